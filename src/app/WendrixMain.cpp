@@ -1,0 +1,8 @@
+#include "app/WendrixMain.h"
+
+TMainApp::TMainApp(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Wendrix"));
+    resize(748, 553);
+}

@@ -1,0 +1,39 @@
+#include "library/Logbook.h"
+
+#include "library/ApplicationError.h"
+#include "library/Cp1252.h"
+#include "library/TextHelpers.h"
+
+#include <QFile>
+
+namespace LogText {
+
+QString Transmit(const QString &path)
+{
+    return TransmitPrefix + path;
+}
+
+QString ReceptionEnd(const QString &ncName, const QString &programName)
+{
+    return QStringLiteral(" [R] ") + ncName + QStringLiteral("  ...  ") + programName;
+}
+
+} // namespace LogText
+
+QString LogbookLine(const QString &text, const QDateTime &now)
+{
+    return LogTimeStamp(now) + text;
+}
+
+void AppendToLogbook(const QString &logbookFile, const QString &line)
+{
+    QFile file(logbookFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // missing folder, no right to write, locked: the line is lost silently
+    const QByteArray bytes = Cp1252::Encode(line) + "\r\n";
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError)
+        ShowApplicationError(QStringLiteral("Ein-/Ausgabefehler beim Schreiben des Logbuchs %1: %2")
+                                 .arg(logbookFile, file.errorString()));
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The logbook: one dated line per transfer event, appended to the machine's logbook file.
+
+namespace LogText {
+inline const QString SendDelayStart = QStringLiteral(" [?] Verzögerung beim Start");
+inline const QString SendCommandFileNotFound = QStringLiteral(" [?] Dateiname nicht gefunden");
+inline const QString TransmitPrefix = QStringLiteral(" [T] "); // + full path of the program file
+inline const QString NoStartChar = QStringLiteral(" [T] kein Start-Zeichen gefunden");
+inline const QString TransmitFileNotFound = QStringLiteral(" [T] Dateiname nicht gefunden");
+inline const QString TransmitEnd = QStringLiteral(" [T] Ende der Übertragung");
+inline const QString ReceptionStart = QStringLiteral(" [R] Empfang freigeben");
+inline const QString RequestNotFound = QStringLiteral(" [R] Anfrage nicht gefunden");
+inline const QString ProtocolEnd = QStringLiteral(" [A] Protokoll beendet");
+
+// " [T] " + path of the program file about to be sent.
+QString Transmit(const QString &path);
+// " [R] " + NC name + "  ...  " + program name, when a reception has ended.
+QString ReceptionEnd(const QString &ncName, const QString &programName);
+} // namespace LogText
+
+// Appends `line` and Cr Lf, in code page 1252, to the file `logbookFile`: opened (or
+// created), written and closed for every line. A file that cannot be opened loses the line
+// silently; a failed write is shown through the application's standard error report.
+void AppendToLogbook(const QString &logbookFile, const QString &line);
+
+// LogTimeStamp(now) + text: the whole line for AppendToLogbook.
+QString LogbookLine(const QString &text, const QDateTime &now = QDateTime::currentDateTime());

@@ -1,0 +1,136 @@
+#include "library/MachineProfile.h"
+
+#include "library/Cp1252.h"
+#include "platform/PlatformPaths.h"
+
+#include <QDir>
+
+void SetProfileDefaults(MachineProfile &p, const QString &machineName)
+{
+    p.MachineName = machineName;
+
+    const QString machineFolder = PlatformPaths::WorkshopRoot() + QDir::separator() + machineName;
+    p.SourcePath = machineFolder + QDir::separator() + QStringLiteral("Quelle");
+    p.GroupPath = machineFolder + QDir::separator() + QStringLiteral("Gruppe");
+    p.LogPath = machineFolder;
+    p.RequestName = QStringLiteral("100");
+    p.SendName = QStringLiteral("%*");
+    p.StartChar = QStringLiteral("%");
+    p.EndCharStr = QStringLiteral("%");
+    p.AddName = true;
+    p.Header = 0;
+    p.Trailer = 0;
+    p.SndEndOfLine = QStringLiteral("CrLf");
+    p.RcvEndOfLine = QStringLiteral("Lf");
+    p.StartDelay = 5;
+    p.SendDelay = 10;
+    p.LineDelay = 1;
+    p.StopDelay = 5;
+    p.ExitDelay = 10;
+    p.BreakDelay = 20;
+    p.StartCncName = QStringLiteral("%");
+    p.EndCncName = QString();
+    p.StartPrgName = QStringLiteral("(");
+    p.EndPrgName = QStringLiteral(")");
+    p.SearchName = QStringLiteral("N05 X");
+    p.SearchExt = QStringLiteral("N10 Z");
+    p.Extention = QStringLiteral("NC");
+    p.SaveName = QStringLiteral("PRG");
+    p.FileTime = false;
+    p.ClearSpace = true;
+    p.LineStart = 10;
+    p.LineStep = 10;
+    p.LineSize = 4;
+    p.LineFill = true;
+    p.LineSpace = 1;
+
+    p.ComPort = 1;
+    p.Baud = 2400;
+    p.Parity = ParityKind::None;
+    p.Databits = 7;
+    p.Stopbits = 1;
+    p.HWFlowOptions = 0;
+    p.SWFlowOptions = SWFlowMode::None;
+    p.XonChar = 17;
+    p.XoffChar = 19;
+
+    for (const QString &folder : {p.SourcePath, p.GroupPath, p.LogPath})
+        QDir().mkpath(folder); // a folder that cannot be created is not reported
+}
+
+bool ParseEndCharNumber(const QString &text, long long *number)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    int base = 10;
+    if (text.mid(i, 1) == QLatin1String("$")) {
+        base = 16;
+        i += 1;
+    } else if (text.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
+        base = 16;
+        i += 2;
+    }
+    const QString digits = text.mid(i);
+    if (digits.isEmpty())
+        return false;
+    for (const QChar c : digits) {
+        const bool decimal = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        if (!decimal && !(base == 16 && hexLetter))
+            return false;
+    }
+    bool ok = false;
+    // Only the low eight bits are used, so a long run of digits keeps just its tail value.
+    const unsigned long long magnitude = digits.right(15).toULongLong(&ok, base);
+    if (!ok)
+        return false;
+    *number = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    return true;
+}
+
+void ComputeDerivedValues(MachineProfile &p)
+{
+    p.LogbookFile = p.LogPath + QDir::separator() + p.MachineName + QStringLiteral(".txt");
+    p.TrailerText = QString(qMax(p.Trailer, 0), QChar(0));
+    p.HeaderText = QString(qMax(p.Header, 0), QChar(0));
+
+    if (p.RcvEndOfLine == QLatin1String("Cr"))
+        p.ReceiveLineEndName = QStringLiteral("CRT");
+    else if (p.RcvEndOfLine == QLatin1String("Lf"))
+        p.ReceiveLineEndName = QStringLiteral("LFD");
+
+    const QString &eol = p.SndEndOfLine;
+    const auto letterThenBlanks = [&eol](QLatin1String letters) {
+        if (!eol.startsWith(letters) || eol.size() <= letters.size())
+            return false;
+        for (qsizetype i = letters.size(); i < eol.size(); ++i)
+            if (eol.at(i) != QLatin1Char(' '))
+                return false;
+        return true;
+    };
+    const QString cr(QChar(13)), lf(QChar(10));
+    if (eol == QLatin1String("CrCr"))
+        p.SendLineEnd = cr + cr;
+    else if (eol == QLatin1String("CrLf"))
+        p.SendLineEnd = cr + lf;
+    else if (eol == QLatin1String("LfCr"))
+        p.SendLineEnd = lf + cr;
+    else if (eol == QLatin1String("LfLf"))
+        p.SendLineEnd = lf + lf;
+    else if (letterThenBlanks(QLatin1String("Cr")))
+        p.SendLineEnd = cr;
+    else if (letterThenBlanks(QLatin1String("Lf")))
+        p.SendLineEnd = lf;
+
+    long long number = 0;
+    if (ParseEndCharNumber(p.EndCharStr, &number))
+        p.EndCharText = Cp1252::Decode(QByteArray(1, static_cast<char>(number & 0xFF)));
+    else
+        p.EndCharText = p.EndCharStr;
+}

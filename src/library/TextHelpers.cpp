@@ -1,0 +1,99 @@
+#include "library/TextHelpers.h"
+
+#include <QDir>
+
+namespace {
+
+bool IsSeparator(QChar c)
+{
+    return c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':');
+}
+
+// Index of the last folder separator, or -1.
+qsizetype LastSeparator(const QString &path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (IsSeparator(path.at(i)))
+            return i;
+    return -1;
+}
+
+// The extension with its point, when that point lies after the last separator.
+QString ExtensionWithDot(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0 || dot < LastSeparator(path))
+        return QString();
+    return path.mid(dot);
+}
+
+QString JoinedStamp(const QDateTime &now, int yearWidth, QChar dateSep, QChar middle, QChar timeSep)
+{
+    const QDate d = now.date();
+    const QTime t = now.time();
+    return FormatZeroPadded(d.day(), 2) + dateSep + FormatZeroPadded(d.month(), 2) + dateSep
+         + FormatZeroPadded(d.year(), yearWidth) + middle + FormatZeroPadded(t.hour(), 2) + timeSep
+         + FormatZeroPadded(t.minute(), 2) + timeSep + FormatZeroPadded(t.second(), 2);
+}
+
+} // namespace
+
+QString LogTimeStamp(const QDateTime &now)
+{
+    return JoinedStamp(now, 2, QLatin1Char('.'), QLatin1Char(' '), QLatin1Char(':'));
+}
+
+QString FileTimeStamp(const QDateTime &now)
+{
+    return JoinedStamp(now, 4, QLatin1Char('-'), QLatin1Char('_'), QLatin1Char('-'));
+}
+
+QString FormatZeroPadded(int number, int width)
+{
+    const QString text = QStringLiteral("000000") + QString::number(number);
+    if (width < 0 || text.size() < width)
+        return text;
+    return text.right(width);
+}
+
+bool ContainsAnyOf(const QString &letters, const QString &text)
+{
+    for (const QChar letter : letters)
+        if (text.contains(letter))
+            return true;
+    return false;
+}
+
+QString TextAfter(const QString &text, const QString &marker)
+{
+    if (marker.isEmpty())
+        return QString();
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? QString() : text.mid(at + marker.size());
+}
+
+QString RemoveBlanks(const QString &text)
+{
+    QString result = text;
+    result.remove(QLatin1Char(' '));
+    return result;
+}
+
+QString BuildFilePath(const QString &folder, const QString &name, const QString &extension)
+{
+    return folder + QDir::separator() + name + QLatin1Char('.') + extension;
+}
+
+QString FileNameWithoutExt(const QString &path)
+{
+    const QString fileName = path.mid(LastSeparator(path) + 1);
+    const QString extension = ExtensionWithDot(path);
+    if (extension.isEmpty())
+        return fileName;
+    return fileName.left(fileName.indexOf(extension));
+}
+
+QString ExtensionWithoutDot(const QString &path)
+{
+    return ExtensionWithDot(path).mid(1);
+}

@@ -1,0 +1,50 @@
+#include "platform/PlatformPaths.h"
+
+#include "platform/SettingsKey.h"
+
+#include <QDir>
+
+namespace PlatformPaths {
+
+QString WorkshopRoot()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Werkstatt");
+#else
+    return QDir::homePath() + QStringLiteral("/Werkstatt");
+#endif
+}
+
+QString FileSystemRoot()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\");
+#else
+    return QStringLiteral("/");
+#endif
+}
+
+QString SerialDeviceName(int comNumber)
+{
+    const QString valueName = QStringLiteral("COM%1").arg(comNumber);
+    SettingsKey ports(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));
+    if (ports.exists()) {
+        const QString device = ports.readText(valueName);
+        if (!device.isEmpty())
+            return device;
+    }
+#ifdef Q_OS_WIN
+    return valueName;
+#else
+    if (comNumber >= 1 && comNumber <= 32)
+        return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
+    if (comNumber >= 33 && comNumber <= 42)
+        return QStringLiteral("/dev/ttyUSB%1").arg(comNumber - 33);
+    if (comNumber >= 43 && comNumber <= 50)
+        return QStringLiteral("/dev/ttyACM%1").arg(comNumber - 43);
+    return QString(); // no device: the port watch keeps trying and never opens anything
+
+#endif
+}
+
+} // namespace PlatformPaths

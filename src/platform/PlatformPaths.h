@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Where the program keeps its things on this system.
+namespace PlatformPaths {
+
+// Root folder of the default machine folders: ~/Werkstatt on Linux, C:\Werkstatt on Windows.
+QString WorkshopRoot();
+
+// The folder picker's fallback when no folder is given: "/" on Linux, "C:\" on Windows.
+QString FileSystemRoot();
+
+// The device behind a serial port number (1 = COM1). A value COMn in the group
+// SOFTWARE/Wendrix/Ports of the user's settings overrides the built-in mapping.
+QString SerialDeviceName(int comNumber);
+
+} // namespace PlatformPaths

@@ -1,0 +1,115 @@
+#include "platform/SettingsKey.h"
+
+#include <QSettings>
+
+namespace {
+
+std::unique_ptr<QSettings> OpenRoot(SettingsRoot root)
+{
+    const auto scope = root == SettingsRoot::Machine ? QSettings::SystemScope : QSettings::UserScope;
+    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope,
+                                                QStringLiteral("Wendrix"), QStringLiteral("Wendrix"));
+    // The user's root must not show the machine-wide values, nor the other way round.
+    settings->setFallbacksEnabled(false);
+    return settings;
+}
+
+QString FindIgnoringCase(const QStringList &names, const QString &wanted)
+{
+    for (const QString &name : names)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return name;
+    return QString();
+}
+
+} // namespace
+
+SettingsRoot SettingsRootFromSelector(const QString &selector)
+{
+    return selector == QLatin1String("ADMIN") ? SettingsRoot::Machine : SettingsRoot::User;
+}
+
+SettingsError::SettingsError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
+    : m_settings(OpenRoot(root))
+{
+    // Walk the path one key at a time, taking the stored spelling of every key that exists.
+    const QStringList parts = registryPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    bool existing = true;
+    for (const QString &part : parts) {
+        QString name = part;
+        if (existing) {
+            const QString stored = FindIgnoringCase(m_settings->childGroups(), part);
+            if (stored.isEmpty())
+                existing = false;
+            else
+                name = stored;
+        }
+        m_settings->beginGroup(name);
+    }
+    m_group = m_settings->group();
+}
+
+SettingsKey::~SettingsKey() = default;
+
+bool SettingsKey::exists() const
+{
+    return !m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty();
+}
+
+QStringList SettingsKey::subKeyNames() const
+{
+    return m_settings->childGroups();
+}
+
+QString SettingsKey::storedValueName(const QString &name) const
+{
+    const QString stored = FindIgnoringCase(m_settings->childKeys(), name);
+    return stored.isEmpty() ? name : stored;
+}
+
+bool SettingsKey::hasValue(const QString &name) const
+{
+    return m_settings->contains(storedValueName(name));
+}
+
+QString SettingsKey::readText(const QString &name) const
+{
+    return m_settings->value(storedValueName(name)).toString();
+}
+
+int SettingsKey::readInteger(const QString &name) const
+{
+    const QVariant value = m_settings->value(storedValueName(name));
+    if (!value.isValid())
+        throw SettingsError(QStringLiteral("Failed to get data for '%1'").arg(name));
+    bool ok = false;
+    const int number = value.toString().trimmed().toInt(&ok);
+    if (!ok)
+        throw SettingsError(QStringLiteral("Invalid data type for '%1'").arg(name));
+    return number;
+}
+
+bool SettingsKey::readBool(const QString &name) const
+{
+    return readInteger(name) != 0;
+}
+
+void SettingsKey::writeText(const QString &name, const QString &value)
+{
+    m_settings->setValue(storedValueName(name), value);
+}
+
+void SettingsKey::writeInteger(const QString &name, int value)
+{
+    m_settings->setValue(storedValueName(name), value);
+}
+
+void SettingsKey::writeBool(const QString &name, bool value)
+{
+    writeInteger(name, value ? 1 : 0);
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <stdexcept>
+
+class QSettings;
+
+// The two settings roots: the current user's and the machine-wide one.
+enum class SettingsRoot { User, Machine };
+
+// "ADMIN" (exactly, case-sensitive) selects the machine-wide root, any other text the user's.
+SettingsRoot SettingsRootFromSelector(const QString &selector);
+
+// A failed read of a stored value; message() is the text shown to the user.
+class SettingsError : public std::runtime_error
+{
+public:
+    explicit SettingsError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// One key of the settings store, addressed by a registry path such as
+// "\SOFTWARE\Wendrix\Maschinen\FRAES1\Options". Key and value names compare without regard
+// to case: an existing key or value is found whatever the case of the name asked for, and
+// a write goes into the existing one. Each SettingsKey opens the store when created and
+// flushes it when destroyed, so nothing is held open between operations.
+class SettingsKey
+{
+public:
+    SettingsKey(SettingsRoot root, const QString &registryPath);
+    ~SettingsKey();
+    SettingsKey(const SettingsKey &) = delete;
+    SettingsKey &operator=(const SettingsKey &) = delete;
+
+    // The key exists when it holds a value or a subkey.
+    bool exists() const;
+    QStringList subKeyNames() const;
+    bool hasValue(const QString &name) const;
+
+    // A missing text reads as an empty text.
+    QString readText(const QString &name) const;
+    // A missing number throws "Failed to get data for '<name>'", a value that is not a
+    // whole number throws "Invalid data type for '<name>'".
+    int readInteger(const QString &name) const;
+    // Any number other than 0 reads as yes; errors as for readInteger.
+    bool readBool(const QString &name) const;
+
+    void writeText(const QString &name, const QString &value);
+    void writeInteger(const QString &name, int value);
+    void writeBool(const QString &name, bool value);
+
+    // The settings group this key maps to, in the case stored (for tests and diagnostics).
+    QString groupPath() const { return m_group; }
+
+private:
+    QString storedValueName(const QString &name) const;
+
+    std::unique_ptr<QSettings> m_settings;
+    QString m_group;
+};

@@ -1,0 +1,214 @@
+#include "library/ProfileStore.h"
+#include "TestEnvironment.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QSettings UserFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"), QStringLiteral("Wendrix"));
+}
+} // namespace
+
+class TestProfileStore : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+
+private slots:
+    void init() { env = std::make_unique<TestEnvironment>(); }
+    void cleanup() { env.reset(); }
+
+    void roundTripOfAllGroups()
+    {
+        MachineProfile written;
+        SetProfileDefaults(written, QStringLiteral("FRAES1"));
+        written.StartCtlChar = QStringLiteral("\x12");
+        written.CheckEndProg = true;
+        written.Parity = ParityKind::Mark;
+        written.HWFlowOptions = HwUseDTR | HwRequireDSR | HwUseRTS | HwRequireCTS;
+        written.SWFlowOptions = SWFlowMode::Transmit;
+        written.EndCncName = QStringLiteral("ß€");
+        WriteOptionsGroup(written, "USER", OptionsKeyPath("FRAES1"));
+        WriteComPortGroup(written, "USER", ComPortKeyPath("FRAES1"));
+        WriteStartupMachine(written, "USER");
+
+        QSettings file = UserFile();
+        file.beginGroup("SOFTWARE/Wendrix/Maschinen/FRAES1/Options");
+        QCOMPARE(file.childKeys().size(), 35);
+        QCOMPARE(file.value("AddName").toString(), QStringLiteral("1"));
+        file.endGroup();
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Parity").toString(), QStringLiteral("Mark"));
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/DTRFlow").toInt(), 1);
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/RTSFlow").toInt(), 1);
+
+        MachineProfile read;
+        ReadStartupMachine(read, "USER");
+        ReadOptionsGroup(read, "USER", OptionsKeyPath(read.MachineName));
+        ReadComPortGroup(read, "USER", ComPortKeyPath(read.MachineName));
+        QCOMPARE(read.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(read.SourcePath, written.SourcePath);
+        QCOMPARE(read.StartCtlChar, written.StartCtlChar);
+        QCOMPARE(read.EndCncName, written.EndCncName);
+        QCOMPARE(read.CheckEndProg, true);
+        QCOMPARE(read.BreakDelay, 20);
+        QCOMPARE(read.LineSpace, 1);
+        QCOMPARE(read.Parity, ParityKind::Mark);
+        QCOMPARE(read.HWFlowOptions, written.HWFlowOptions);
+        QCOMPARE(read.SWFlowOptions, SWFlowMode::Transmit);
+        QCOMPARE(read.XoffChar, 19);
+        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+    }
+
+    void comPortConversions_data()
+    {
+        QTest::addColumn<QString>("parity");
+        QTest::addColumn<int>("databits");
+        QTest::addColumn<int>("stopbits");
+        QTest::addColumn<int>("xon");
+        QTest::addColumn<int>("parityRead");
+        QTest::addColumn<int>("databitsRead");
+        QTest::addColumn<int>("stopbitsRead");
+        QTest::addColumn<int>("xonRead");
+        QTest::newRow("small letters, too many bits") << "even" << 9 << 0 << 17 << 2 << 8 << 1 << 17;
+        QTest::newRow("space, too few bits") << "Space" << 4 << 3 << 273 << 4 << 5 << 2 << 17;
+        QTest::newRow("odd") << "Odd" << 7 << 1 << 0 << 1 << 7 << 1 << 0;
+        QTest::newRow("other letter") << "Xyz" << 8 << 2 << 19 << 0 << 8 << 2 << 19;
+        QTest::newRow("empty") << "" << 8 << 2 << 19 << 0 << 8 << 2 << 19;
+    }
+    void comPortConversions()
+    {
+        QFETCH(QString, parity);
+        QFETCH(int, databits);
+        QFETCH(int, stopbits);
+        QFETCH(int, xon);
+        MachineProfile p;
+        SetProfileDefaults(p, QStringLiteral("M"));
+        WriteComPortGroup(p, "USER", ComPortKeyPath("M"));
+        {
+            QSettings file = UserFile();
+            file.beginGroup("SOFTWARE/Wendrix/Maschinen/M/ComPort");
+            file.setValue("Parity", parity);
+            file.setValue("Databits", databits);
+            file.setValue("Stopbits", stopbits);
+            file.setValue("XonChar", xon);
+            file.setValue("SoftwareReceiveFlow", 7); // any number but 0 is yes
+        }
+        MachineProfile read;
+        ReadComPortGroup(read, "USER", ComPortKeyPath("M"));
+        QTEST(static_cast<int>(read.Parity), "parityRead");
+        QTEST(read.Databits, "databitsRead");
+        QTEST(read.Stopbits, "stopbitsRead");
+        QTEST(read.XonChar, "xonRead");
+        QCOMPARE(read.SWFlowOptions, SWFlowMode::Receive);
+    }
+
+    void missingValueStopsTheReadThere()
+    {
+        MachineProfile p;
+        SetProfileDefaults(p, QStringLiteral("ALT"));
+        WriteOptionsGroup(p, "USER", OptionsKeyPath("ALT"));
+        {
+            QSettings file = UserFile();
+            file.remove("SOFTWARE/Wendrix/Maschinen/ALT/Options/CheckEndProg");
+            file.setValue("SOFTWARE/Wendrix/Maschinen/ALT/Options/FileTime", 1);
+            file.setValue("SOFTWARE/Wendrix/Maschinen/ALT/Options/Trailer", 4);
+        }
+        MachineProfile read;
+        read.Trailer = 99;
+        read.AddName = false;
+        try {
+            ReadOptionsGroup(read, "USER", OptionsKeyPath("ALT"));
+            QFAIL("the read must fail");
+        } catch (const SettingsError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
+        }
+        QVERIFY(read.FileTime);           // read before the missing value
+        QCOMPARE(read.SaveName, QStringLiteral("PRG"));
+        QCOMPARE(read.AddName, false);    // after it: old contents
+        QCOMPARE(read.Trailer, 99);
+    }
+
+    void wrongTypeIsReported()
+    {
+        MachineProfile p;
+        SetProfileDefaults(p, QStringLiteral("M"));
+        WriteComPortGroup(p, "USER", ComPortKeyPath("M"));
+        UserFile().setValue("SOFTWARE/Wendrix/Maschinen/M/ComPort/Baud", "schnell");
+        MachineProfile read;
+        QVERIFY_THROWS_EXCEPTION(SettingsError, ReadComPortGroup(read, "USER", ComPortKeyPath("M")));
+        try {
+            ReadComPortGroup(read, "USER", ComPortKeyPath("M"));
+        } catch (const SettingsError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'Baud'"));
+        }
+        QCOMPARE(read.ComPort, 1);
+    }
+
+    void missingKeysChangeNothing()
+    {
+        MachineProfile p;
+        p.SourcePath = QStringLiteral("unchanged");
+        p.MachineName = QStringLiteral("keep");
+        ReadOptionsGroup(p, "USER", OptionsKeyPath("NOPE"));
+        ReadComPortGroup(p, "USER", ComPortKeyPath("NOPE"));
+        ReadStartupMachine(p, "USER");
+        QCOMPARE(p.SourcePath, QStringLiteral("unchanged"));
+        QCOMPARE(p.MachineName, QStringLiteral("keep"));
+        QVERIFY(ReadMachineList("USER").isEmpty());
+        QVERIFY(!ProfileKeyExists("USER", OptionsKeyPath("NOPE")));
+    }
+
+    void keyNamesIgnoreCase()
+    {
+        MachineProfile p;
+        SetProfileDefaults(p, QStringLiteral("Fraes1"));
+        WriteOptionsGroup(p, "USER", OptionsKeyPath("Fraes1"));
+        QVERIFY(ProfileKeyExists("USER", OptionsKeyPath("FRAES1")));
+        p.StartDelay = 33;
+        WriteNumberingGroup(p, "USER", "\\software\\WENDRIX\\maschinen\\FRAES1\\options");
+        WriteOptionsGroup(p, "USER", OptionsKeyPath("FRAES1"));
+        QCOMPARE(ReadMachineList("USER"), QStringList{"Fraes1"}); // one key, stored spelling
+        MachineProfile read;
+        ReadOptionsGroup(read, "USER", OptionsKeyPath("fraes1"));
+        QCOMPARE(read.StartDelay, 33);
+    }
+
+    void rootSelector()
+    {
+        MachineProfile admin;
+        SetProfileDefaults(admin, QStringLiteral("M"));
+        admin.RequestName = QStringLiteral("900");
+        WriteOptionsGroup(admin, "ADMIN", OptionsKeyPath("M"));
+        QVERIFY(ProfileKeyExists("ADMIN", OptionsKeyPath("M")));
+        QVERIFY(!ProfileKeyExists("admin", OptionsKeyPath("M")));
+        QVERIFY(!ProfileKeyExists("USER", OptionsKeyPath("M")));
+        MachineProfile read;
+        ReadOptionsGroup(read, "ADMIN", OptionsKeyPath("M"));
+        QCOMPARE(read.RequestName, QStringLiteral("900"));
+        QVERIFY(QFile::exists(env->machineSettingsDir() + "/Wendrix/Wendrix.conf"));
+    }
+
+    void numberingGroupOnly()
+    {
+        MachineProfile p;
+        SetProfileDefaults(p, QStringLiteral("M"));
+        WriteOptionsGroup(p, "USER", OptionsKeyPath("M"));
+        p.LineStart = 5;
+        p.LineFill = false;
+        p.StartDelay = 60;
+        WriteNumberingGroup(p, "USER", OptionsKeyPath("M"));
+        MachineProfile read;
+        ReadNumberingGroup(read, "USER", OptionsKeyPath("M"));
+        QCOMPARE(read.LineStart, 5);
+        QCOMPARE(read.LineFill, false);
+        QCOMPARE(read.StartDelay, 0); // not a numbering value
+        ReadOptionsGroup(read, "USER", OptionsKeyPath("M"));
+        QCOMPARE(read.StartDelay, 5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProfileStore)
+#include "tst_ProfileStore.moc"

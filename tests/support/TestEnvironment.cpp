@@ -1,0 +1,27 @@
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QSettings>
+
+TestEnvironment::TestEnvironment()
+    : m_oldHome(qgetenv("HOME"))
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("user-config"));
+    QDir(m_dir.path()).mkpath(QStringLiteral("machine-config"));
+    qputenv("HOME", home().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", userSettingsDir().toLocal8Bit());
+    qputenv("XDG_CONFIG_DIRS", machineSettingsDir().toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettingsDir());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, machineSettingsDir());
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    qputenv("HOME", m_oldHome);
+}
+
+QString TestEnvironment::home() const { return path(QStringLiteral("home")); }
+QString TestEnvironment::userSettingsDir() const { return path(QStringLiteral("user-config")); }
+QString TestEnvironment::machineSettingsDir() const { return path(QStringLiteral("machine-config")); }
+QString TestEnvironment::path(const QString &relative) const { return m_dir.filePath(relative); }
