@@ -1,0 +1,110 @@
+#include "editing/Renumbering.h"
+
+#include "library/MachineProfile.h"
+#include "library/TextHelpers.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+RenumberLayout RenumberLayout::FromProfile(const MachineProfile &p)
+{
+    return RenumberLayout{p.LineStart, p.LineStep, p.LineSize, p.LineFill, p.LineSpace};
+}
+
+namespace {
+
+bool IsTrimmed(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The new N-word with its blanks, for one number.
+QByteArray NumberWord(long long number, const RenumberLayout &layout, const QByteArray &blanks)
+{
+    const QByteArray digits = layout.LineFill
+                                  ? FormatZeroPadded(static_cast<int>(number), layout.LineSize).toLatin1()
+                                  : QByteArray::number(number);
+    return 'N' + digits + blanks;
+}
+
+} // namespace
+
+QByteArray RenumberProgram(const QByteArray &program, const RenumberLayout &layout)
+{
+    // A run of LineSpace blanks, at most ten.
+    const QByteArray blanks(qBound(0, layout.LineSpace, 10), ' ');
+
+    QByteArray out;
+    out.reserve(program.size() + program.size() / 8 + 16);
+    long long number = layout.LineStart;
+    const char *data = program.constData();
+    const qsizetype size = program.size();
+    qsizetype pos = 0;
+    while (pos < size) {
+        // One line: [pos, end), followed by Cr Lf, Lf or Cr (or the end of the text).
+        qsizetype end = pos;
+        while (end < size && data[end] != '\r' && data[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < size)
+            next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
+
+        qsizetype first = pos, last = end;
+        while (first < last && IsTrimmed(data[first]))
+            ++first;
+        while (last > first && IsTrimmed(data[last - 1]))
+            --last;
+
+        if (first < last && data[first] == 'N') {
+            // The rest of the block behind the old N-word.
+            qsizetype rest = first + 1;
+            const qsizetype blank = QByteArrayView(data + first, last - first).indexOf(' ');
+            if (blank >= 0) {
+                rest = first + blank + 1;
+            } else {
+                while (rest < last && IsDigit(data[rest]))
+                    ++rest;
+            }
+            while (rest < last && IsTrimmed(data[rest]))
+                ++rest;
+            out += NumberWord(number, layout, blanks);
+            out.append(data + rest, last - rest);
+            number += layout.LineStep;
+        } else {
+            out.append(data + first, last - first);
+        }
+        out += "\r\n";
+        pos = next;
+    }
+    return out;
+}
+
+bool RenumberFile(const QString &path, const RenumberLayout &layout, QString *error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, in.errorString());
+        return false;
+    }
+    const QByteArray program = in.readAll();
+    in.close();
+
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error =
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString());
+        return false;
+    }
+    const QByteArray renumbered = RenumberProgram(program, layout);
+    if (out.write(renumbered) != renumbered.size() || !out.commit()) {
+        *error =
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,78 @@
+#include "TestEnvironment.h"
+#include "editing/Renumbering.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(RenumberLayout)
+
+class TestRenumbering : public QObject
+{
+    Q_OBJECT
+private slots:
+    void program_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<RenumberLayout>("layout");
+        QTest::addColumn<QByteArray>("after");
+        const RenumberLayout defaults;
+        QTest::newRow("defaults")
+            << QByteArray("%\r\nN5 G0 X0\r\n  N7   G1 X5  \r\n(KOMMENTAR)\r\nn9 G1\r\n\r\nN20 M30\r\n")
+            << defaults
+            << QByteArray("%\r\nN0010 G0 X0\r\nN0020 G1 X5\r\n(KOMMENTAR)\r\nn9 G1\r\n\r\nN0030 M30\r\n");
+        QTest::newRow("no zero fill")
+            << QByteArray("N5 G0\nN7 G1\nN20 M30\n") << RenumberLayout{10, 10, 4, false, 1}
+            << QByteArray("N10 G0\r\nN20 G1\r\nN30 M30\r\n");
+        QTest::newRow("three blanks") << QByteArray("N5 G0 X0") << RenumberLayout{10, 10, 4, true, 3}
+                                      << QByteArray("N0010   G0 X0\r\n");
+        QTest::newRow("blanks capped at ten")
+            << QByteArray("N5 G0") << RenumberLayout{1, 1, 1, true, 25} << QByteArray("N1          G0\r\n");
+        QTest::newRow("no blanks") << QByteArray("N5 G0") << RenumberLayout{1, 1, 1, true, 0}
+                                   << QByteArray("N1G0\r\n");
+        QTest::newRow("last digits only")
+            << QByteArray("N1 A\rN2 B\rN3 C\r") << RenumberLayout{5, 105, 2, true, 1}
+            << QByteArray("N05 A\r\nN10 B\r\nN15 C\r\n");
+        QTest::newRow("blank-only line becomes empty")
+            << QByteArray("   \t \r\nG0\r\n") << defaults << QByteArray("\r\nG0\r\n");
+        QTest::newRow("no N-lines: trimmed, Cr Lf")
+            << QByteArray(" %\n G0 X1 \r(A)") << defaults << QByteArray("%\r\nG0 X1\r\n(A)\r\n");
+        QTest::newRow("compact block keeps its words")
+            << QByteArray("N10G1X5\r\nN0010\r\nN7\tG1\r\n") << defaults
+            << QByteArray("N0010 G1X5\r\nN0020 \r\nN0030 G1\r\n");
+        QTest::newRow("template") << QByteArray("%\r\nN0010 \r\nN0020 M30\r\n")
+                                  << RenumberLayout{1, 1, 3, true, 1}
+                                  << QByteArray("%\r\nN001 \r\nN002 M30\r\n");
+        QTest::newRow("empty file") << QByteArray() << defaults << QByteArray();
+        QTest::newRow("empty lines kept") << QByteArray("\r\n\n\r") << defaults << QByteArray("\r\n\r\n\r\n");
+        QTest::newRow("code page bytes pass")
+            << QByteArray("N1 (\xC4\xD6\xDC\x80)") << defaults << QByteArray("N0010 (\xC4\xD6\xDC\x80)\r\n");
+    }
+    void program()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(RenumberLayout, layout);
+        QFETCH(QByteArray, after);
+        QCOMPARE(RenumberProgram(before, layout), after);
+    }
+
+    void fileIsRewrittenOrLeftAlone()
+    {
+        TestEnvironment env;
+        const QString path = env.path("O1000.nc");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("%\nN5 G0\n");
+        f.close();
+        QString error;
+        QVERIFY(RenumberFile(path, RenumberLayout(), &error));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%\r\nN0010 G0\r\n"));
+        f.close();
+
+        QVERIFY(!RenumberFile(env.path("missing.nc"), RenumberLayout(), &error));
+        QVERIFY(error.contains("missing.nc"));
+        QVERIFY(!QFile::exists(env.path("missing.nc")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRenumbering)
+#include "tst_Renumbering.moc"

@@ -1,0 +1,149 @@
+#include "TestEnvironment.h"
+#include "library/PrinterTextDevice.h"
+#include "library/ProgramPrinter.h"
+
+#include <QtTest>
+
+namespace {
+
+// Records the printed lines; can fail on the n-th line written.
+class RecordingDevice : public TextPrintDevice
+{
+public:
+    QStringList lines;
+    bool opened = false, closed = false;
+    int failAtLine = -1;
+    bool failOpenOther = false;
+
+    bool open() override
+    {
+        if (failOpenOther)
+            return false;
+        opened = true;
+        return true;
+    }
+    bool writeLine(const QString &line) override
+    {
+        if (lines.size() == failAtLine)
+            return false;
+        lines << line;
+        return true;
+    }
+    bool close() override
+    {
+        closed = true;
+        return true;
+    }
+    QString errorText() const override { return failOpenOther ? "kein Drucker" : "E/A"; }
+    bool failedOnInputOutput() const override { return !failOpenOther; }
+};
+
+QString WriteLines(const TestEnvironment &env, const QString &name, int count, int length = 5)
+{
+    QFile f(env.path(name));
+    f.open(QIODevice::WriteOnly);
+    for (int i = 1; i <= count; ++i)
+        f.write(QByteArray::number(i).leftJustified(length, 'x') + "\r\n");
+    return f.fileName();
+}
+
+const QDateTime Moment(QDate(2010, 2, 3), QTime(9, 5, 7));
+
+} // namespace
+
+class TestProgramPrinter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void headersEvery70Lines_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("headers");
+        QTest::newRow("empty file") << 0 << 0;
+        QTest::newRow("one line") << 1 << 1;
+        QTest::newRow("70 lines") << 70 << 1;
+        QTest::newRow("71 lines") << 71 << 2;
+        QTest::newRow("141 lines") << 141 << 3;
+    }
+    void headersEvery70Lines()
+    {
+        QFETCH(int, lines);
+        QFETCH(int, headers);
+        TestEnvironment env;
+        const QString path = WriteLines(env, "p.nc", lines);
+        RecordingDevice device;
+        const PrintResult result = PrintProgramFile(path, device, [] { return Moment; });
+        QCOMPARE(result.kind, PrintResult::Printed);
+        QVERIFY(device.opened && device.closed);
+        QCOMPARE(device.lines.size(), lines + headers);
+        for (int h = 0; h < headers; ++h)
+            QCOMPARE(device.lines.at(h * 71), PrintHeaderLine(h + 1, Moment, path));
+        if (lines > 70)
+            QCOMPARE(device.lines.at(72), QStringLiteral("71xxx"));
+    }
+
+    void headerForm()
+    {
+        const QString header = PrintHeaderLine(2, Moment, "/w/O1.nc");
+        QVERIFY2(header.startsWith("[ Seite:2] "), qPrintable(header));
+        QVERIFY(header.endsWith(" / /w/O1.nc"));
+        QVERIFY(header.contains(QLocale::system().toString(Moment.date(), QLocale::ShortFormat)));
+    }
+
+    void longLinesAreCut()
+    {
+        TestEnvironment env;
+        QFile f(env.path("long.nc"));
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(300, 'A') + "\nnext\r\nlast");
+        f.close();
+        RecordingDevice device;
+        PrintProgramFile(f.fileName(), device);
+        QCOMPARE(device.lines.size(), 4);
+        QCOMPARE(device.lines.at(1), QString(255, 'A'));
+        QCOMPARE(device.lines.at(2), QStringLiteral("next"));
+        QCOMPARE(device.lines.at(3), QStringLiteral("last"));
+    }
+
+    void failures()
+    {
+        TestEnvironment env;
+        const QString path = WriteLines(env, "p.nc", 10);
+        RecordingDevice failing;
+        failing.failAtLine = 3;
+        QCOMPARE(PrintProgramFile(path, failing).kind, PrintResult::InputOutputError);
+        QVERIFY(failing.closed);
+
+        RecordingDevice noPrinter;
+        noPrinter.failOpenOther = true;
+        const PrintResult none = PrintProgramFile(path, noPrinter);
+        QCOMPARE(none.kind, PrintResult::OtherError);
+        QCOMPARE(none.message, QStringLiteral("kein Drucker"));
+
+        RecordingDevice missingFile;
+        QCOMPARE(PrintProgramFile(env.path("gone.nc"), missingFile).kind, PrintResult::InputOutputError);
+        QVERIFY(missingFile.closed);
+    }
+
+    void realPrintToPdf()
+    {
+        TestEnvironment env;
+        const QString path = WriteLines(env, "p.nc", 150, 20);
+        const QString pdf = env.path("out.pdf");
+        PrinterTextDevice device(pdf);
+        QCOMPARE(PrintProgramFile(path, device).kind, PrintResult::Printed);
+        // The listing as text, through poppler's pdftotext.
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QStringList text = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+        QVERIFY2(text.value(0).trimmed().startsWith("[ Seite:1] "), qPrintable(text.value(0)));
+        QVERIFY(text.value(0).trimmed().endsWith(" / " + path));
+        QCOMPARE(text.value(1).trimmed(), QStringLiteral("1xxxxxxxxxxxxxxxxxxx"));
+        QVERIFY(text.join('\n').contains("[ Seite:3] "));
+        QVERIFY(text.join('\n').contains("150xxxxxxxxxxxxxxxxx"));
+    }
+};
+
+QTEST_MAIN(TestProgramPrinter)
+#include "tst_ProgramPrinter.moc"
