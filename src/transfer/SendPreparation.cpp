@@ -1,0 +1,171 @@
+#include "transfer/SendPreparation.h"
+
+#include "library/Cp1252.h"
+#include "library/MachineProfile.h"
+#include "library/TextHelpers.h"
+#include "transfer/SendTextRoutines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool IsBareFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/') || c == QLatin1Char(':'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+QString LocateSendFile(const MachineProfile &profile, const QString &name)
+{
+    if (!IsBareFileName(name))
+        return QString();
+    for (const QString &folder : {profile.SourcePath, profile.GroupPath}) {
+        const QString path = folder + QDir::separator() + name;
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return QString();
+}
+
+QStringList SplitSendLines(const QByteArray &bytes)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray text = nul < 0 ? bytes : bytes.left(nul);
+    QStringList lines;
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.append(Cp1252::Decode(text.mid(begin, i - begin)));
+        if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
+            ++i;
+        begin = i + 1;
+    }
+    if (begin < text.size())
+        lines.append(Cp1252::Decode(text.mid(begin)));
+    return lines;
+}
+
+void DropClosingEndLine(QStringList &lines, const QString &endCharText)
+{
+    if (!endCharText.isEmpty() && !lines.isEmpty() && lines.last().startsWith(endCharText))
+        lines.removeLast();
+}
+
+void ReplaceMarkerLine(QStringList &lines, const QString &sendName, const QString &name)
+{
+    for (QString &line : lines) {
+        if (line.contains(QLatin1String("(&%"))) {
+            line = QLatin1Char('(') + sendName + QStringLiteral("/00000000\"") + FileNameWithoutExt(name) +
+                   QLatin1Char(')');
+            return;
+        }
+    }
+}
+
+int FindStartLine(const QStringList &lines, const QString &startCncName)
+{
+    if (startCncName.isEmpty())
+        return -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).contains(startCncName))
+            return i;
+    return -1;
+}
+
+QString NumberStartLine(const QString &line, const QString &name, const MachineProfile &profile)
+{
+    const QString &sendName = profile.SendName;
+    const auto replaceNumber = [&profile](const QString &text, const QString &number) {
+        if (!HasDelimitedText(text, profile.StartCncName, profile.EndCncName))
+            return text;
+        return ReplaceDelimitedText(text, number, profile.StartCncName, profile.EndCncName);
+    };
+    QString result = line;
+    if (sendName.contains(QLatin1Char('?')))
+        result = ExtensionNumberLine(name, result);
+    if (sendName.contains(QLatin1Char('%')))
+        result = replaceNumber(result, SendNumberText(sendName, false));
+    if (sendName.contains(QLatin1Char('O')))
+        result = replaceNumber(result, SendNumberText(sendName));
+    return result;
+}
+
+void PlaceProgramName(QStringList &lines, int startLine, const QString &name, const MachineProfile &profile)
+{
+    if (!profile.AddName || startLine < 0 || startLine >= lines.size() - 1)
+        return;
+    const QString &openName = profile.StartPrgName;
+    const QString &closeName = profile.EndPrgName;
+    if (profile.StartChar == profile.StartCncName) {
+        // The start line is the start character alone: the name goes into the next line.
+        QString &next = lines[startLine + 1];
+        if (HasDelimitedText(next, openName, closeName))
+            next = ReplaceDelimitedText(next, SendNumberText(profile.SendName), openName, closeName);
+        else
+            lines.insert(startLine + 1, openName + name + closeName);
+        return;
+    }
+    QString &start = lines[startLine];
+    if (HasDelimitedText(start, openName, closeName)) {
+        start = ReplaceDelimitedText(start, name, openName, closeName);
+        return;
+    }
+    const QString nameOpening = profile.EndCncName == openName ? QString() : openName;
+    start = profile.StartCncName + SendNumberText(profile.SendName) + profile.EndCncName + nameOpening +
+            name + closeName;
+}
+
+int FirstLineToSend(int startLine, const MachineProfile &profile)
+{
+    if (profile.StartChar != profile.StartCncName)
+        return qMax(startLine - 1, 0);
+    return startLine;
+}
+
+PreparedQueue PrepareSendQueue(const MachineProfile &profile, const QString &name)
+{
+    PreparedQueue prepared;
+    prepared.path = LocateSendFile(profile, name);
+    if (prepared.path.isEmpty()) {
+        prepared.result = PreparedQueue::Result::FileNotFound;
+        return prepared;
+    }
+    QFile file(prepared.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prepared.result = PreparedQueue::Result::Unreadable;
+        prepared.error = file.errorString();
+        return prepared;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        prepared.result = PreparedQueue::Result::Unreadable;
+        prepared.error = file.errorString();
+        return prepared;
+    }
+
+    prepared.lines = SplitSendLines(bytes);
+    DropClosingEndLine(prepared.lines, profile.EndCharText);
+    ReplaceMarkerLine(prepared.lines, profile.SendName, name);
+    const int startLine = FindStartLine(prepared.lines, profile.StartCncName);
+    if (startLine < 0) {
+        prepared.result = PreparedQueue::Result::NoStartLine;
+        prepared.sendLast = int(prepared.lines.size()) - 1;
+        return prepared;
+    }
+    prepared.lines[startLine] = NumberStartLine(prepared.lines.at(startLine), name, profile);
+    PlaceProgramName(prepared.lines, startLine, name, profile);
+    prepared.sendIndex = FirstLineToSend(startLine, profile);
+    prepared.sendLast = int(prepared.lines.size()) - 1;
+    prepared.result = PreparedQueue::Result::Ready;
+    return prepared;
+}
