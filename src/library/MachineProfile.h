@@ -77,6 +77,8 @@ struct MachineProfile
     QString SendLineEnd;
     QString ReceiveLineEndName;
     QString EndCharText;
+
+    friend bool operator==(const MachineProfile &, const MachineProfile &) = default;
 };
 
 // Sets the machine name and every setting that has a default, then creates the machine's

@@ -1,0 +1,17 @@
+#include "library/SpinValue.h"
+
+#include <algorithm>
+
+int SpinTextValue(const QString &text, SpinRange range)
+{
+    bool ok = false;
+    const qlonglong number = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return range.Minimum;
+    return static_cast<int>(std::clamp<qlonglong>(number, range.Minimum, range.Maximum));
+}
+
+int SpinShownValue(int value, SpinRange range)
+{
+    return std::clamp(value, range.Minimum, range.Maximum);
+}

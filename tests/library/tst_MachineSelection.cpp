@@ -1,0 +1,198 @@
+#include "TestEnvironment.h"
+#include "library/MachineSelection.h"
+#include "library/ProfileStore.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QSettings UserFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                     QStringLiteral("Wendrix"));
+}
+
+// Stores a machine with the defaults and the given start character and line start.
+void StoreMachine(const QString &name, const QString &startChar, int lineStart, int comPort)
+{
+    MachineProfile p;
+    SetProfileDefaults(p, name);
+    p.StartChar = startChar;
+    p.LineStart = lineStart;
+    p.ComPort = comPort;
+    WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
+    WriteComPortGroup(p, "USER", ComPortKeyPath(name));
+}
+
+} // namespace
+
+class TestMachineSelection : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+
+private slots:
+    void init() { env = std::make_unique<TestEnvironment>(); }
+    void cleanup() { env.reset(); }
+
+    void nameProblems_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("plain") << "FRAES1" << true;
+        QTest::newRow("blank inside, point inside") << "Dreh 2.1" << true;
+        QTest::newRow("umlaut") << "BOHRWERK Ü" << true;
+        QTest::newRow("dots with a letter") << "..x" << true;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blanks") << "   " << false;
+        QTest::newRow("slash") << "A/B" << false;
+        QTest::newRow("backslash") << "A\\B" << false;
+        QTest::newRow("climbs up") << "..\\..\\etc" << false;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("self") << "." << false;
+        QTest::newRow("parent in blanks") << " .. " << false;
+        QTest::newRow("drive") << "C:" << false;
+        QTest::newRow("wildcard") << "F*" << false;
+        QTest::newRow("tab") << "A\tB" << false;
+    }
+    void nameProblems()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(MachineNameProblem(name).isEmpty(), accepted);
+    }
+
+    void completion_data()
+    {
+        QTest::addColumn<QStringList>("list");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("completed");
+        const QStringList two{"FRAES1", "STANDARD"};
+        QTest::newRow("first letter") << two << "F"
+                                      << "FRAES1";
+        QTest::newRow("small letters") << two << "st"
+                                       << "STANDARD";
+        QTest::newRow("whole name") << two << "FRAES1"
+                                    << "FRAES1";
+        QTest::newRow("no entry") << two << "X"
+                                  << "";
+        QTest::newRow("longer than entry") << two << "FRAES12"
+                                           << "";
+        QTest::newRow("nothing typed") << two << ""
+                                       << "";
+        QTest::newRow("first of several") << QStringList{"FRAES1", "FRAES2"} << "fraes"
+                                          << "FRAES1";
+    }
+    void completion()
+    {
+        QFETCH(QStringList, list);
+        QFETCH(QString, typed);
+        QFETCH(QString, completed);
+        QCOMPARE(CompleteMachineName(list, typed), completed);
+    }
+
+    void switchMovesEverything()
+    {
+        StoreMachine("STANDARD", "%", 10, 1);
+        StoreMachine("FRAES1", "$", 5, 2);
+        MachineProfile p;
+        SwitchMachineProfile(p, "STANDARD");
+        QCOMPARE(p.StartChar, QStringLiteral("%"));
+
+        SwitchMachineProfile(p, "FRAES1");
+        QCOMPARE(p.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(p.StartChar, QStringLiteral("$"));
+        QCOMPARE(p.LineStart, 5);
+        QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/FRAES1/FRAES1.txt");
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
+        QCOMPARE(p.ComPort, 0); // the ComPort group belongs to the port set-up that follows
+    }
+
+    void switchTakesTheStoredSpelling()
+    {
+        StoreMachine("Standard", "%", 10, 1);
+        MachineProfile p;
+        SwitchMachineProfile(p, "STANDARD");
+        QCOMPARE(p.MachineName, QStringLiteral("Standard"));
+        QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/Standard/Standard.txt");
+    }
+
+    void switchToNameWithoutKeysMovesOnlyNameAndLogbook()
+    {
+        StoreMachine("STANDARD", "%", 7, 1);
+        MachineProfile p;
+        SwitchMachineProfile(p, "STANDARD");
+        SwitchMachineProfile(p, "X");
+        QCOMPARE(p.MachineName, QStringLiteral("X"));
+        QCOMPARE(p.StartChar, QStringLiteral("%"));
+        QCOMPARE(p.LineStart, 7);
+        QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/STANDARD/X.txt");
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("X"));
+        QCOMPARE(ReadMachineList("USER"), QStringList{"STANDARD"});
+    }
+
+    void failedReadStopsBeforeTheDerivedValues()
+    {
+        StoreMachine("ALT", "%", 10, 1);
+        StoreMachine("NEU", "$", 10, 1);
+        {
+            QSettings file = UserFile();
+            file.remove("SOFTWARE/Wendrix/Maschinen/NEU/Options/CheckEndProg");
+        }
+        MachineProfile p;
+        SwitchMachineProfile(p, "ALT");
+        try {
+            SwitchMachineProfile(p, "NEU");
+            QFAIL("the read should fail");
+        } catch (const SettingsError &error) {
+            QCOMPARE(error.message(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
+        }
+        QCOMPARE(p.StartChar, QStringLiteral("$"));
+        QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/ALT/ALT.txt");
+    }
+
+    void defineNewMachine()
+    {
+        StoreMachine("STANDARD", "%", 10, 1);
+        MachineProfile p;
+        SwitchMachineProfile(p, "STANDARD");
+        p.StartCtlChar = QStringLiteral("DC2");
+        p.CheckEndProg = true;
+        DefineMachineProfile(p, "Fraes1");
+
+        const QString folder = env->home() + "/Werkstatt/Fraes1";
+        QCOMPARE(p.MachineName, QStringLiteral("Fraes1"));
+        QCOMPARE(p.SourcePath, folder + "/Quelle");
+        QVERIFY(QDir(folder + "/Gruppe").exists());
+        QCOMPARE(p.LogbookFile, folder + "/Fraes1.txt");
+        QCOMPARE(p.StartCtlChar, QStringLiteral("DC2")); // taken over from the machine before
+        QVERIFY(p.CheckEndProg);
+        QVERIFY(ProfileKeyExists("USER", ComPortKeyPath("Fraes1")));
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Maschinen/Fraes1/ComPort/Baud").toInt(), 2400);
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Fraes1"));
+    }
+
+    void defineExistingMachineKeepsItsSettings_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("same case") << "FRAES1";
+        QTest::newRow("other case") << "fraes1";
+    }
+    void defineExistingMachineKeepsItsSettings()
+    {
+        QFETCH(QString, typed);
+        StoreMachine("FRAES1", "$", 3, 4);
+        MachineProfile p;
+        DefineMachineProfile(p, typed);
+        QCOMPARE(p.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(p.StartChar, QStringLiteral("$"));
+        QCOMPARE(p.LineStart, 3);
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/ComPort").toInt(), 4);
+        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMachineSelection)
+#include "tst_MachineSelection.moc"
