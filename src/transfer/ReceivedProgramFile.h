@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Stores the bytes of a received program. The file is written atomically: a failed write
+// leaves an existing file of that name as it was. When the file cannot be written, the
+// program goes into the first rescue folder that takes it, under the same name (never
+// replacing a file there), so that nothing received is lost.
+struct ReceivedProgramStoreResult
+{
+    bool Stored = false; // written to the wanted path
+    QString Path;        // the wanted path
+    QString ErrorText;   // the system's error text when the wanted path failed
+    QString RescuedPath; // where the program was kept instead; empty when nowhere
+};
+
+ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
+                                                const QByteArray &content, const QStringList &rescueFolders);
+
+// The rescue folders for a machine whose logbook lies in `logPath`: that folder when it
+// exists, then a "Wendrix" folder in the user's data location, then the temporary folder.
+QStringList ReceptionRescueFolders(const QString &logPath);
+
+// The German message for a program that could not be stored where it belonged.
+QString ReceivedProgramStoreMessage(const ReceivedProgramStoreResult &result);

@@ -1,0 +1,243 @@
+#include "transfer/Reception.h"
+
+#include "library/ApplicationError.h"
+#include "library/Cp1252.h"
+#include "library/Logbook.h"
+#include "library/TextHelpers.h"
+#include "transfer/ReceivedName.h"
+#include "transfer/ReceivedProgramFile.h"
+#include "transfer/ReceptionText.h"
+
+namespace {
+
+// Seconds as ticks of 55 ms, rounded down.
+int SecondsToTicks(int seconds)
+{
+    return seconds * 1675 / 92;
+}
+
+QString ControlName(LastControlKind kind)
+{
+    switch (kind) {
+    case LastControlKind::CRT:
+        return QStringLiteral("CRT");
+    case LastControlKind::LFD:
+        return QStringLiteral("LFD");
+    case LastControlKind::NUL:
+        return QStringLiteral("NUL");
+    case LastControlKind::None:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+Reception::Reception(const MachineProfile &profile, ReceptionHost &host)
+    : m_profile(profile), m_host(host), m_decoder("windows-1252", QStringDecoder::Flag::Stateless),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void Reception::Available(const char *data, qsizetype count)
+{
+    m_state.LastControl = LastControlKind::None;
+    // Characters that arrive while no reception runs are never used: a starting reception
+    // replaces the line buffer, so they are not kept at all.
+    if (!m_state.Receiving)
+        return;
+    while (count > 0) {
+        const qsizetype room = MaxLineLength - m_state.LineBuffer.size();
+        const qsizetype take = qMin(room, count);
+        m_state.LineBuffer.append(data, take);
+        data += take;
+        count -= take;
+        if (m_state.LineBuffer.size() >= MaxLineLength)
+            CompleteLine();
+    }
+}
+
+void Reception::StartCharArrived(char character)
+{
+    if (m_state.Receiving) {
+        // A start character inside or after the program is ordinary text.
+        Available(&character, 1);
+        return;
+    }
+    StartReception(character);
+}
+
+void Reception::CrArrived()
+{
+    LineEndArrived(LastControlKind::CRT);
+}
+
+void Reception::LfArrived()
+{
+    LineEndArrived(LastControlKind::LFD);
+}
+
+void Reception::NulArrived()
+{
+    if (m_state.Receiving && m_state.EndFound)
+        m_host.ArmReceiveTrigger(m_state.EndWaitTicks);
+    m_state.LastControl = LastControlKind::NUL;
+}
+
+void Reception::LineEndArrived(LastControlKind kind)
+{
+    // A doubled line end with nothing between completes one line only; the line end of the
+    // other kind is ignored.
+    if (m_state.Receiving && m_state.LastControl != kind && ControlName(kind) == m_profile.ReceiveLineEndName)
+        CompleteLine();
+    m_state.LastControl = kind;
+}
+
+void Reception::StartReception(char character)
+{
+    const QDateTime now = m_clock();
+    m_state.LineBuffer = QByteArray(1, character);
+    m_state.NcSearchPending = false;
+    m_state.NcInThisLine = false;
+    if (m_profile.StartCncName.contains(m_decoder.decode(m_state.LineBuffer)))
+        m_state.NcInThisLine = true; // the NC name stands on the first line
+    else
+        m_state.NcSearchPending = true;
+    m_state.Receiving = true;
+    m_host.StopTransmission();
+    m_state.EndFound = false;
+    m_state.NcName.clear();
+    m_state.ProgramName.clear();
+    m_state.ProgramNameNext = false;
+    m_state.IsRequest = false;
+    m_state.EndWaitTicks = SecondsToTicks(m_profile.ExitDelay);
+    Log(LogText::ReceptionStart, now);
+    m_state.ReceivedLines.clear();
+    m_state.ReceivedLines.append(Cp1252::Encode(ReceptionHeaderLine(now)));
+    m_host.SetStatusPanel(0, QStringLiteral("R"));
+    m_host.SetStatusPanel(1, QStringLiteral("Empfang"));
+    m_host.SetSendButtonEnabled(false);
+}
+
+void Reception::CompleteLine()
+{
+    const QString line = m_decoder.decode(m_state.LineBuffer);
+    const MachineProfile &p = m_profile;
+
+    if (m_state.NcSearchPending)
+        m_state.NcInThisLine = !p.StartCncName.isEmpty() && line.contains(p.StartCncName);
+
+    if (m_state.IsRequest) {
+        // The requested name: in the program-name delimiters, or coded as an address value
+        // with an extension number on a block of its own.
+        ExtractDelimited(m_state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        ExtractDelimited(m_state.ProgramName, line, p.SearchName, QString());
+        if (!p.SearchExt.isEmpty() && line.contains(p.SearchExt))
+            m_state.ProgramName +=
+                QLatin1Char('.') + p.Extention + TrimBlanksAndControls(TextAfter(line, p.SearchExt));
+        if (p.ClearSpace)
+            m_state.ProgramName = RemoveBlanks(m_state.ProgramName);
+        m_state.EndWaitTicks = SecondsToTicks(p.StopDelay);
+    }
+
+    if (m_state.ProgramNameNext) {
+        ExtractDelimited(m_state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        if (p.ClearSpace)
+            m_state.ProgramName = RemoveBlanks(m_state.ProgramName);
+        m_state.ProgramNameNext = false;
+    }
+
+    if (m_state.NcInThisLine) {
+        ExtractDelimited(m_state.NcName, line, p.StartCncName, p.EndCncName);
+        ExtractDelimited(m_state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        if (p.ClearSpace)
+            m_state.ProgramName = RemoveBlanks(m_state.ProgramName); // the NC name keeps its blanks
+        m_state.IsRequest = m_state.NcName == p.RequestName;
+        if (!m_state.IsRequest)
+            m_state.ProgramNameNext = true;
+        m_state.NcInThisLine = false;
+        m_state.NcSearchPending = false;
+    }
+
+    m_host.SetStatusPanel(2, NamesText("  ...   "));
+
+    switch (ClassifyReceivedLine(line)) {
+    case ReceivedLineKind::ProgramEnd:
+        m_state.EndFound = true;
+        m_host.ArmReceiveTrigger(m_state.EndWaitTicks);
+        m_host.RestartPacingCountdown(m_state.EndWaitTicks);
+        m_host.SetStatusPanel(0, QStringLiteral("R"));
+        m_host.SetStatusPanel(1, QStringLiteral("Programmende gefunden"));
+        m_host.SetStatusPanel(2, line);
+        break;
+    case ReceivedLineKind::Data:
+        m_state.EndFound = false;
+        m_host.ArmReceiveTrigger(SecondsToTicks(p.BreakDelay));
+        m_host.RestartPacingCountdown(0);
+        m_host.SetStatusPanel(0, QStringLiteral("R"));
+        m_host.SetStatusPanel(1, QStringLiteral("empfange Daten"));
+        m_host.SetStatusPanel(2, line);
+        break;
+    case ReceivedLineKind::Other:
+        break;
+    }
+
+    m_state.ReceivedLines.append(m_state.LineBuffer);
+    m_state.LineBuffer.clear();
+}
+
+void Reception::ReceiveTriggerFired()
+{
+    if (!m_state.Receiving)
+        return; // only a running reception arms the countdown
+    const QDateTime now = m_clock();
+    Log(LogText::ReceptionEnd(m_state.NcName, m_state.ProgramName), now);
+    m_host.SetStatusPanel(0, QStringLiteral("R"));
+    m_host.SetStatusPanel(1, QStringLiteral("Ende des Empfangs"));
+    m_host.SetStatusPanel(2, NamesText("  ...  "));
+
+    QString storeError;
+    if (m_state.IsRequest) {
+        AnswerRequest();
+    } else {
+        m_state.ProgramName = BuildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
+                                                m_profile.FileTime, now);
+        if (!m_state.ReceivedLines.isEmpty() && !m_state.ProgramName.isEmpty()) {
+            const ReceivedProgramStoreResult result = StoreReceivedProgram(
+                m_profile.SourcePath, m_state.ProgramName, m_state.ReceivedLines.fileContent(),
+                ReceptionRescueFolders(m_profile.LogPath));
+            if (!result.Stored)
+                storeError = ReceivedProgramStoreMessage(result);
+        }
+    }
+
+    m_state.ReceivedLines.clear();
+    m_state.Receiving = false;
+    m_host.LockSendControls(true);
+    // Reported last: the message box lets events run, and the reception is over by now.
+    if (!storeError.isEmpty())
+        ShowApplicationError(storeError);
+}
+
+void Reception::AnswerRequest()
+{
+    // A name that would leave the program folders is refused like a missing one.
+    if (!IsPlainFileName(m_state.ProgramName)) {
+        Log(LogText::RequestNotFound, m_clock());
+        m_host.SetStatusPanel(0, QStringLiteral("R"));
+        m_host.SetStatusPanel(1, QStringLiteral("Anfrage"));
+        m_host.SetStatusPanel(2, QStringLiteral("Dateiname nicht gefunden"));
+        return;
+    }
+    m_host.PrepareSend(m_state.ProgramName);
+}
+
+void Reception::Log(const QString &text, const QDateTime &now)
+{
+    AppendToLogbook(m_profile.LogbookFile, LogbookLine(text, now));
+}
+
+QString Reception::NamesText(const char *separator) const
+{
+    return m_state.NcName + QLatin1String(separator) + m_state.ProgramName;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "library/MachineProfile.h"
+#include "transfer/ReceptionState.h"
+
+#include <QDateTime>
+#include <QStringDecoder>
+
+#include <functional>
+
+// What the receive path asks of the window around it. The main window implements it with
+// the serial port, the send state and the status bar.
+class ReceptionHost
+{
+public:
+    virtual ~ReceptionHost() = default;
+    // One of the three status bar panels (0 mode, 1 activity, 2 detail).
+    virtual void SetStatusPanel(int panel, const QString &text) = 0;
+    // (Re)starts the receive countdown: the end of the reception after `ticks` of 55 ms.
+    virtual void ArmReceiveTrigger(int ticks) = 0;
+    // A reception has started: a transmission in progress stops at its next line.
+    virtual void StopTransmission() = 0;
+    // Restarts the countdown the send loop waits on and switches the status display timer on.
+    virtual void RestartPacingCountdown(int ticks) = 0;
+    // Enables or disables the send button alone (false while a reception runs).
+    virtual void SetSendButtonEnabled(bool enabled) = 0;
+    // Enables the send button and the machine selector together.
+    virtual void LockSendControls(bool enabled) = 0;
+    // Answers a machine's program request by sending the named file.
+    virtual void PrepareSend(const QString &fileName) = 0;
+};
+
+// The receive path: turns the serial events into received lines, finds the NC name and the
+// program name, recognises requests and program ends, and at the end of the reception stores
+// the program or answers the request.
+//
+// The serial layer calls Available() with the characters that precede a matched trigger,
+// then the handler of the trigger with the matched character.
+class Reception
+{
+public:
+    // The longest line kept: a longer run without a line end is completed as a line at
+    // this length, so a line that never ends cannot make the buffer grow without bound.
+    static constexpr qsizetype MaxLineLength = 64 * 1024;
+
+    Reception(const MachineProfile &profile, ReceptionHost &host);
+
+    // Tests fix the clock that the logbook, the header line and time-stamp names read.
+    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    const ReceptionState &State() const { return m_state; }
+
+    // Characters that arrived (the availability event).
+    void Available(const char *data, qsizetype count);
+    // The data triggers, each with the matched character read.
+    void StartCharArrived(char character);
+    void CrArrived();
+    void LfArrived();
+    void NulArrived();
+    // The receive countdown has run down: the end-of-reception step.
+    void ReceiveTriggerFired();
+
+    // Processes LineBuffer as one finished line.
+    void CompleteLine();
+
+private:
+    void StartReception(char character);
+    void LineEndArrived(LastControlKind kind);
+    void AnswerRequest();
+    void StoreProgram();
+    void Log(const QString &text, const QDateTime &now);
+    QString NamesText(const char *separator) const;
+
+    const MachineProfile &m_profile;
+    ReceptionHost &m_host;
+    ReceptionState m_state;
+    QStringDecoder m_decoder;
+    std::function<QDateTime()> m_clock;
+};

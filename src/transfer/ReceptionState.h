@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The lines of one reception as they go into the file: code page 1252 bytes exactly as
+// received, each line followed by Cr Lf. Kept as one block so that a large program costs
+// little more memory than its own size.
+class ReceivedLineList
+{
+public:
+    void append(const QByteArray &line);
+    void clear();
+    qsizetype count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+    const QByteArray &fileContent() const { return m_content; }
+    QStringList lines() const; // decoded, one entry per line
+
+private:
+    QByteArray m_content;
+    qsizetype m_count = 0;
+};
+
+// The kind of the last control-character event (Cr, Lf, NUL) since the last data character.
+enum class LastControlKind { None, CRT, LFD, NUL };
+
+// Everything the receive path keeps between serial events; owned by the main window for
+// the whole run.
+struct ReceptionState
+{
+    QByteArray LineBuffer;          // characters of the line being assembled (code page 1252)
+    ReceivedLineList ReceivedLines; // header line, then the received lines
+    QString NcName;                 // text after StartCncName
+    QString ProgramName;            // program name found; after the end: the built file name
+    bool Receiving = false;
+    bool EndFound = false;        // a program-end line came and no data line after it
+    bool IsRequest = false;       // the NC name equals RequestName
+    bool NcSearchPending = false; // every completed line is tested for StartCncName
+    bool NcInThisLine = false;    // the names are taken from the line now being completed
+    bool ProgramNameNext = false; // the program name is taken (again) from the next line
+    LastControlKind LastControl = LastControlKind::None;
+    int EndWaitTicks = 0; // end-wait after a program-end line
+};

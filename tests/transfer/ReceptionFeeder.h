@@ -1,0 +1,56 @@
+#pragma once
+
+#include "transfer/Reception.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// Records what the receive path asks of its window, one text per call.
+class RecordingReceptionHost : public ReceptionHost
+{
+public:
+    QStringList Calls;
+    QString Panels[3];
+
+    void SetStatusPanel(int panel, const QString &text) override { Panels[panel] = text; }
+    void ArmReceiveTrigger(int ticks) override { Calls << QStringLiteral("arm %1").arg(ticks); }
+    void StopTransmission() override { Calls << QStringLiteral("stop transmission"); }
+    void RestartPacingCountdown(int ticks) override { Calls << QStringLiteral("pacing %1").arg(ticks); }
+    void SetSendButtonEnabled(bool enabled) override
+    {
+        Calls << QStringLiteral("send button %1").arg(enabled);
+    }
+    void LockSendControls(bool enabled) override { Calls << QStringLiteral("lock %1").arg(enabled); }
+    void PrepareSend(const QString &fileName) override { Calls << QStringLiteral("prepare ") + fileName; }
+
+    QStringList Arms() const { return Calls.filter(QStringLiteral("arm ")); }
+};
+
+// Hands bytes to the receive path the way the serial component delivers them: the
+// characters before a trigger character through the availability event, then the trigger.
+inline void FeedReception(Reception &reception, const QByteArray &bytes, char startChar = '%')
+{
+    QByteArray pending;
+    const auto flush = [&] {
+        if (!pending.isEmpty())
+            reception.Available(pending.constData(), pending.size());
+        pending.clear();
+    };
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n' || c == '\0' ||
+            QChar::toUpper(uint(uchar(c))) == QChar::toUpper(uint(uchar(startChar)))) {
+            flush();
+            if (c == '\r')
+                reception.CrArrived();
+            else if (c == '\n')
+                reception.LfArrived();
+            else if (c == '\0')
+                reception.NulArrived();
+            else
+                reception.StartCharArrived(c);
+        } else {
+            pending.append(c);
+        }
+    }
+    flush();
+}

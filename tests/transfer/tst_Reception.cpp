@@ -1,0 +1,407 @@
+#include "ReceptionFeeder.h"
+#include "TestEnvironment.h"
+#include "library/ApplicationError.h"
+#include "library/Cp1252.h"
+#include "library/MachineProfile.h"
+#include "transfer/Reception.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime Moment(QDate(2024, 12, 14), QTime(10, 58, 3));
+const QString Header = QStringLiteral("{---------------  14.12.24 10:58:03  ---------------}");
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+// The receive path on its own, fed with the events of the serial component.
+class TestReception : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    MachineProfile profile;
+    RecordingReceptionHost host;
+    std::unique_ptr<Reception> reception;
+    QStringList errors;
+
+    QStringList Lines() const
+    {
+        QStringList lines = reception->State().ReceivedLines.lines();
+        if (!lines.isEmpty() && lines.first() == Header)
+            lines.removeFirst();
+        return lines;
+    }
+
+    QStringList Logbook() const
+    {
+        return Cp1252::Decode(ReadFile(profile.LogbookFile))
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        profile = MachineProfile();
+        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
+        ComputeDerivedValues(profile);
+        host = RecordingReceptionHost();
+        reception = std::make_unique<Reception>(profile, host);
+        reception->SetClock([] { return Moment; });
+        errors.clear();
+        SetApplicationErrorHandler([this](const QString &m) { errors << m; });
+    }
+
+    void cleanup()
+    {
+        SetApplicationErrorHandler({});
+        reception.reset();
+        env.reset();
+    }
+
+    void workedExample()
+    {
+        FeedReception(*reception, QByteArray(20, '\0') + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n%" +
+                                      QByteArray(20, '\0'));
+        const ReceptionState &s = reception->State();
+        QVERIFY(s.Receiving);
+        QCOMPARE(s.NcName, QString());
+        QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
+        QCOMPARE(Lines(), QStringList({"%", "O1234 (WELLE 2)", "N10 G0 X0 Y0", "M30"}));
+        QCOMPARE(s.LineBuffer, QByteArray("%"));
+        QStringList expected = {"stop transmission", "send button 0", "arm 364", "pacing 0",
+                                "arm 364",           "pacing 0",      "arm 182", "pacing 182"};
+        for (int i = 0; i < 20; ++i)
+            expected << "arm 182";
+        QCOMPARE(host.Calls, expected);
+        QCOMPARE(host.Panels[1], QStringLiteral("Programmende gefunden"));
+        QCOMPARE(host.Panels[2], QStringLiteral("M30"));
+
+        host.Calls.clear();
+        reception->ReceiveTriggerFired();
+        QVERIFY(!s.Receiving);
+        QCOMPARE(host.Calls, QStringList({"lock 1"}));
+        QCOMPARE(host.Panels[0], QStringLiteral("R"));
+        QCOMPARE(host.Panels[1], QStringLiteral("Ende des Empfangs"));
+        QCOMPARE(host.Panels[2], QStringLiteral("  ...  WELLE2"));
+        QCOMPARE(ReadFile(profile.SourcePath + "/WELLE2"),
+                 Cp1252::Encode(Header) + "\r\n%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n");
+        QCOMPARE(Logbook(), QStringList({"14.12.24 10:58:03 [R] Empfang freigeben",
+                                         "14.12.24 10:58:03 [R]   ...  WELLE2"}));
+        QVERIFY(s.ReceivedLines.isEmpty());
+        QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void lineEnds_data()
+    {
+        QTest::addColumn<QString>("lineEnd");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QByteArray>("rest");
+
+        QTest::newRow("Lf only with Lf")
+            << "Lf" << QByteArray("%\nN1\nN2\n") << QStringList{"%", "N1", "N2"} << QByteArray();
+        QTest::newRow("Cr only with Cr")
+            << "Cr" << QByteArray("%\rN1\rN2\r") << QStringList{"%", "N1", "N2"} << QByteArray();
+        QTest::newRow("Cr Cr Lf with Cr")
+            << "Cr" << QByteArray("%\r\r\nN1\r\r\nN2\r\r\n") << QStringList{"%", "N1", "N2"} << QByteArray();
+        QTest::newRow("Cr Lf with Cr")
+            << "Cr" << QByteArray("%\r\nN1\r\n") << QStringList{"%", "N1"} << QByteArray();
+        QTest::newRow("blank line") << "Lf" << QByteArray("%\r\nN1\r\n\r\nN2\r\n")
+                                    << QStringList{"%", "N1", "", "N2"} << QByteArray();
+        QTest::newRow("doubled Lf is one line end")
+            << "Lf" << QByteArray("%\n\nN1\n\n") << QStringList{"%", "N1"} << QByteArray();
+        QTest::newRow("Cr only with Lf never ends a line")
+            << "Lf" << QByteArray("%\rN1\rN2\r") << QStringList{} << QByteArray("%N1N2");
+        QTest::newRow("NUL between doubled Lf")
+            << "Lf" << QByteArray("%\n", 2) + QByteArray(1, '\0') + "\nN1\n"
+            << QStringList{"%", "", "N1"} << QByteArray();
+        QTest::newRow("percent inside a comment")
+            << "Lf" << QByteArray("%\r\nN10 (50% VORSCHUB)\r\n%") << QStringList{"%", "N10 (50% VORSCHUB)"}
+            << QByteArray("%");
+        QTest::newRow("noise before the start character")
+            << "Lf" << QByteArray("abc\r\nxyz%\r\nN1\r\n") << QStringList{"%", "N1"} << QByteArray();
+        QTest::newRow("code page 1252 text")
+            << "Lf" << QByteArray("%\n(\xC4NDERUNG \x80)\n")
+            << QStringList{"%", QString::fromUtf8("(ÄNDERUNG €)")} << QByteArray();
+    }
+
+    void lineEnds()
+    {
+        QFETCH(QString, lineEnd);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, lines);
+        QFETCH(QByteArray, rest);
+        profile.RcvEndOfLine = lineEnd;
+        ComputeDerivedValues(profile);
+        FeedReception(*reception, bytes);
+        QCOMPARE(Lines(), lines);
+        QCOMPARE(reception->State().LineBuffer, rest);
+    }
+
+    void countdowns_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("arms");
+        QTest::addColumn<bool>("endFound");
+
+        QTest::newRow("NULs before the end leave the countdown alone")
+            << QByteArray("%\nN1\n", 5) + QByteArray(3, '\0') << QStringList{"arm 364"} << false;
+        QTest::newRow("data line after the end cancels it")
+            << QByteArray("%\nM30\n", 6) + QByteArray(1, '\0') + "N10 X1\n" + QByteArray(2, '\0')
+            << QStringList{"arm 182", "arm 182", "arm 364"} << false;
+        QTest::newRow("M21 ends the program")
+            << QByteArray("%\nN100 M21\n") << QStringList{"arm 182"} << true;
+        QTest::newRow("lower-case m30 is no end") << QByteArray("%\nm30\n") << QStringList{} << false;
+        QTest::newRow("question mark ends")
+            << QByteArray("%\n(PROGRAMM?)\n") << QStringList{"arm 182"} << true;
+        QTest::newRow("comment is a data line")
+            << QByteArray("%\n(KOMMENTAR)\n") << QStringList{"arm 364"} << false;
+        QTest::newRow("digits are neither") << QByteArray("%\n1234\n") << QStringList{} << false;
+        QTest::newRow("each program end re-arms")
+            << QByteArray("%\nM30\nM30\n") << QStringList{"arm 182", "arm 182"} << true;
+    }
+
+    void countdowns()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, arms);
+        QFETCH(bool, endFound);
+        FeedReception(*reception, bytes);
+        QCOMPARE(host.Arms(), arms);
+        QCOMPARE(reception->State().EndFound, endFound);
+    }
+
+    void idleControlsOnlyUpdateTheLastControl()
+    {
+        FeedReception(*reception, QByteArray("N1\r\n", 4) + QByteArray(2, '\0') + "X\n");
+        QVERIFY(host.Calls.isEmpty());
+        QCOMPARE(reception->State().LastControl, LastControlKind::LFD);
+        QVERIFY(reception->State().ReceivedLines.isEmpty());
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("startCnc");
+        QTest::addColumn<QString>("endCnc");
+        QTest::addColumn<QString>("startPrg");
+        QTest::addColumn<QString>("endPrg");
+        QTest::addColumn<bool>("clearSpace");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("nc");
+        QTest::addColumn<QString>("prg");
+
+        QTest::newRow("NC name on the first line")
+            << "%"
+            << ""
+            << "("
+            << ")" << true << QByteArray("%4711\nO1 (WELLE 2)\n") << "4711"
+            << "WELLE2";
+        QTest::newRow("NC name keeps its blanks")
+            << "%"
+            << ""
+            << "("
+            << ")" << true << QByteArray("%47 11 (A B)\n") << "47 11 (A B)"
+            << "AB";
+        QTest::newRow("program name kept with blanks")
+            << "%"
+            << ""
+            << "("
+            << ")" << false << QByteArray("%\nO1 (WELLE 2)\n") << ""
+            << "WELLE 2";
+        QTest::newRow("later program name wins") << "%"
+                                                 << "("
+                                                 << "("
+                                                 << ")" << true << QByteArray("%1 (A)\n(B)\n(C)\n") << "1"
+                                                 << "B";
+        QTest::newRow("StartCncName O: first line with O")
+            << "O"
+            << ""
+            << "("
+            << ")" << true << QByteArray("%\nN1\nO1234\nO5678 (X)\n") << "1234"
+            << "X";
+        QTest::newRow("empty StartPrgName finds no program name")
+            << "%"
+            << ""
+            << ""
+            << ")" << true << QByteArray("%\nO1 (WELLE)\n") << ""
+            << "";
+        QTest::newRow("empty EndPrgName takes the rest of the line")
+            << "%"
+            << ""
+            << "("
+            << "" << true << QByteArray("%\nO1 (WEL LE)\n") << ""
+            << "WELLE)";
+        QTest::newRow("empty StartCncName finds no names") << ""
+                                                           << ""
+                                                           << "("
+                                                           << ")" << true << QByteArray("%1\n(WELLE)\n") << ""
+                                                           << "";
+    }
+
+    void names()
+    {
+        QFETCH(QString, startCnc);
+        QFETCH(QString, endCnc);
+        QFETCH(QString, startPrg);
+        QFETCH(QString, endPrg);
+        QFETCH(bool, clearSpace);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, nc);
+        QFETCH(QString, prg);
+        profile.StartCncName = startCnc;
+        profile.EndCncName = endCnc;
+        profile.StartPrgName = startPrg;
+        profile.EndPrgName = endPrg;
+        profile.ClearSpace = clearSpace;
+        FeedReception(*reception, bytes);
+        QCOMPARE(reception->State().NcName, nc);
+        QCOMPARE(reception->State().ProgramName, prg);
+        QVERIFY(!reception->State().IsRequest);
+    }
+
+    void withoutNamesStoredUnderTheTimeStamp()
+    {
+        profile.StartCncName.clear();
+        FeedReception(*reception, "%1\n(WELLE)\nM30\n");
+        reception->ReceiveTriggerFired();
+        QCOMPARE(reception->State().ProgramName, QStringLiteral("% 14-12-2024_10-58-03"));
+        QVERIFY(QFile::exists(profile.SourcePath + "/% 14-12-2024_10-58-03"));
+    }
+
+    void requests_data()
+    {
+        QTest::addColumn<QString>("endCnc");
+        QTest::addColumn<QString>("requestName");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("isRequest");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("arms");
+
+        QTest::newRow("name in parentheses")
+            << ""
+            << "100" << QByteArray("%100\n(WELLE2)\nM30\n%\0\0", 21) << true << "WELLE2"
+            << QStringList{"arm 364", "arm 91", "arm 91", "arm 91"};
+        QTest::newRow("coded name") << ""
+                                    << "100" << QByteArray("%100\nN05 X4711\nN10 Z2\nM30\n") << true
+                                    << "4711.NC2" << QStringList{"arm 364", "arm 364", "arm 91"};
+        QTest::newRow("later comment replaces")
+            << ""
+            << "100" << QByteArray("%100\n(A)\n(B)\n") << true << "B" << QStringList{};
+        QTest::newRow("start characters one after the other")
+            << ""
+            << "100" << QByteArray("%100\nN05 X4711\nN50 X7\n") << true << "7"
+            << QStringList{"arm 364", "arm 364"};
+        QTest::newRow("NC name up to the end of the line is no request")
+            << ""
+            << "100" << QByteArray("%100 (WELLE2)\n") << false << "WELLE2" << QStringList{"arm 364"};
+        QTest::newRow("NC name up to the parenthesis is a request")
+            << "("
+            << "100" << QByteArray("%100 (WELLE2)\n") << true << "WELLE2" << QStringList{"arm 364"};
+        QTest::newRow("leading zero is no request")
+            << ""
+            << "100" << QByteArray("%0100\n") << false << "" << QStringList{};
+        QTest::newRow("empty request name matches an empty NC name")
+            << ""
+            << "" << QByteArray("%\n(WELLE2)\n") << true << "WELLE2" << QStringList{"arm 364"};
+        QTest::newRow("end on the request line waits ExitDelay")
+            << " "
+            << "100" << QByteArray("%100 M30\n") << true << "" << QStringList{"arm 182"};
+    }
+
+    void requests()
+    {
+        QFETCH(QString, endCnc);
+        QFETCH(QString, requestName);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, isRequest);
+        QFETCH(QString, name);
+        QFETCH(QStringList, arms);
+        profile.EndCncName = endCnc;
+        profile.RequestName = requestName;
+        FeedReception(*reception, bytes);
+        QCOMPARE(reception->State().IsRequest, isRequest);
+        QCOMPARE(reception->State().ProgramName, name);
+        QCOMPARE(host.Arms(), arms);
+    }
+
+    void requestIsAnsweredAndNotStored()
+    {
+        FeedReception(*reception, "%100\nN05 X4711\nN10 Z2\nM30\n");
+        host.Calls.clear();
+        reception->ReceiveTriggerFired();
+        QCOMPARE(host.Calls, QStringList({"prepare 4711.NC2", "lock 1"}));
+        QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList());
+        QCOMPARE(Logbook().last(), QStringLiteral("14.12.24 10:58:03 [R] 100  ...  4711.NC2"));
+    }
+
+    void requestWithoutPlainNameIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no name") << QByteArray("%100\nM30\n");
+        QTest::newRow("parent folder") << QByteArray("%100\n(../x)\nM30\n");
+        QTest::newRow("absolute path") << QByteArray("%100\n(/etc/passwd)\nM30\n");
+        QTest::newRow("backslash") << QByteArray("%100\n(..\\x)\nM30\n");
+        QTest::newRow("dots") << QByteArray("%100\n(..)\nM30\n");
+    }
+
+    void requestWithoutPlainNameIsRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        FeedReception(*reception, bytes);
+        host.Calls.clear();
+        reception->ReceiveTriggerFired();
+        QCOMPARE(host.Calls, QStringList({"lock 1"}));
+        QCOMPARE(Logbook().last(), QStringLiteral("14.12.24 10:58:03 [R] Anfrage nicht gefunden"));
+        QCOMPARE(host.Panels[0], QStringLiteral("R"));
+        QCOMPARE(host.Panels[1], QStringLiteral("Anfrage"));
+        QCOMPARE(host.Panels[2], QStringLiteral("Dateiname nicht gefunden"));
+    }
+
+    void overLongLineIsCompletedNotDropped()
+    {
+        const QByteArray longLine(Reception::MaxLineLength * 2 + 10, 'X');
+        FeedReception(*reception, "%\n" + longLine + "\nM30\n");
+        const QStringList lines = Lines();
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.mid(1, 3).join(QString()), QString::fromLatin1(longLine));
+        QCOMPARE(lines.at(1).size(), Reception::MaxLineLength);
+        QCOMPARE(lines.at(4), QStringLiteral("M30"));
+    }
+
+    void sameNameReplacesTheEarlierFile()
+    {
+        FeedReception(*reception, "%\n(WELLE)\nN1\n");
+        reception->ReceiveTriggerFired();
+        FeedReception(*reception, "%\n(WELLE)\nN2\n");
+        reception->ReceiveTriggerFired();
+        QVERIFY(ReadFile(profile.SourcePath + "/WELLE").endsWith("(WELLE)\r\nN2\r\n"));
+        QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList({"WELLE"}));
+    }
+
+    void missingSourceFolderKeepsTheProgramInTheLogbookFolder()
+    {
+        QVERIFY(QDir(profile.SourcePath).removeRecursively());
+        FeedReception(*reception, "%\n(WELLE)\nN1\n");
+        reception->ReceiveTriggerFired();
+        QVERIFY(!reception->State().Receiving);
+        QCOMPARE(host.Calls.last(), QStringLiteral("lock 1"));
+        QCOMPARE(ReadFile(profile.LogPath + "/WELLE"), Cp1252::Encode(Header) + "\r\n%\r\n(WELLE)\r\nN1\r\n");
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors.first().contains(profile.SourcePath + "/WELLE"));
+        QVERIFY(errors.first().contains(profile.LogPath + "/WELLE"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReception)
+#include "tst_Reception.moc"
