@@ -1,7 +1,6 @@
 #include "transfer/Reception.h"
 
 #include "library/ApplicationError.h"
-#include "library/Cp1252.h"
 #include "library/Logbook.h"
 #include "library/TextHelpers.h"
 #include "transfer/ReceivedName.h"
@@ -34,34 +33,31 @@ QString ControlName(LastControlKind kind)
 } // namespace
 
 Reception::Reception(const MachineProfile &profile, ReceptionHost &host)
-    : m_profile(profile), m_host(host), m_decoder("windows-1252", QStringDecoder::Flag::Stateless),
-      m_clock([] { return QDateTime::currentDateTime(); })
+    : m_profile(profile), m_host(host), m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
 
-void Reception::Available(const char *data, qsizetype count)
+void Reception::Available(QStringView characters)
 {
     m_state.LastControl = LastControlKind::None;
     // Characters that arrive while no reception runs are never used: a starting reception
     // replaces the line buffer, so they are not kept at all.
     if (!m_state.Receiving)
         return;
-    while (count > 0) {
-        const qsizetype room = MaxLineLength - m_state.LineBuffer.size();
-        const qsizetype take = qMin(room, count);
-        m_state.LineBuffer.append(data, take);
-        data += take;
-        count -= take;
+    while (!characters.isEmpty()) {
+        const qsizetype take = qMin(MaxLineLength - m_state.LineBuffer.size(), characters.size());
+        m_state.LineBuffer.append(characters.first(take));
+        characters = characters.sliced(take);
         if (m_state.LineBuffer.size() >= MaxLineLength)
             CompleteLine();
     }
 }
 
-void Reception::StartCharArrived(char character)
+void Reception::StartCharArrived(QChar character)
 {
     if (m_state.Receiving) {
         // A start character inside or after the program is ordinary text.
-        Available(&character, 1);
+        Available(QStringView(&character, 1));
         return;
     }
     StartReception(character);
@@ -93,13 +89,13 @@ void Reception::LineEndArrived(LastControlKind kind)
     m_state.LastControl = kind;
 }
 
-void Reception::StartReception(char character)
+void Reception::StartReception(QChar character)
 {
     const QDateTime now = m_clock();
-    m_state.LineBuffer = QByteArray(1, character);
+    m_state.LineBuffer = QString(character);
     m_state.NcSearchPending = false;
     m_state.NcInThisLine = false;
-    if (m_profile.StartCncName.contains(m_decoder.decode(m_state.LineBuffer)))
+    if (m_profile.StartCncName.contains(character))
         m_state.NcInThisLine = true; // the NC name stands on the first line
     else
         m_state.NcSearchPending = true;
@@ -113,7 +109,7 @@ void Reception::StartReception(char character)
     m_state.EndWaitTicks = SecondsToTicks(m_profile.ExitDelay);
     Log(LogText::ReceptionStart, now);
     m_state.ReceivedLines.clear();
-    m_state.ReceivedLines.append(Cp1252::Encode(ReceptionHeaderLine(now)));
+    m_state.ReceivedLines.append(ReceptionHeaderLine(now));
     m_host.SetStatusPanel(0, QStringLiteral("R"));
     m_host.SetStatusPanel(1, QStringLiteral("Empfang"));
     m_host.SetSendButtonEnabled(false);
@@ -121,7 +117,7 @@ void Reception::StartReception(char character)
 
 void Reception::CompleteLine()
 {
-    const QString line = m_decoder.decode(m_state.LineBuffer);
+    const QString &line = m_state.LineBuffer;
     const MachineProfile &p = m_profile;
 
     if (m_state.NcSearchPending)

@@ -4,7 +4,7 @@
 #include "transfer/ReceptionState.h"
 
 #include <QDateTime>
-#include <QStringDecoder>
+#include <QStringView>
 
 #include <functional>
 
@@ -51,9 +51,9 @@ public:
     const ReceptionState &State() const { return m_state; }
 
     // Characters that arrived (the availability event).
-    void Available(const char *data, qsizetype count);
+    void Available(QStringView characters);
     // The data triggers, each with the matched character read.
-    void StartCharArrived(char character);
+    void StartCharArrived(QChar character);
     void CrArrived();
     void LfArrived();
     void NulArrived();
@@ -64,7 +64,7 @@ public:
     void CompleteLine();
 
 private:
-    void StartReception(char character);
+    void StartReception(QChar character);
     void LineEndArrived(LastControlKind kind);
     void AnswerRequest();
     void StoreProgram();
@@ -74,6 +74,5 @@ private:
     const MachineProfile &m_profile;
     ReceptionHost &m_host;
     ReceptionState m_state;
-    QStringDecoder m_decoder;
     std::function<QDateTime()> m_clock;
 };

@@ -2,9 +2,11 @@
 
 #include "library/Cp1252.h"
 
-void ReceivedLineList::append(const QByteArray &line)
+ReceivedLineList::ReceivedLineList() : m_encoder("windows-1252", QStringEncoder::Flag::Stateless) {}
+
+void ReceivedLineList::append(const QString &line)
 {
-    m_content.append(line);
+    m_content.append(m_encoder.encode(line));
     m_content.append("\r\n", 2);
     ++m_count;
 }

@@ -2,15 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringEncoder>
 #include <QStringList>
 
-// The lines of one reception as they go into the file: code page 1252 bytes exactly as
-// received, each line followed by Cr Lf. Kept as one block so that a large program costs
+// The lines of one reception as they go into the file: code page 1252 bytes, each line
+// followed by Cr Lf. Kept as one block so that a large program costs
 // little more memory than its own size.
 class ReceivedLineList
 {
 public:
-    void append(const QByteArray &line);
+    ReceivedLineList();
+    void append(const QString &line);
     void clear();
     qsizetype count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
@@ -20,6 +22,7 @@ public:
 private:
     QByteArray m_content;
     qsizetype m_count = 0;
+    QStringEncoder m_encoder;
 };
 
 // The kind of the last control-character event (Cr, Lf, NUL) since the last data character.
@@ -29,7 +32,7 @@ enum class LastControlKind { None, CRT, LFD, NUL };
 // the whole run.
 struct ReceptionState
 {
-    QByteArray LineBuffer;          // characters of the line being assembled (code page 1252)
+    QString LineBuffer;             // characters of the line being assembled
     ReceivedLineList ReceivedLines; // header line, then the received lines
     QString NcName;                 // text after StartCncName
     QString ProgramName;            // program name found; after the end: the built file name

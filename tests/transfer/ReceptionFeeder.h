@@ -1,5 +1,6 @@
 #pragma once
 
+#include "library/Cp1252.h"
 #include "transfer/Reception.h"
 
 #include <QByteArray>
@@ -28,23 +29,22 @@ public:
 
 // Hands bytes to the receive path the way the serial component delivers them: the
 // characters before a trigger character through the availability event, then the trigger.
-inline void FeedReception(Reception &reception, const QByteArray &bytes, char startChar = '%')
+inline void FeedReception(Reception &reception, const QByteArray &bytes, QChar startChar = u'%')
 {
-    QByteArray pending;
+    QString pending;
     const auto flush = [&] {
         if (!pending.isEmpty())
-            reception.Available(pending.constData(), pending.size());
+            reception.Available(pending);
         pending.clear();
     };
-    for (const char c : bytes) {
-        if (c == '\r' || c == '\n' || c == '\0' ||
-            QChar::toUpper(uint(uchar(c))) == QChar::toUpper(uint(uchar(startChar)))) {
+    for (const QChar c : Cp1252::Decode(bytes)) {
+        if (c == u'\r' || c == u'\n' || c == u'\0' || c.toUpper() == startChar.toUpper()) {
             flush();
-            if (c == '\r')
+            if (c == u'\r')
                 reception.CrArrived();
-            else if (c == '\n')
+            else if (c == u'\n')
                 reception.LfArrived();
-            else if (c == '\0')
+            else if (c == u'\0')
                 reception.NulArrived();
             else
                 reception.StartCharArrived(c);

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(s.NcName, QString());
         QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
         QCOMPARE(Lines(), QStringList({"%", "O1234 (WELLE 2)", "N10 G0 X0 Y0", "M30"}));
-        QCOMPARE(s.LineBuffer, QByteArray("%"));
+        QCOMPARE(s.LineBuffer, QStringLiteral("%"));
         QStringList expected = {"stop transmission", "send button 0", "arm 364", "pacing 0",
                                 "arm 364",           "pacing 0",      "arm 182", "pacing 182"};
         for (int i = 0; i < 20; ++i)
@@ -107,33 +107,32 @@ private slots:
         QTest::addColumn<QString>("lineEnd");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("lines");
-        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<QString>("rest");
 
         QTest::newRow("Lf only with Lf")
-            << "Lf" << QByteArray("%\nN1\nN2\n") << QStringList{"%", "N1", "N2"} << QByteArray();
+            << "Lf" << QByteArray("%\nN1\nN2\n") << QStringList{"%", "N1", "N2"} << QString();
         QTest::newRow("Cr only with Cr")
-            << "Cr" << QByteArray("%\rN1\rN2\r") << QStringList{"%", "N1", "N2"} << QByteArray();
+            << "Cr" << QByteArray("%\rN1\rN2\r") << QStringList{"%", "N1", "N2"} << QString();
         QTest::newRow("Cr Cr Lf with Cr")
-            << "Cr" << QByteArray("%\r\r\nN1\r\r\nN2\r\r\n") << QStringList{"%", "N1", "N2"} << QByteArray();
+            << "Cr" << QByteArray("%\r\r\nN1\r\r\nN2\r\r\n") << QStringList{"%", "N1", "N2"} << QString();
         QTest::newRow("Cr Lf with Cr")
-            << "Cr" << QByteArray("%\r\nN1\r\n") << QStringList{"%", "N1"} << QByteArray();
+            << "Cr" << QByteArray("%\r\nN1\r\n") << QStringList{"%", "N1"} << QString();
         QTest::newRow("blank line") << "Lf" << QByteArray("%\r\nN1\r\n\r\nN2\r\n")
-                                    << QStringList{"%", "N1", "", "N2"} << QByteArray();
+                                    << QStringList{"%", "N1", "", "N2"} << QString();
         QTest::newRow("doubled Lf is one line end")
-            << "Lf" << QByteArray("%\n\nN1\n\n") << QStringList{"%", "N1"} << QByteArray();
+            << "Lf" << QByteArray("%\n\nN1\n\n") << QStringList{"%", "N1"} << QString();
         QTest::newRow("Cr only with Lf never ends a line")
-            << "Lf" << QByteArray("%\rN1\rN2\r") << QStringList{} << QByteArray("%N1N2");
+            << "Lf" << QByteArray("%\rN1\rN2\r") << QStringList{} << QString("%N1N2");
         QTest::newRow("NUL between doubled Lf")
             << "Lf" << QByteArray("%\n", 2) + QByteArray(1, '\0') + "\nN1\n"
-            << QStringList{"%", "", "N1"} << QByteArray();
-        QTest::newRow("percent inside a comment")
-            << "Lf" << QByteArray("%\r\nN10 (50% VORSCHUB)\r\n%") << QStringList{"%", "N10 (50% VORSCHUB)"}
-            << QByteArray("%");
+            << QStringList{"%", "", "N1"} << QString();
+        QTest::newRow("percent inside a comment") << "Lf" << QByteArray("%\r\nN10 (50% VORSCHUB)\r\n%")
+                                                  << QStringList{"%", "N10 (50% VORSCHUB)"} << QString("%");
         QTest::newRow("noise before the start character")
-            << "Lf" << QByteArray("abc\r\nxyz%\r\nN1\r\n") << QStringList{"%", "N1"} << QByteArray();
+            << "Lf" << QByteArray("abc\r\nxyz%\r\nN1\r\n") << QStringList{"%", "N1"} << QString();
         QTest::newRow("code page 1252 text")
             << "Lf" << QByteArray("%\n(\xC4NDERUNG \x80)\n")
-            << QStringList{"%", QString::fromUtf8("(ÄNDERUNG €)")} << QByteArray();
+            << QStringList{"%", QString::fromUtf8("(ÄNDERUNG €)")} << QString();
     }
 
     void lineEnds()
@@ -141,7 +140,7 @@ private slots:
         QFETCH(QString, lineEnd);
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
-        QFETCH(QByteArray, rest);
+        QFETCH(QString, rest);
         profile.RcvEndOfLine = lineEnd;
         ComputeDerivedValues(profile);
         FeedReception(*reception, bytes);
