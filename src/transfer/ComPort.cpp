@@ -1,0 +1,598 @@
+#include "transfer/ComPort.h"
+
+#include "library/Cp1252.h"
+#include "platform/PlatformPaths.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <array>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace {
+
+// Code page 1252 byte ↔ character, and the lower-case fold used by ignore-case triggers.
+struct ByteTables
+{
+    std::array<QChar, 256> character;
+    std::array<unsigned char, 256> fold;
+
+    ByteTables()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QString text = Cp1252::Decode(QByteArray(1, char(b)));
+            character[b] = text.isEmpty() ? QChar(b) : text.at(0);
+            const QByteArray lower = Cp1252::Encode(text.toLower());
+            fold[b] =
+                lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : static_cast<unsigned char>(b);
+        }
+    }
+};
+
+const ByteTables &Tables()
+{
+    static const ByteTables tables;
+    return tables;
+}
+
+QSerialPort::Parity QtParity(ParityKind parity)
+{
+    switch (parity) {
+    case ParityKind::Odd:
+        return QSerialPort::OddParity;
+    case ParityKind::Even:
+        return QSerialPort::EvenParity;
+    case ParityKind::Mark:
+        return QSerialPort::MarkParity;
+    case ParityKind::Space:
+        return QSerialPort::SpaceParity;
+    case ParityKind::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QString OpenFailureText(QSerialPort::SerialPortError error, int comNumber, const QString &device,
+                        const QString &detail)
+{
+    const QString port = QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+        return QStringLiteral("Die Schnittstelle %1 ist nicht vorhanden.").arg(port);
+    case QSerialPort::PermissionError:
+        return QStringLiteral("Die Schnittstelle %1 wird von einem anderen Programm benutzt "
+                              "oder ist gesperrt (%2).")
+            .arg(port, detail);
+    default:
+        return QStringLiteral("Die Schnittstelle %1 kann nicht geöffnet werden (%2).").arg(port, detail);
+    }
+}
+
+} // namespace
+
+ComPortError::ComPortError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+TComPort::TComPort(const TickClock &clock, QObject *parent)
+    : QObject(parent), m_clock(clock), m_timerAlarm(clock)
+{
+    // Qt keeps at most this much for us; beyond it the driver's buffer and its flow control
+    // hold the machine.
+    m_serial.setReadBufferSize(InSize);
+    connect(&m_serial, &QSerialPort::readyRead, this, &TComPort::PullInput);
+    connect(&m_serial, &QSerialPort::errorOccurred, this, &TComPort::SerialError);
+    connect(&m_timerAlarm, &TickAlarm::Reached, this, &TComPort::FireTimers);
+    m_dsrPoll.setInterval(20);
+    connect(&m_dsrPoll, &QTimer::timeout, this, &TComPort::PumpOutput);
+}
+
+TComPort::~TComPort()
+{
+    // No events from a port that is going away.
+    blockSignals(true);
+    if (m_serial.isOpen())
+        CloseDevice(false);
+}
+
+QString TComPort::DeviceName() const
+{
+    return PlatformPaths::SerialDeviceName(m_comNumber);
+}
+
+// ---- opening and closing -----------------------------------------------------------------
+
+void TComPort::SetOpen(bool open)
+{
+    if (open == m_serial.isOpen())
+        return;
+    if (open) {
+        OpenDevice();
+        emit OnPortOpen();
+    } else {
+        CloseDevice(false);
+    }
+}
+
+void TComPort::OpenDevice()
+{
+    const QString device = DeviceName();
+    if (device.isEmpty())
+        throw ComPortError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_comNumber));
+    m_serial.setPortName(device);
+    if (!m_serial.open(QIODevice::ReadWrite)) {
+        const QString text = OpenFailureText(m_serial.error(), m_comNumber, device, m_serial.errorString());
+        m_serial.clearError();
+        throw ComPortError(text);
+    }
+    m_openDevice = device;
+    m_deviceLost = false;
+    m_lossPending = false;
+    try {
+        ConfigureLine();
+    } catch (...) {
+        m_serial.close();
+        throw;
+    }
+}
+
+void TComPort::ConfigureLine()
+{
+    const bool rtsCts = (m_hwFlow & (HwUseRTS | HwRequireCTS)) != 0;
+    // A pseudo-terminal carries bytes without framing and keeps 8 bits without parity
+    // whatever it is asked; that refusal is no reason to keep the port closed.
+    const bool framed = !IsPseudoTerminal();
+    const bool ok =
+        m_serial.setBaudRate(m_baud) &&
+        (m_serial.setDataBits(static_cast<QSerialPort::DataBits>(std::clamp(m_dataBits, 5, 8))) || !framed) &&
+        (m_serial.setParity(QtParity(m_parity)) || !framed) &&
+        m_serial.setStopBits(m_stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+        m_serial.setFlowControl(rtsCts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    if (!ok) {
+        const QString text =
+            QStringLiteral("Die Schnittstelle COM%1 (%2) nimmt die Einstellungen nicht an (%3).")
+                .arg(m_comNumber)
+                .arg(m_openDevice, m_serial.errorString());
+        m_serial.clearError();
+        throw ComPortError(text);
+    }
+    m_serial.clearError();
+#ifdef Q_OS_UNIX
+    // XON/XOFF per direction and with the configured characters: the driver does the
+    // handshake (and swallows the two characters) only in the directions switched on.
+    termios tio{};
+    if (::tcgetattr(m_serial.handle(), &tio) == 0) {
+        const bool transmit = m_swFlow == SWFlowMode::Transmit || m_swFlow == SWFlowMode::Both;
+        const bool receive = m_swFlow == SWFlowMode::Receive || m_swFlow == SWFlowMode::Both;
+        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+        if (transmit)
+            tio.c_iflag |= IXON;
+        if (receive)
+            tio.c_iflag |= IXOFF;
+        tio.c_cc[VSTART] = static_cast<cc_t>(m_xOnChar);
+        tio.c_cc[VSTOP] = static_cast<cc_t>(m_xOffChar);
+        ::tcsetattr(m_serial.handle(), TCSANOW, &tio);
+    }
+#else
+    if (m_swFlow != SWFlowMode::None && !rtsCts)
+        m_serial.setFlowControl(QSerialPort::SoftwareControl);
+#endif
+    // Both control lines go up at opening. Devices without modem lines (pseudo-terminals)
+    // refuse this; the port works all the same.
+    m_serial.setDataTerminalReady(true);
+    if (!rtsCts)
+        m_serial.setRequestToSend(true);
+    m_serial.clearError();
+}
+
+void TComPort::CloseDevice(bool lost)
+{
+    m_timerAlarm.Disarm();
+    m_dsrPoll.stop();
+    m_serial.close();
+    m_serial.clearError();
+    m_openDevice.clear();
+    m_deviceLost = lost;
+    m_lossPending = false;
+
+    m_dataTriggers.clear();
+    m_timerTriggers.clear();
+    m_hits.clear();
+    m_input.clear();
+    m_inputOffset = 0;
+    m_readPos = m_receivedPos = m_availAnnounced = 0;
+    m_historyLength = m_historyEnd = 0;
+    m_inputHeld = false;
+    m_output.clear();
+
+    emit OnPortClose();
+}
+
+void TComPort::RequireOpen()
+{
+    if (!m_serial.isOpen() && m_autoOpen)
+        SetOpen(true);
+    if (!m_serial.isOpen())
+        throw ComPortError(QStringLiteral("Die Schnittstelle COM%1 ist nicht geöffnet.").arg(m_comNumber));
+}
+
+bool TComPort::ProbePort(int comNumber) const
+{
+    if (comNumber <= 0)
+        return false;
+    const QString device = PlatformPaths::SerialDeviceName(comNumber);
+    if (device.isEmpty())
+        return false;
+    if (m_serial.isOpen() && device == m_openDevice)
+        return true;
+    QSerialPort probe;
+    probe.setPortName(device);
+    if (probe.open(QIODevice::ReadWrite)) {
+        probe.close();
+        return true;
+    }
+    return probe.error() == QSerialPort::PermissionError;
+}
+
+// ---- triggers ----------------------------------------------------------------------------
+
+TComPort::TriggerHandle TComPort::NextHandle()
+{
+    auto inUse = [this](TriggerHandle h) {
+        return std::any_of(m_dataTriggers.begin(), m_dataTriggers.end(),
+                           [h](const DataTrigger &t) { return t.handle == h; }) ||
+               std::any_of(m_timerTriggers.begin(), m_timerTriggers.end(),
+                           [h](const TimerTrigger &t) { return t.handle == h; });
+    };
+    // Handles keep counting across openings, so a handle from an earlier opening does not
+    // name a trigger of this one.
+    do {
+        ++m_lastHandle;
+    } while (m_lastHandle == 0 || inUse(m_lastHandle));
+    return m_lastHandle;
+}
+
+void TComPort::SetAvailThreshold(int count)
+{
+    m_availThreshold = std::max(1, count);
+}
+
+TComPort::TriggerHandle TComPort::RegisterTextTrigger(const QString &text, bool ignoreCase)
+{
+    if (text.size() > MaxTriggerText)
+        throw ComPortError(QStringLiteral("Der Trigger-Text \"%1\" ist länger als %2 Zeichen.")
+                               .arg(text)
+                               .arg(MaxTriggerText));
+    RequireOpen();
+    QByteArray bytes = Cp1252::Encode(text);
+    if (ignoreCase)
+        for (char &c : bytes)
+            c = static_cast<char>(Tables().fold[static_cast<unsigned char>(c)]);
+    const TriggerHandle handle = NextHandle();
+    m_dataTriggers.push_back({handle, bytes, ignoreCase, 0});
+    return handle;
+}
+
+TComPort::TriggerHandle TComPort::RegisterTimerTrigger()
+{
+    RequireOpen();
+    const TriggerHandle handle = NextHandle();
+    m_timerTriggers.push_back({handle, 0, 0, false});
+    return handle;
+}
+
+void TComPort::ArmTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate)
+{
+    RequireOpen();
+    auto it = std::find_if(m_timerTriggers.begin(), m_timerTriggers.end(),
+                           [handle](const TimerTrigger &t) { return t.handle == handle; });
+    if (it == m_timerTriggers.end())
+        throw ComPortError(QStringLiteral("Unbekannter Timer-Trigger %1.").arg(handle));
+    if (ticks > 0)
+        it->ticks = std::min(ticks, MaxCountdownTicks);
+    it->startTick = m_clock.Now();
+    it->active = activate;
+    RescheduleTimers();
+}
+
+void TComPort::UnregisterTrigger(TriggerHandle handle)
+{
+    if (!m_serial.isOpen())
+        return;
+    std::erase_if(m_dataTriggers, [handle](const DataTrigger &t) { return t.handle == handle; });
+    std::erase_if(m_timerTriggers, [handle](const TimerTrigger &t) { return t.handle == handle; });
+    std::erase_if(m_hits, [handle](const Hit &h) { return h.handle == handle; });
+    RescheduleTimers();
+}
+
+void TComPort::RescheduleTimers()
+{
+    const qint32 now = m_clock.Now();
+    bool any = false;
+    qint32 soonest = 0;
+    qint32 soonestWait = 0;
+    for (const TimerTrigger &t : m_timerTriggers) {
+        if (!t.active)
+            continue;
+        const qint32 due =
+            static_cast<qint32>(static_cast<quint32>(t.startTick) + static_cast<quint32>(t.ticks));
+        const qint32 wait = static_cast<qint32>(static_cast<quint32>(due) - static_cast<quint32>(now));
+        if (!any || wait < soonestWait) {
+            any = true;
+            soonest = due;
+            soonestWait = wait;
+        }
+    }
+    if (any)
+        m_timerAlarm.ArmAt(soonest);
+    else
+        m_timerAlarm.Disarm();
+}
+
+void TComPort::FireTimers()
+{
+    std::vector<TriggerHandle> due;
+    const qint32 now = m_clock.Now();
+    for (const TimerTrigger &t : m_timerTriggers) {
+        const qint32 at =
+            static_cast<qint32>(static_cast<quint32>(t.startTick) + static_cast<quint32>(t.ticks));
+        if (t.active && TickReached(now, at))
+            due.push_back(t.handle);
+    }
+    for (TriggerHandle handle : due) {
+        // A handler before this one may have re-armed, dropped or closed it.
+        auto it = std::find_if(m_timerTriggers.begin(), m_timerTriggers.end(),
+                               [handle](const TimerTrigger &t) { return t.handle == handle; });
+        if (it == m_timerTriggers.end() || !it->active)
+            continue;
+        const qint32 at =
+            static_cast<qint32>(static_cast<quint32>(it->startTick) + static_cast<quint32>(it->ticks));
+        if (!TickReached(m_clock.Now(), at))
+            continue;
+        it->active = false;
+        emit OnTriggerTimer(handle);
+    }
+    if (m_serial.isOpen())
+        RescheduleTimers();
+}
+
+// ---- input -------------------------------------------------------------------------------
+
+void TComPort::PullInput()
+{
+    if (!m_serial.isOpen() || m_lossPending)
+        return;
+    const qint64 room = BufferFull - InputCount();
+    if (room <= 0) {
+        // Leave the rest with Qt and the driver, whose flow control holds the machine.
+        if (!m_inputHeld && (m_hwFlow & HwUseDTR))
+            m_serial.setDataTerminalReady(false);
+        m_inputHeld = true;
+        return;
+    }
+    const QByteArray bytes = m_serial.read(room);
+    if (!bytes.isEmpty())
+        ScanReceived(bytes);
+    if (m_serial.bytesAvailable() > 0 && InputCount() >= BufferFull)
+        m_inputHeld = true;
+    DeliverInput();
+}
+
+void TComPort::ScanReceived(const QByteArray &bytes)
+{
+    if (m_inputOffset > InSize && m_inputOffset * 2 > m_input.size()) {
+        m_input.remove(0, m_inputOffset);
+        m_inputOffset = 0;
+    }
+    m_input.append(bytes);
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        m_history[m_historyEnd] = byte;
+        m_historyEnd = (m_historyEnd + 1) % MaxTriggerText;
+        m_historyLength = std::min(m_historyLength + 1, int(MaxTriggerText));
+        const qint64 position = m_receivedPos++;
+        for (DataTrigger &trigger : m_dataTriggers) {
+            ++trigger.sinceMatch;
+            if (trigger.text.isEmpty() || trigger.sinceMatch < trigger.text.size())
+                continue;
+            if (HistoryEndsWith(trigger)) {
+                m_hits.push_back({position, trigger.handle});
+                trigger.sinceMatch = 0;
+            }
+        }
+    }
+}
+
+bool TComPort::HistoryEndsWith(const DataTrigger &trigger) const
+{
+    const int n = int(trigger.text.size());
+    if (n > m_historyLength)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        unsigned char byte = m_history[(m_historyEnd - n + i + MaxTriggerText) % MaxTriggerText];
+        if (trigger.ignoreCase)
+            byte = Tables().fold[byte];
+        if (byte != static_cast<unsigned char>(trigger.text.at(i)))
+            return false;
+    }
+    return true;
+}
+
+void TComPort::DeliverInput()
+{
+    // One delivery at a time: a handler that lets the event loop run must not see the
+    // events after its own before it has returned.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    const auto done = qScopeGuard([this] { m_delivering = false; });
+
+    while (m_serial.isOpen()) {
+        if (!m_hits.empty()) {
+            const Hit hit = m_hits.front();
+            if (hit.position > m_availAnnounced && hit.position > m_readPos) {
+                m_availAnnounced = hit.position;
+                emit OnTriggerAvail(int(hit.position - m_readPos));
+                continue;
+            }
+            m_hits.pop_front();
+            m_availAnnounced = std::max(m_availAnnounced, hit.position + 1);
+            emit OnTriggerData(hit.handle);
+            continue;
+        }
+        const int waiting = InputCount();
+        if (m_receivedPos > m_availAnnounced && waiting > 0 && waiting >= m_availThreshold) {
+            m_availAnnounced = m_receivedPos;
+            emit OnTriggerAvail(waiting);
+            continue;
+        }
+        break;
+    }
+}
+
+QChar TComPort::ReadChar()
+{
+    RequireOpen();
+    if (m_readPos == m_receivedPos)
+        throw ComPortError(QStringLiteral("Der Eingangspuffer ist leer."));
+    const auto byte = static_cast<unsigned char>(m_input.at(m_inputOffset++));
+    ++m_readPos;
+    if (m_inputOffset == m_input.size()) {
+        m_input.clear();
+        m_inputOffset = 0;
+    }
+    if (m_inputHeld && InputCount() <= BufferResume)
+        ReleaseInputHold();
+    return Tables().character[byte];
+}
+
+void TComPort::ReleaseInputHold()
+{
+    m_inputHeld = false;
+    if (m_hwFlow & HwUseDTR)
+        m_serial.setDataTerminalReady(true);
+    m_serial.clearError();
+    QMetaObject::invokeMethod(this, &TComPort::PullInput, Qt::QueuedConnection);
+}
+
+// ---- output ------------------------------------------------------------------------------
+
+void TComPort::WriteText(const QString &text)
+{
+    RequireOpen();
+    const QByteArray bytes = Cp1252::Encode(text);
+    const int free = OutputFree();
+    if (bytes.size() > free)
+        throw ComPortError(QStringLiteral("Im Ausgangspuffer sind nur %1 Zeichen frei, %2 werden gebraucht.")
+                               .arg(free)
+                               .arg(bytes.size()));
+    m_output.append(bytes);
+    PumpOutput();
+}
+
+void TComPort::PumpOutput()
+{
+    if (!m_serial.isOpen() || m_output.isEmpty()) {
+        m_dsrPoll.stop();
+        return;
+    }
+    if (OutputHeldByDsr()) {
+        if (!m_dsrPoll.isActive())
+            m_dsrPoll.start();
+        return;
+    }
+    m_dsrPoll.stop();
+    const qint64 written = m_serial.write(m_output);
+    if (written > 0)
+        m_output.remove(0, written);
+}
+
+bool TComPort::OutputHeldByDsr()
+{
+    if (!(m_hwFlow & HwRequireDSR))
+        return false;
+    const QSerialPort::PinoutSignals pins = m_serial.pinoutSignals();
+    if (m_serial.error() != QSerialPort::NoError) {
+        // No modem lines to read (a pseudo-terminal): nothing can hold the output.
+        m_serial.clearError();
+        return false;
+    }
+    return !(pins & QSerialPort::DataSetReadySignal);
+}
+
+bool TComPort::IsPseudoTerminal() const
+{
+#ifdef Q_OS_LINUX
+    // Unix 98 pseudo-terminal slaves have the major numbers 136 to 143.
+    struct stat info
+    {
+    };
+    if (::fstat(m_serial.handle(), &info) == 0 && S_ISCHR(info.st_mode))
+        return major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
+#endif
+    return false;
+}
+
+int TComPort::DriverOutputQueue() const
+{
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (m_serial.isOpen() && ::ioctl(m_serial.handle(), TIOCOUTQ, &queued) == 0)
+        return std::max(0, queued);
+#endif
+    return 0;
+}
+
+int TComPort::OutputPending() const
+{
+    if (!m_serial.isOpen())
+        return 0;
+    return int(m_output.size() + m_serial.bytesToWrite()) + DriverOutputQueue();
+}
+
+int TComPort::OutputFree() const
+{
+    if (!m_serial.isOpen())
+        return OutSize;
+    return std::max(0, OutSize - OutputPending());
+}
+
+// ---- failures ----------------------------------------------------------------------------
+
+void TComPort::SerialError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::UnsupportedOperationError: // modem lines of a pseudo-terminal
+    case QSerialPort::TimeoutError:
+        return;
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        // A device that hung up or went away: Qt reports it as one or the other, often more
+        // than once. Close once, from the event loop, not inside Qt's notifier.
+        if (m_serial.isOpen() && !m_lossPending) {
+            m_lossPending = true;
+            QMetaObject::invokeMethod(this, &TComPort::HandleDeviceLoss, Qt::QueuedConnection);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void TComPort::HandleDeviceLoss()
+{
+    if (!m_serial.isOpen() || !m_lossPending)
+        return;
+    CloseDevice(true);
+}

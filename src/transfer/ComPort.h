@@ -1,0 +1,226 @@
+#pragma once
+
+#include "library/MachineProfile.h"
+#include "transfer/TickClock.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+// The serial component's error: an operation that cannot be done (opening fails, writing
+// more than fits, reading an empty buffer, any data operation on a closed port). Event
+// handlers that call such operations catch it; message() is the German text for the user.
+class ComPortError : public std::runtime_error
+{
+public:
+    explicit ComPortError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The program's one serial port. Line settings are stored while the port is closed and take
+// effect at the next opening; the device behind ComNumber comes from
+// PlatformPaths::SerialDeviceName. Received characters wait in an input buffer until the
+// program takes them with ReadChar; data triggers (texts) and timer triggers (tick counts)
+// tell the program through its events when to look.
+//
+// Event guarantees (all events come from the event loop of the thread the port lives in):
+// - OnTriggerAvail(count): count received characters wait to be read.
+// - OnTriggerData(handle): the text of that data trigger has arrived. Every character received
+//   before its last character has first been announced through OnTriggerAvail; the last
+//   character of the text is the next one ReadChar returns. This holds however the bytes
+//   arrive, one at a time or thousands in one read.
+// - OnTriggerTimer(handle): an armed timer trigger has run down; delivered once per arming.
+// - OnPortOpen / OnPortClose: emitted by SetOpen at once, and OnPortClose also when the
+//   device fails or disappears while open (DeviceLost() then tells so).
+// A closed port has no triggers: closing, by the program or by a lost device, drops them all.
+class TComPort : public QObject
+{
+    Q_OBJECT
+public:
+    using TriggerHandle = quint16;
+
+    static constexpr int InSize = 4096;
+    static constexpr int OutSize = 4096;
+    static constexpr int BufferFull = 3072;   // input flow control holds the machine from here
+    static constexpr int BufferResume = 1024; // and releases it at or below this
+    static constexpr int MaxTriggerText = 21;
+    static constexpr int MaxDiagnosticName = 255;
+
+    explicit TComPort(const TickClock &clock = TickClock::System(), QObject *parent = nullptr);
+    ~TComPort() override;
+
+    // Line settings; stored, effective at the next opening.
+    void SetComNumber(int number) { m_comNumber = number; }
+    int ComNumber() const { return m_comNumber; }
+    void SetBaud(int baud) { m_baud = baud; }
+    int Baud() const { return m_baud; }
+    void SetDataBits(int bits) { m_dataBits = bits; }
+    int DataBits() const { return m_dataBits; }
+    void SetStopBits(int bits) { m_stopBits = bits; }
+    int StopBits() const { return m_stopBits; }
+    void SetParity(ParityKind parity) { m_parity = parity; }
+    ParityKind Parity() const { return m_parity; }
+    void SetXOnChar(int code) { m_xOnChar = code & 0xFF; }
+    int XOnChar() const { return m_xOnChar; }
+    void SetXOffChar(int code) { m_xOffChar = code & 0xFF; }
+    int XOffChar() const { return m_xOffChar; }
+    void SetHWFlowOptions(HWFlowOptionSet options) { m_hwFlow = options; }
+    HWFlowOptionSet HWFlowOptions() const { return m_hwFlow; }
+    void SetSWFlowOptions(SWFlowMode mode) { m_swFlow = mode; }
+    SWFlowMode SWFlowOptions() const { return m_swFlow; }
+
+    // Names of a diagnostic log and trace (at most 255 characters); stored only, since this
+    // component writes neither.
+    void SetLogName(const QString &name) { m_logName = name.left(MaxDiagnosticName); }
+    QString LogName() const { return m_logName; }
+    void SetTraceName(const QString &name) { m_traceName = name.left(MaxDiagnosticName); }
+    QString TraceName() const { return m_traceName; }
+
+    // When true, a data operation on the closed port opens it first; when false, nothing
+    // opens the port but SetOpen(true).
+    void SetAutoOpen(bool autoOpen) { m_autoOpen = autoOpen; }
+    bool AutoOpen() const { return m_autoOpen; }
+
+    // true: opens the device with the stored settings and emits OnPortOpen, or throws
+    // ComPortError. false: closes it, drops triggers and buffers, emits OnPortClose.
+    void SetOpen(bool open);
+    bool Open() const { return m_serial.isOpen(); }
+    // True when the last closing came from the device (pulled, hung up, failed), not from
+    // SetOpen(false).
+    bool DeviceLost() const { return m_deviceLost; }
+    // The device the port number stands for on this system.
+    QString DeviceName() const;
+
+    void SetAvailThreshold(int count);
+    // A trigger on a text of at most 21 characters (an empty text never matches); throws for
+    // a longer text or a closed port.
+    TriggerHandle RegisterTextTrigger(const QString &text, bool ignoreCase);
+    // An inactive timer trigger; throws on a closed port.
+    TriggerHandle RegisterTimerTrigger();
+    // (Re)starts a timer trigger: it fires once when `ticks` ticks have passed; arming again
+    // before that replaces the remaining time; 0 ticks keeps the count given last.
+    void ArmTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate);
+    // Drops a trigger; does nothing for a closed port or an unknown handle.
+    void UnregisterTrigger(TriggerHandle handle);
+
+    // Appends the text (code page 1252) to the output buffer at once, without waiting; throws
+    // when fewer bytes are free than the text needs or the port is closed.
+    void WriteText(const QString &text);
+    // Takes the next received character out of the input buffer; throws when none waits.
+    QChar ReadChar();
+    // Received characters waiting to be read.
+    int InputCount() const { return int(m_receivedPos - m_readPos); }
+    // Bytes written but not yet on the line: held here, in Qt's buffer and in the driver's
+    // queue. 0 while closed.
+    int OutputPending() const;
+    // OutSize minus OutputPending, never below 0; OutSize while closed.
+    int OutputFree() const;
+
+    // True when the port can be opened now, or opening fails only because another program
+    // holds it; false for port number 0 and for a device that does not exist.
+    bool ProbePort(int comNumber) const;
+
+    const TickClock &Clock() const { return m_clock; }
+
+signals:
+    void OnTriggerAvail(int count);
+    void OnTriggerData(TComPort::TriggerHandle handle);
+    void OnTriggerTimer(TComPort::TriggerHandle handle);
+    void OnPortOpen();
+    void OnPortClose();
+
+private:
+    struct DataTrigger
+    {
+        TriggerHandle handle;
+        QByteArray text; // folded to lower case when ignoreCase
+        bool ignoreCase;
+        qint64 sinceMatch; // bytes received since the last match (or registration)
+    };
+    struct TimerTrigger
+    {
+        TriggerHandle handle;
+        qint32 ticks;
+        qint32 startTick;
+        bool active;
+    };
+    struct Hit
+    {
+        qint64 position;
+        TriggerHandle handle;
+    };
+
+    void OpenDevice();
+    void ConfigureLine();
+    void CloseDevice(bool lost);
+    void RequireOpen();
+    TriggerHandle NextHandle();
+
+    void PullInput();
+    void ScanReceived(const QByteArray &bytes);
+    bool HistoryEndsWith(const DataTrigger &trigger) const;
+    void DeliverInput();
+    void ReleaseInputHold();
+
+    void PumpOutput();
+    bool OutputHeldByDsr();
+    int DriverOutputQueue() const;
+    bool IsPseudoTerminal() const;
+
+    void RescheduleTimers();
+    void FireTimers();
+
+    void SerialError(QSerialPort::SerialPortError error);
+    void HandleDeviceLoss();
+
+    const TickClock &m_clock;
+    QSerialPort m_serial;
+
+    int m_comNumber = 1;
+    int m_baud = 2400;
+    int m_dataBits = 7;
+    int m_stopBits = 1;
+    ParityKind m_parity = ParityKind::Even;
+    int m_xOnChar = 0x11;
+    int m_xOffChar = 0x13;
+    HWFlowOptionSet m_hwFlow = HwUseRTS | HwRequireCTS;
+    SWFlowMode m_swFlow = SWFlowMode::None;
+    QString m_logName;
+    QString m_traceName;
+    bool m_autoOpen = false;
+    bool m_deviceLost = false;
+    bool m_lossPending = false;
+    QString m_openDevice;
+
+    // Input: bytes from m_readPos to m_receivedPos (absolute stream positions) wait in
+    // m_input starting at m_inputOffset.
+    QByteArray m_input;
+    qsizetype m_inputOffset = 0;
+    qint64 m_readPos = 0;
+    qint64 m_receivedPos = 0;
+    qint64 m_availAnnounced = 0; // characters before this position have been announced
+    int m_availThreshold = 1;
+    bool m_inputHeld = false;
+    bool m_delivering = false;
+    std::deque<Hit> m_hits;
+    unsigned char m_history[MaxTriggerText] = {};
+    int m_historyLength = 0;
+    int m_historyEnd = 0; // ring position after the latest byte
+
+    QByteArray m_output; // held back while DSR is required and low
+    QTimer m_dsrPoll;
+
+    std::vector<DataTrigger> m_dataTriggers;
+    std::vector<TimerTrigger> m_timerTriggers;
+    TriggerHandle m_lastHandle = 0;
+    TickAlarm m_timerAlarm;
+};

@@ -1,0 +1,139 @@
+#include "transfer/TickClock.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+qint64 MonotonicMilliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+quint32 ElapsedTicks(const TickCountdown &countdown, const TickClock &clock)
+{
+    return static_cast<quint32>(clock.Now()) - static_cast<quint32>(countdown.StartTick);
+}
+
+quint32 CountdownLength(const TickCountdown &countdown)
+{
+    return static_cast<quint32>(countdown.ExpireTick) - static_cast<quint32>(countdown.StartTick);
+}
+
+} // namespace
+
+TickClock &TickClock::System()
+{
+    static SystemTickClock clock;
+    return clock;
+}
+
+qint32 SystemTickClock::Now() const
+{
+    return static_cast<qint32>(static_cast<quint32>(MonotonicMilliseconds() / TickMilliseconds));
+}
+
+int SystemTickClock::MsecsUntilReached(qint32 tick) const
+{
+    const qint64 ms = MonotonicMilliseconds();
+    const qint32 now = static_cast<qint32>(static_cast<quint32>(ms / TickMilliseconds));
+    const qint32 ticksAhead = static_cast<qint32>(static_cast<quint32>(tick) - static_cast<quint32>(now));
+    if (ticksAhead <= 0)
+        return 0;
+    const qint64 wait = qint64(ticksAhead) * TickMilliseconds - ms % TickMilliseconds;
+    return static_cast<int>(std::min<qint64>(wait, 24 * 3600 * 1000));
+}
+
+VirtualTickClock::VirtualTickClock(qint32 start, QObject *parent) : TickClock(parent), m_now(start) {}
+
+void VirtualTickClock::Advance(qint32 ticks)
+{
+    m_now = static_cast<qint32>(static_cast<quint32>(m_now) + static_cast<quint32>(ticks));
+    emit Advanced();
+}
+
+qint32 SecondsToTicks(qint32 seconds)
+{
+    return static_cast<qint32>(qint64(seconds) * 1675 / 92);
+}
+
+qint32 TicksToSeconds(qint32 ticks)
+{
+    return static_cast<qint32>((qint64(ticks) + 9) * 92 / 1675);
+}
+
+void StartTicks(TickCountdown &countdown, qint32 ticks, const TickClock &clock)
+{
+    ticks = std::clamp<qint32>(ticks, 0, MaxCountdownTicks);
+    countdown.StartTick = clock.Now();
+    countdown.ExpireTick =
+        static_cast<qint32>(static_cast<quint32>(countdown.StartTick) + static_cast<quint32>(ticks));
+}
+
+void StartSeconds(TickCountdown &countdown, qint32 seconds, const TickClock &clock)
+{
+    StartTicks(countdown, SecondsToTicks(seconds), clock);
+}
+
+bool IsExpired(const TickCountdown &countdown, const TickClock &clock)
+{
+    return ElapsedTicks(countdown, clock) > CountdownLength(countdown);
+}
+
+qint32 TicksLeft(const TickCountdown &countdown, const TickClock &clock)
+{
+    const quint32 elapsed = ElapsedTicks(countdown, clock);
+    const quint32 length = CountdownLength(countdown);
+    return elapsed >= length ? 0 : static_cast<qint32>(length - elapsed);
+}
+
+qint32 SecondsLeft(const TickCountdown &countdown, const TickClock &clock)
+{
+    if (IsExpired(countdown, clock))
+        return 0;
+    return TicksToSeconds(TicksLeft(countdown, clock));
+}
+
+TickAlarm::TickAlarm(const TickClock &clock, QObject *parent) : QObject(parent), m_clock(clock)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TickAlarm::Check);
+    // A virtual clock is moved from inside a test; the alarm answers from the event loop.
+    connect(&m_clock, &TickClock::Advanced, this, [this] {
+        if (m_armed)
+            m_timer.start(0);
+    });
+}
+
+void TickAlarm::ArmAt(qint32 tick)
+{
+    m_tick = tick;
+    m_armed = true;
+    const int wait = m_clock.MsecsUntilReached(tick);
+    if (wait >= 0)
+        m_timer.start(wait);
+    else if (TickReached(m_clock.Now(), tick))
+        m_timer.start(0);
+    else
+        m_timer.stop();
+}
+
+void TickAlarm::Disarm()
+{
+    m_armed = false;
+    m_timer.stop();
+}
+
+void TickAlarm::Check()
+{
+    if (!m_armed)
+        return;
+    if (!TickReached(m_clock.Now(), m_tick)) {
+        ArmAt(m_tick); // a timer that woke a little early
+        return;
+    }
+    m_armed = false;
+    emit Reached();
+}

@@ -1,0 +1,549 @@
+#include "transfer/ComPort.h"
+
+#include "library/Cp1252.h"
+
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <termios.h>
+
+using Handle = TComPort::TriggerHandle;
+
+// Reads the way the reception does: every announced character at once, and exactly the one
+// matched character at each data trigger. Records what it read in the order it read it.
+class ReadingReceiver : public QObject
+{
+public:
+    explicit ReadingReceiver(TComPort &port) : m_port(port)
+    {
+        connect(&port, &TComPort::OnTriggerAvail, this, [this](int count) {
+            for (int i = 0; i < count; ++i)
+                text.append(m_port.ReadChar());
+        });
+        connect(&port, &TComPort::OnTriggerData, this, [this](Handle handle) {
+            const QChar c = m_port.ReadChar();
+            hits.append({handle, int(text.size()), c});
+            text.append(c);
+        });
+    }
+
+    struct Hit
+    {
+        Handle handle;
+        int position; // of the matched character in the whole stream
+        QChar character;
+    };
+    QString text;
+    QList<Hit> hits;
+
+private:
+    TComPort &m_port;
+};
+
+class TestComPort : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void openAppliesLineSettings_data();
+    void openAppliesLineSettings();
+    void openFailsForMissingDeviceAndStaysClosed();
+    void closedPortRefusesDataOperations();
+    void autoOpenOpensForAnOperation();
+
+    void dataTriggersFollowAvailability_data();
+    void dataTriggersFollowAvailability();
+    void textTriggerMatching_data();
+    void textTriggerMatching();
+    void triggerTextLongerThan21IsRefused();
+    void unregisteredTriggerStopsMatching();
+    void largeInputIsHeldAndResumedWithoutLoss();
+
+    void timerTriggersCountVirtualTicks();
+    void timerTriggerWithZeroTicksKeepsLastCount();
+
+    void writeTextSendsCp1252Bytes();
+    void writeTextRefusesMoreThanFits();
+    void outputPendingRisesWhileMachineDoesNotRead();
+
+    void xonXoffReachProgramOnlyWithoutSoftwareFlow_data();
+    void xonXoffReachProgramOnlyWithoutSoftwareFlow();
+
+    void probePort();
+    void pulledCableClosesPortAndDropsTriggers();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<PseudoTerminal> m_pty;
+    std::unique_ptr<VirtualTickClock> m_clock;
+    std::unique_ptr<TComPort> m_port;
+
+    void openPort(SWFlowMode sw = SWFlowMode::None);
+};
+
+void TestComPort::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_pty = std::make_unique<PseudoTerminal>();
+    QVERIFY(m_pty->isValid());
+    m_pty->mapToComPort(1);
+    m_clock = std::make_unique<VirtualTickClock>(1000);
+    m_port = std::make_unique<TComPort>(*m_clock);
+    m_port->SetComNumber(1);
+}
+
+void TestComPort::cleanup()
+{
+    m_port.reset();
+    m_clock.reset();
+    m_pty.reset();
+    m_env.reset();
+}
+
+void TestComPort::openPort(SWFlowMode sw)
+{
+    m_port->SetBaud(9600);
+    m_port->SetDataBits(8);
+    m_port->SetParity(ParityKind::None);
+    m_port->SetHWFlowOptions(0);
+    m_port->SetSWFlowOptions(sw);
+    m_port->SetOpen(true);
+    QVERIFY(m_port->Open());
+}
+
+void TestComPort::openAppliesLineSettings_data()
+{
+    // A pseudo-terminal keeps 8 bits without parity whatever it is told; the port opens all
+    // the same. Speed, stop bits and the XON/XOFF directions and characters are checked.
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("dataBits");
+    QTest::addColumn<int>("stopBits");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("swFlow");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<bool>("twoStopBits");
+    QTest::addColumn<unsigned>("iflagSet");
+    QTest::addColumn<unsigned>("iflagClear");
+
+    QTest::newRow("2400 7E1, form defaults")
+        << 2400 << 7 << 1 << int(ParityKind::Even) << int(SWFlowMode::None) << int(B2400) << false << 0u
+        << unsigned(IXON | IXOFF);
+    QTest::newRow("9600 8N2") << 9600 << 8 << 2 << int(ParityKind::None) << int(SWFlowMode::None)
+                              << int(B9600) << true << 0u << unsigned(IXON | IXOFF);
+    QTest::newRow("19200 7O1, transmit flow")
+        << 19200 << 7 << 1 << int(ParityKind::Odd) << int(SWFlowMode::Transmit) << int(B19200) << false
+        << unsigned(IXON) << unsigned(IXOFF);
+    QTest::newRow("4800 7 mark, receive flow")
+        << 4800 << 7 << 1 << int(ParityKind::Mark) << int(SWFlowMode::Receive) << int(B4800) << false
+        << unsigned(IXOFF) << unsigned(IXON);
+    QTest::newRow("115200 7 space 2, both flows")
+        << 115200 << 7 << 2 << int(ParityKind::Space) << int(SWFlowMode::Both) << int(B115200) << true
+        << unsigned(IXON | IXOFF) << 0u;
+}
+
+void TestComPort::openAppliesLineSettings()
+{
+    QFETCH(int, baud);
+    QFETCH(int, dataBits);
+    QFETCH(int, stopBits);
+    QFETCH(int, parity);
+    QFETCH(int, swFlow);
+    QFETCH(int, speed);
+    QFETCH(bool, twoStopBits);
+    QFETCH(unsigned, iflagSet);
+    QFETCH(unsigned, iflagClear);
+
+    m_port->SetBaud(baud);
+    m_port->SetDataBits(dataBits);
+    m_port->SetStopBits(stopBits);
+    m_port->SetParity(ParityKind(parity));
+    m_port->SetSWFlowOptions(SWFlowMode(swFlow));
+    m_port->SetHWFlowOptions(0);
+    m_port->SetXOnChar(0x21);
+    m_port->SetXOffChar(0x23);
+    QSignalSpy opened(m_port.get(), &TComPort::OnPortOpen);
+    m_port->SetOpen(true);
+    QVERIFY(m_port->Open());
+    QCOMPARE(opened.count(), 1);
+
+    termios tio{};
+    QCOMPARE(::tcgetattr(m_pty->masterFd(), &tio), 0);
+    QCOMPARE(int(cfgetospeed(&tio)), speed);
+    QCOMPARE((tio.c_cflag & CSTOPB) != 0, twoStopBits);
+    QCOMPARE(tio.c_iflag & iflagSet, iflagSet);
+    QCOMPARE(tio.c_iflag & iflagClear, 0u);
+    QCOMPARE(int(tio.c_cc[VSTART]), 0x21);
+    QCOMPARE(int(tio.c_cc[VSTOP]), 0x23);
+
+    QSignalSpy closed(m_port.get(), &TComPort::OnPortClose);
+    m_port->SetOpen(false);
+    QVERIFY(!m_port->Open());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_port->DeviceLost());
+}
+
+void TestComPort::openFailsForMissingDeviceAndStaysClosed()
+{
+    PseudoTerminal::mapComPort(1, m_env->path(QStringLiteral("no-such-device")));
+    QSignalSpy opened(m_port.get(), &TComPort::OnPortOpen);
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->SetOpen(true));
+    QVERIFY(!m_port->Open());
+    QCOMPARE(opened.count(), 0);
+}
+
+void TestComPort::closedPortRefusesDataOperations()
+{
+    QCOMPARE(m_port->OutputPending(), 0);
+    QCOMPARE(m_port->OutputFree(), TComPort::OutSize);
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QStringLiteral("N10")));
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadChar());
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(1, 10, true));
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->RegisterTimerTrigger());
+    m_port->UnregisterTrigger(1); // nothing to do, no error
+    QVERIFY(!m_port->Open());     // and nothing opened it behind the program's back
+}
+
+void TestComPort::autoOpenOpensForAnOperation()
+{
+    m_port->SetAutoOpen(true);
+    m_port->WriteText(QStringLiteral("G0"));
+    QVERIFY(m_port->Open());
+    QCOMPARE(m_pty->read(2), QByteArray("G0"));
+}
+
+void TestComPort::dataTriggersFollowAvailability_data()
+{
+    QTest::addColumn<int>("chunk"); // bytes per write; 0: random sizes
+    QTest::newRow("one byte at a time") << 1;
+    QTest::newRow("random chunks") << 0;
+    QTest::newRow("everything at once") << 100000;
+}
+
+void TestComPort::dataTriggersFollowAvailability()
+{
+    QFETCH(int, chunk);
+    openPort();
+    m_port->SetAvailThreshold(1);
+    const Handle nul = m_port->RegisterTextTrigger(QString(QChar(0)), true);
+    const Handle cr = m_port->RegisterTextTrigger(QStringLiteral("\r"), true);
+    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    const Handle start = m_port->RegisterTextTrigger(QStringLiteral("%"), true);
+    ReadingReceiver receiver(*m_port);
+
+    // A leader, a program, a trailer; repeated into a few thousand bytes.
+    QByteArray program = QByteArray(5, '\0') + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\n" +
+                         "(50% VORSCHUB \xE4\xF6\xFC)\r\nM30\r\n%" + QByteArray(5, '\0');
+    QByteArray stream;
+    while (stream.size() < 6000)
+        stream += program;
+
+    QRandomGenerator random(4711);
+    for (qsizetype at = 0; at < stream.size();) {
+        const int n = chunk > 0 ? chunk : 1 + int(random.bounded(700));
+        m_pty->write(stream.mid(at, n));
+        at += n;
+        if (chunk < 1000)
+            QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(receiver.text.size(), stream.size());
+    QCOMPARE(receiver.text, Cp1252::Decode(stream));
+
+    // Every trigger character, and nothing else, came through a data event, in order.
+    QList<ReadingReceiver::Hit> expected;
+    for (int i = 0; i < stream.size(); ++i) {
+        const char c = stream.at(i);
+        if (c == '\0')
+            expected.append({nul, i, QChar(0)});
+        else if (c == '\r')
+            expected.append({cr, i, QChar('\r')});
+        else if (c == '\n')
+            expected.append({lf, i, QChar('\n')});
+        else if (c == '%')
+            expected.append({start, i, QChar('%')});
+    }
+    QCOMPARE(receiver.hits.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(receiver.hits[i].handle, expected[i].handle);
+        QCOMPARE(receiver.hits[i].position, expected[i].position);
+        QCOMPARE(receiver.hits[i].character, expected[i].character);
+    }
+}
+
+void TestComPort::textTriggerMatching_data()
+{
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("ignoreCase");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QList<int>>("matchEnds"); // positions of the last matched character
+
+    QTest::newRow("ignore case") << "dnc" << true << QByteArray("xxDnCyyDNCdnc") << QList<int>{4, 9, 12};
+    QTest::newRow("exact case") << "DNC" << false << QByteArray("dncDnCDNC") << QList<int>{8};
+    QTest::newRow("umlaut ignoring case")
+        << QStringLiteral("ÄÖ") << true << QByteArray("a\xe4\xf6 \xc4\xd6") << QList<int>{2, 5};
+    QTest::newRow("no overlapping matches") << "aa" << true << QByteArray("aaaaa") << QList<int>{1, 3};
+    QTest::newRow("restart after a near miss") << "%%1" << true << QByteArray("%%%1") << QList<int>{3};
+    QTest::newRow("21 characters") << "ABCDEFGHIJKLMNOPQRSTU" << true << QByteArray("--abcdefghijklmnopqrstu")
+                                   << QList<int>{22};
+    QTest::newRow("empty text never matches") << "" << true << QByteArray("%abc\r\n") << QList<int>{};
+}
+
+void TestComPort::textTriggerMatching()
+{
+    QFETCH(QString, trigger);
+    QFETCH(bool, ignoreCase);
+    QFETCH(QByteArray, input);
+    QFETCH(QList<int>, matchEnds);
+    openPort();
+    const Handle handle = m_port->RegisterTextTrigger(trigger, ignoreCase);
+    QVERIFY(handle != 0);
+    ReadingReceiver receiver(*m_port);
+    for (char c : input) { // singly, so that texts also match across reads
+        m_pty->write(QByteArray(1, c));
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(receiver.text.size(), input.size());
+    QCOMPARE(receiver.text, Cp1252::Decode(input));
+    QList<int> ends;
+    for (const auto &hit : receiver.hits) {
+        QCOMPARE(hit.handle, handle);
+        ends.append(hit.position);
+    }
+    QCOMPARE(ends, matchEnds);
+}
+
+void TestComPort::triggerTextLongerThan21IsRefused()
+{
+    openPort();
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->RegisterTextTrigger(QString(22, QChar('%')), true));
+}
+
+void TestComPort::unregisteredTriggerStopsMatching()
+{
+    openPort();
+    const Handle percent = m_port->RegisterTextTrigger(QStringLiteral("%"), true);
+    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    QVERIFY(percent != lf);
+    ReadingReceiver receiver(*m_port);
+    m_port->UnregisterTrigger(percent);
+    m_pty->write("%1\n");
+    QTRY_COMPARE(receiver.text, QStringLiteral("%1\n"));
+    QCOMPARE(receiver.hits.size(), 1);
+    QCOMPARE(receiver.hits[0].handle, lf);
+}
+
+void TestComPort::largeInputIsHeldAndResumedWithoutLoss()
+{
+    openPort();
+    QByteArray stream;
+    for (int i = 0; i < 20000; ++i)
+        stream.append(char('A' + i % 26));
+    // Nobody reads: at most BufferFull characters wait with the component, the rest stays with
+    // Qt and the driver.
+    m_pty->write(stream.left(3000));
+    QTRY_COMPARE(m_port->InputCount(), 3000);
+    m_pty->write(stream.mid(3000, 5000));
+    QTest::qWait(50);
+    QCOMPARE(m_port->InputCount(), TComPort::BufferFull);
+
+    QByteArray read;
+    connect(m_port.get(), &TComPort::OnTriggerAvail, this, [&](int count) {
+        for (int i = 0; i < count; ++i)
+            read.append(char(m_port->ReadChar().unicode()));
+    });
+    while (m_port->InputCount() > 0)
+        read.append(char(m_port->ReadChar().unicode()));
+    m_pty->write(stream.mid(8000));
+    QTRY_COMPARE(read.size(), stream.size());
+    QCOMPARE(read, stream);
+}
+
+void TestComPort::timerTriggersCountVirtualTicks()
+{
+    openPort();
+    const Handle transmit = m_port->RegisterTimerTrigger();
+    const Handle receive = m_port->RegisterTimerTrigger();
+    QSignalSpy fired(m_port.get(), &TComPort::OnTriggerTimer);
+
+    m_port->ArmTimerTrigger(transmit, 91, true);
+    m_port->ArmTimerTrigger(receive, 10, true);
+    m_clock->Advance(9);
+    QTest::qWait(10);
+    QCOMPARE(fired.count(), 0);
+    m_clock->Advance(1);
+    QTRY_COMPARE(fired.count(), 1);
+    QCOMPARE(fired.at(0).at(0).value<Handle>(), receive);
+
+    // Arming again replaces the remaining time.
+    m_port->ArmTimerTrigger(transmit, 20, true);
+    m_clock->Advance(19);
+    QTest::qWait(10);
+    QCOMPARE(fired.count(), 1);
+    m_clock->Advance(1);
+    QTRY_COMPARE(fired.count(), 2);
+    QCOMPARE(fired.at(1).at(0).value<Handle>(), transmit);
+
+    // Once per arming; an unregistered trigger never fires.
+    m_port->ArmTimerTrigger(receive, 5, true);
+    m_port->UnregisterTrigger(receive);
+    m_clock->Advance(100);
+    QTest::qWait(10);
+    QCOMPARE(fired.count(), 2);
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(receive, 5, true));
+}
+
+void TestComPort::timerTriggerWithZeroTicksKeepsLastCount()
+{
+    openPort();
+    const Handle trigger = m_port->RegisterTimerTrigger();
+    QSignalSpy fired(m_port.get(), &TComPort::OnTriggerTimer);
+    // A fresh trigger armed with 0 has no count yet: it fires at once, from the event loop.
+    m_port->ArmTimerTrigger(trigger, 0, true);
+    QCOMPARE(fired.count(), 0);
+    QTRY_COMPARE(fired.count(), 1);
+
+    m_port->ArmTimerTrigger(trigger, 30, true);
+    m_clock->Advance(30);
+    QTRY_COMPARE(fired.count(), 2);
+    m_port->ArmTimerTrigger(trigger, 0, true); // 30 again
+    m_clock->Advance(29);
+    QTest::qWait(10);
+    QCOMPARE(fired.count(), 2);
+    m_clock->Advance(1);
+    QTRY_COMPARE(fired.count(), 3);
+}
+
+void TestComPort::writeTextSendsCp1252Bytes()
+{
+    openPort();
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    m_port->WriteText(Cp1252::Decode(all));
+    QCOMPARE(m_pty->read(256), all);
+}
+
+void TestComPort::writeTextRefusesMoreThanFits()
+{
+    openPort();
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QString(TComPort::OutSize + 1, QChar('X'))));
+    QCOMPARE(m_port->OutputPending(), 0);
+    m_port->WriteText(QString(3000, QChar('X')));
+    // Nothing has left yet: only what is free may be written, and a write is never split.
+    QCOMPARE(m_port->OutputPending(), 3000);
+    QCOMPARE(m_port->OutputFree(), TComPort::OutSize - 3000);
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QString(1097, QChar('Y'))));
+    m_port->WriteText(QString(1096, QChar('Y')));
+    QCOMPARE(m_port->OutputFree(), 0);
+    QCOMPARE(m_pty->read(4096), QByteArray(3000, 'X') + QByteArray(1096, 'Y'));
+    QTRY_COMPARE(m_port->OutputPending(), 0);
+}
+
+void TestComPort::outputPendingRisesWhileMachineDoesNotRead()
+{
+    openPort();
+    // The machine reads nothing. A pseudo-terminal takes a good deal before it holds the
+    // writer back; from then on the bytes wait with the component.
+    const QString line = QString(1000, QChar('N'));
+    int written = 0;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (m_port->OutputFree() >= line.size()) {
+            m_port->WriteText(line);
+            written += line.size();
+        }
+        QTest::qWait(2); // Qt hands to the driver what it takes
+        if (m_port->OutputPending() >= 2048)
+            break;
+    }
+    QVERIFY2(m_port->OutputPending() >= 2048, qPrintable(QString::number(written)));
+    QTest::qWait(50);
+    QVERIFY(m_port->OutputPending() >= 2048); // it stays: nothing drains it
+    // The machine reads again: everything arrives, nothing lost.
+    QCOMPARE(m_pty->read(written, 10000).size(), written);
+    QTRY_COMPARE(m_port->OutputPending(), 0);
+}
+
+void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow_data()
+{
+    QTest::addColumn<int>("swFlow");
+    QTest::addColumn<QByteArray>("received");
+    QTest::newRow("no software flow") << int(SWFlowMode::None)
+                                      << QByteArray("A\x13"
+                                                    "B\x11"
+                                                    "C");
+    QTest::newRow("transmit flow swallows them") << int(SWFlowMode::Transmit) << QByteArray("ABC");
+}
+
+void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow()
+{
+    QFETCH(int, swFlow);
+    QFETCH(QByteArray, received);
+    openPort(SWFlowMode(swFlow));
+    ReadingReceiver receiver(*m_port);
+    m_pty->write(QByteArray("A\x13"
+                            "B\x11"
+                            "C"));
+    QTRY_COMPARE(receiver.text, Cp1252::Decode(received));
+    QTest::qWait(20);
+    QCOMPARE(receiver.text, Cp1252::Decode(received));
+}
+
+void TestComPort::probePort()
+{
+    QVERIFY(!m_port->ProbePort(0));
+    QVERIFY(m_port->ProbePort(1));
+    PseudoTerminal::mapComPort(2, m_env->path(QStringLiteral("missing")));
+    QVERIFY(!m_port->ProbePort(2));
+    // A port this component holds open still counts as there.
+    openPort();
+    QVERIFY(m_port->ProbePort(1));
+    // So does one that another program holds.
+    TComPort other(*m_clock);
+    other.SetComNumber(1);
+    QVERIFY(other.ProbePort(1));
+    QVERIFY_THROWS_EXCEPTION(ComPortError, other.SetOpen(true));
+}
+
+void TestComPort::pulledCableClosesPortAndDropsTriggers()
+{
+    openPort();
+    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    const Handle timer = m_port->RegisterTimerTrigger();
+    m_port->ArmTimerTrigger(timer, 10, true);
+    m_port->WriteText(QStringLiteral("N10"));
+    QSignalSpy closed(m_port.get(), &TComPort::OnPortClose);
+    QSignalSpy timers(m_port.get(), &TComPort::OnTriggerTimer);
+
+    m_pty->closeMaster();
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(!m_port->Open());
+    QVERIFY(m_port->DeviceLost());
+    QCOMPARE(m_port->OutputPending(), 0);
+    m_clock->Advance(50);
+    QTest::qWait(20);
+    QCOMPARE(timers.count(), 0);
+    QCOMPARE(closed.count(), 1); // reported once
+    m_port->UnregisterTrigger(lf);
+
+    // The adapter comes back (under a new device): the port opens again, without old triggers.
+    PseudoTerminal again;
+    again.mapToComPort(1);
+    QVERIFY(m_port->ProbePort(1));
+    m_port->SetOpen(true);
+    QVERIFY(!m_port->DeviceLost());
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(timer, 10, true));
+    ReadingReceiver receiver(*m_port);
+    again.write("a\nb");
+    QTRY_COMPARE(receiver.text, QStringLiteral("a\nb"));
+    QVERIFY(receiver.hits.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestComPort)
+#include "tst_ComPort.moc"
