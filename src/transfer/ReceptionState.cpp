@@ -4,9 +4,28 @@
 
 ReceivedLineList::ReceivedLineList() : m_encoder("windows-1252", QStringEncoder::Flag::Stateless) {}
 
+namespace {
+
+// Code page 1252 differs from Latin-1 only in the characters 0x80 to 0x9F and in what
+// stands for them; a line without those converts the fast way.
+bool IsLatin1Compatible(const QString &line)
+{
+    for (const QChar c : line) {
+        const char16_t u = c.unicode();
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void ReceivedLineList::append(const QString &line)
 {
-    m_content.append(m_encoder.encode(line));
+    if (IsLatin1Compatible(line))
+        m_content.append(line.toLatin1());
+    else
+        m_content.append(m_encoder.encode(line));
     m_content.append("\r\n", 2);
     ++m_count;
 }
