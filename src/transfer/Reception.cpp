@@ -6,14 +6,9 @@
 #include "transfer/ReceivedName.h"
 #include "transfer/ReceivedProgramFile.h"
 #include "transfer/ReceptionText.h"
+#include "transfer/TickClock.h"
 
 namespace {
-
-// Seconds as ticks of 55 ms, rounded down.
-int SecondsToTicks(int seconds)
-{
-    return seconds * 1675 / 92;
-}
 
 QString ControlName(LastControlKind kind)
 {
