@@ -1,5 +1,6 @@
 #include "transfer/ComPort.h"
 
+#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "platform/PlatformPaths.h"
 
@@ -73,6 +74,19 @@ QString OpenFailureText(QSerialPort::SerialPortError error, int comNumber, const
             .arg(port, detail);
     default:
         return QStringLiteral("Die Schnittstelle %1 kann nicht geöffnet werden (%2).").arg(port, detail);
+    }
+}
+
+// Runs an event handler from the event loop. An error that escapes a handler is shown as the
+// application's error report; it must not unwind through Qt's event loop.
+template <typename Emit> void Guarded(Emit emitEvent)
+{
+    try {
+        emitEvent();
+    } catch (const ComPortError &error) {
+        ShowApplicationError(error.message());
+    } catch (const std::exception &error) {
+        ShowApplicationError(QString::fromStdString(error.what()));
     }
 }
 
@@ -359,7 +373,7 @@ void TComPort::FireTimers()
         if (!TickReached(m_clock.Now(), at))
             continue;
         it->active = false;
-        emit OnTriggerTimer(handle);
+        Guarded([&] { emit OnTriggerTimer(handle); });
     }
     if (m_serial.isOpen())
         RescheduleTimers();
@@ -441,18 +455,18 @@ void TComPort::DeliverInput()
             const Hit hit = m_hits.front();
             if (hit.position > m_availAnnounced && hit.position > m_readPos) {
                 m_availAnnounced = hit.position;
-                emit OnTriggerAvail(int(hit.position - m_readPos));
+                Guarded([&] { emit OnTriggerAvail(int(hit.position - m_readPos)); });
                 continue;
             }
             m_hits.pop_front();
             m_availAnnounced = std::max(m_availAnnounced, hit.position + 1);
-            emit OnTriggerData(hit.handle);
+            Guarded([&] { emit OnTriggerData(hit.handle); });
             continue;
         }
         const int waiting = InputCount();
         if (m_receivedPos > m_availAnnounced && waiting > 0 && waiting >= m_availThreshold) {
             m_availAnnounced = m_receivedPos;
-            emit OnTriggerAvail(waiting);
+            Guarded([&] { emit OnTriggerAvail(waiting); });
             continue;
         }
         break;
@@ -594,5 +608,5 @@ void TComPort::HandleDeviceLoss()
 {
     if (!m_serial.isOpen() || !m_lossPending)
         return;
-    CloseDevice(true);
+    Guarded([this] { CloseDevice(true); });
 }

@@ -1,11 +1,13 @@
 #include "transfer/ComPort.h"
 
+#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -65,6 +67,7 @@ private slots:
     void triggerTextLongerThan21IsRefused();
     void unregisteredTriggerStopsMatching();
     void largeInputIsHeldAndResumedWithoutLoss();
+    void handlerErrorIsReportedAndDeliveryGoesOn();
 
     void timerTriggersCountVirtualTicks();
     void timerTriggerWithZeroTicksKeepsLastCount();
@@ -362,6 +365,33 @@ void TestComPort::largeInputIsHeldAndResumedWithoutLoss()
     m_pty->write(stream.mid(8000));
     QTRY_COMPARE(read.size(), stream.size());
     QCOMPARE(read, stream);
+}
+
+void TestComPort::handlerErrorIsReportedAndDeliveryGoesOn()
+{
+    openPort();
+    QStringList reported;
+    SetApplicationErrorHandler([&](const QString &message) { reported.append(message); });
+    const auto reset = qScopeGuard([] { SetApplicationErrorHandler(nullptr); });
+    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    QString read;
+    int dataEvents = 0;
+    connect(m_port.get(), &TComPort::OnTriggerAvail, this, [&](int count) {
+        for (int i = 0; i < count; ++i)
+            read.append(m_port->ReadChar());
+    });
+    connect(m_port.get(), &TComPort::OnTriggerData, this, [&](Handle handle) {
+        QCOMPARE(handle, lf);
+        ++dataEvents;
+        read.append(m_port->ReadChar());
+        read.append(m_port->ReadChar()); // one too many: the buffer is empty
+    });
+    m_pty->write("N1\n");
+    QTRY_COMPARE(dataEvents, 1);
+    QCOMPARE(reported, QStringList{QStringLiteral("Der Eingangspuffer ist leer.")});
+    m_pty->write("N2\n");
+    QTRY_COMPARE(dataEvents, 2);
+    QCOMPARE(read, QStringLiteral("N1\nN2\n"));
 }
 
 void TestComPort::timerTriggersCountVirtualTicks()
