@@ -1,0 +1,144 @@
+// Opens, saves and closes a large NC program in the editor and prints time and memory,
+// beside `wc -l` reading the same file as the floor.
+//
+//   bench_editor [file]      (without a file: a 20 MB, 500,000-line program is generated)
+//
+// Goals: open under 1 s, memory for the open program under 5 times the file size.
+
+#include "BenchSupport.h"
+#include "editing/TextFileEditor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return 0;
+}
+
+long PeakKiB()
+{
+    return static_cast<long>(Bench::PeakResidentBytes() / 1024);
+}
+
+// About 20 MB in 500,000 lines of milling blocks, Cr Lf, as a CAM system writes them.
+void WriteProgram(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    QRandomGenerator random(42);
+    QByteArray block;
+    block += "%\r\nO1000 (GROSSES PROGRAMM)\r\n";
+    for (int n = 2; n < 499'999; ++n) {
+        block += QStringLiteral("N%1 G01 X%2 Y%3 Z%4 F%5\r\n")
+                     .arg(n * 10)
+                     .arg(random.bounded(-500000, 500000) / 1000.0, 0, 'f', 3)
+                     .arg(random.bounded(-500000, 500000) / 1000.0, 0, 'f', 3)
+                     .arg(random.bounded(-50000, 50000) / 1000.0, 0, 'f', 3)
+                     .arg(random.bounded(100, 5000))
+                     .toLatin1();
+        if (block.size() > (1 << 20)) {
+            file.write(block);
+            block.clear();
+        }
+    }
+    block += "M30\r\n";
+    file.write(block);
+}
+
+double Seconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e9;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : dir.filePath(QStringLiteral("gross.nc"));
+    if (argc <= 1)
+        WriteProgram(path);
+    const qint64 bytes = QFileInfo(path).size();
+
+    // The floor: wc -l over the same (now cached) file.
+    QElapsedTimer timer;
+    timer.start();
+    QProcess wc;
+    wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+    wc.waitForFinished(-1);
+    const double wcSeconds = Seconds(timer);
+    const QByteArray wcLines = wc.readAllStandardOutput().split(' ').front();
+
+    TextFileEditor editor;
+    editor.resize(800, 600);
+    editor.show();
+    QApplication::processEvents();
+    const long before = ResidentKiB();
+
+    timer.restart();
+    if (!editor.LoadFile(path))
+        return 1;
+    editor.repaint(); // the first screen is part of opening
+    const double openSeconds = Seconds(timer);
+    const long afterOpen = ResidentKiB();
+
+    const int lines = editor.document().lineCount();
+    const QString copy = dir.filePath(QStringLiteral("kopie.nc"));
+    timer.restart();
+    if (!editor.SaveFile(copy))
+        return 1;
+    const double saveSeconds = Seconds(timer);
+
+    timer.restart();
+    editor.setIsOpen(false);
+    editor.repaint();
+    const double closeSeconds = Seconds(timer);
+    const long peak = PeakKiB();
+
+    const double mb = bytes / 1e6;
+    const double openMemory = (afterOpen - before) * 1024.0;
+    const double peakMemory = (peak - before) * 1024.0;
+    std::printf("file                 %.1f MB, %d lines (wc -l: %s)\n", mb, lines, wcLines.constData());
+    std::printf("wc -l               %8.3f s\n", wcSeconds);
+    std::printf("editor open         %8.3f s   goal < 1 s   (%.0fx wc -l)\n", openSeconds,
+                openSeconds / wcSeconds);
+    std::printf("editor save         %8.3f s\n", saveSeconds);
+    std::printf("editor close        %8.3f s\n", closeSeconds);
+    std::printf("memory, open        %8.1f MB   %.2fx file   goal < 5x\n", openMemory / 1e6,
+                openMemory / bytes);
+    std::printf("memory, peak        %8.1f MB   %.2fx file (process peak above the empty editor)\n",
+                peakMemory / 1e6, peakMemory / bytes);
+    const bool same = QFileInfo(copy).size() == bytes;
+    std::printf("saved copy equal    %s\n", same ? "yes (same size)" : "NO: size differs");
+    Bench::Figure(QStringLiteral("editor: open 20 MB program"), openSeconds, QStringLiteral("wc -l"),
+                  wcSeconds, QStringLiteral("s"), QStringLiteral("< 1 s"), openSeconds < 1.0);
+    Bench::Figure(QStringLiteral("editor: save 20 MB program"), saveSeconds, QStringLiteral("wc -l"),
+                  wcSeconds, QStringLiteral("s"), QStringLiteral("-"), same);
+    Bench::Figure(QStringLiteral("editor: close 20 MB program"), closeSeconds, QStringLiteral("wc -l"),
+                  wcSeconds, QStringLiteral("s"), QStringLiteral("-"), true);
+    Bench::Figure(QStringLiteral("editor: peak memory / file size"), peakMemory / bytes,
+                  QStringLiteral("file"), 1.0, QStringLiteral("x"), QStringLiteral("< 5x"),
+                  peakMemory < 5.0 * bytes);
+    const bool ok = openSeconds < 1.0 && peakMemory < 5.0 * bytes && same;
+    return ok ? 0 : 2;
+}

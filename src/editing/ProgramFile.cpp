@@ -1,0 +1,211 @@
+#include "editing/ProgramFile.h"
+
+#include "editing/TextDocument.h"
+#include "library/Cp1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace ProgramFile {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ProgramFile", text);
+}
+
+// Code page 1252 by table, built once from the library's converter: a program of several
+// megabytes is decoded and encoded line by line, and a table keeps that far below a second.
+struct CodeTables
+{
+    std::array<char16_t, 256> toUnicode{};
+    std::vector<char> fromUnicode = std::vector<char>(65536, '?');
+
+    CodeTables()
+    {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        const QString decoded = Cp1252::Decode(all);
+        Q_ASSERT(decoded.size() == 256);
+        for (int i = 0; i < 256; ++i) {
+            toUnicode[static_cast<size_t>(i)] = decoded.at(i).unicode();
+            fromUnicode[decoded.at(i).unicode()] = static_cast<char>(i);
+        }
+    }
+};
+
+const CodeTables &Tables()
+{
+    static const CodeTables tables;
+    return tables;
+}
+
+QString DecodeLine(const char *data, qsizetype size)
+{
+    const auto &table = Tables().toUnicode;
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = table[static_cast<unsigned char>(data[i])];
+    return text;
+}
+
+void EncodeLine(const QString &text, QByteArray &out)
+{
+    const auto &table = Tables().fromUnicode;
+    const qsizetype start = out.size();
+    out.resize(start + text.size() + 2);
+    char *dest = out.data() + start;
+    for (const QChar c : text)
+        *dest++ = table[c.unicode()];
+    *dest++ = '\r';
+    *dest = '\n';
+}
+
+QString NativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error)
+{
+    lines.clear();
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    lines.reserve(static_cast<size_t>(std::min<qint64>(bytes.count('\n') + 1, TextDocument::MaxLines)));
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype end = start;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        if (end - start > TextDocument::MaxLineLength) {
+            *error = tr("Zeile %L1 der Datei \"%2\" ist zu lang für den Editor: %L3 Zeichen, erlaubt sind "
+                        "höchstens %L4.")
+                         .arg(lines.size() + 1)
+                         .arg(NativePath(path))
+                         .arg(end - start)
+                         .arg(TextDocument::MaxLineLength);
+            return false;
+        }
+        if (static_cast<qint64>(lines.size()) >= TextDocument::MaxLines) {
+            *error = tr("Die Datei \"%1\" hat zu viele Zeilen für den Editor: erlaubt sind höchstens %L2.")
+                         .arg(NativePath(path))
+                         .arg(TextDocument::MaxLines);
+            return false;
+        }
+        lines.push_back(DecodeLine(data + start, end - start));
+        if (end == size)
+            return true;
+        start = end + 1;
+        if (data[end] == '\r' && start < size && data[start] == '\n')
+            ++start;
+    }
+}
+
+bool Read(const QString &path, std::vector<QString> &lines, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error =
+            tr("Die Datei \"%1\" kann nicht gelesen werden (%2).").arg(NativePath(path), file.errorString());
+        return false;
+    }
+    if (file.size() > MaxFileBytes) {
+        *error =
+            tr("Die Datei \"%1\" ist zu groß für den Editor: %L2 Bytes, erlaubt sind höchstens %L3 Bytes.")
+                .arg(NativePath(path))
+                .arg(file.size())
+                .arg(MaxFileBytes);
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *error =
+            tr("Die Datei \"%1\" kann nicht gelesen werden (%2).").arg(NativePath(path), file.errorString());
+        return false;
+    }
+    return SplitLines(bytes, path, lines, error);
+}
+
+QString BackupFileName(const QString &path, const QString &backupExt)
+{
+    const qsizetype separator =
+        std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
+                  path.lastIndexOf(QLatin1Char(':'))});
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString stem = dot > separator ? path.left(dot) : path;
+    return stem + QLatin1Char('.') + backupExt;
+}
+
+bool WriteLines(const QString &path, int count, const LineSource &line, bool makeBackup,
+                const QString &backupExt, QString *error)
+{
+    const auto fail = [&](const QString &reason) {
+        *error = tr("Die Datei \"%1\" kann nicht geschrieben werden (%2).").arg(NativePath(path), reason);
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+
+    // Encode in blocks of about a megabyte, so that a large program is not held twice.
+    QByteArray block;
+    block.reserve(1 << 20);
+    for (int i = 0; i < count; ++i) {
+        EncodeLine(line(i), block);
+        if (block.size() >= (1 << 20) || i == count - 1) {
+            if (file.write(block) != block.size())
+                return fail(file.errorString());
+            block.resize(0);
+        }
+    }
+
+    // The old file becomes the backup only now that the new text is complete; should the
+    // final replace fail, it is put back.
+    const QString backup = BackupFileName(path, backupExt);
+    const bool backingUp = makeBackup && QFile::exists(path) && backup != path;
+    if (backingUp) {
+        QFile::remove(backup);
+        if (!QFile::rename(path, backup))
+            return fail(tr("Sicherungsdatei \"%1\" kann nicht angelegt werden").arg(NativePath(backup)));
+    }
+    if (!file.commit()) {
+        const QString reason = file.errorString();
+        if (backingUp)
+            QFile::rename(backup, path);
+        return fail(reason);
+    }
+    return true;
+}
+
+bool Write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
+           QString *error)
+{
+    int count = document.lineCount();
+    if (document.line(count - 1).isEmpty())
+        --count;
+    return WriteLines(
+        path, count, [&document](int i) -> const QString & { return document.line(i); }, makeBackup,
+        backupExt, error);
+}
+
+bool Write(const QString &path, const QStringList &lines, QString *error)
+{
+    return WriteLines(
+        path, static_cast<int>(lines.size()), [&lines](int i) -> const QString & { return lines.at(i); },
+        false, QString(), error);
+}
+
+QStringList NewProgramTemplate()
+{
+    return {QStringLiteral("%"), QStringLiteral("N0010 "), QStringLiteral("N0020 M30")};
+}
+
+} // namespace ProgramFile

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TextDocument;
+
+// NC program files on disk: single-byte code page 1252 text. Reading accepts Cr Lf, Lf and
+// Cr as line ends; writing ends every line with Cr Lf, leaves out an empty last line and
+// replaces the file atomically, so a failed write never leaves half a program behind.
+namespace ProgramFile {
+
+// The largest file the editor takes; its line limits are those of TextDocument.
+constexpr qint64 MaxFileBytes = qint64(128) * 1024 * 1024;
+
+// Splits file contents into lines. Fails (with a German message naming `path`) when a line
+// or the number of lines exceeds the editor's limits.
+bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error);
+
+// Reads and splits a file. Fails with a German message when the file cannot be read or is
+// larger than MaxFileBytes.
+bool Read(const QString &path, std::vector<QString> &lines, QString *error);
+
+// The backup name of `path`: its extension replaced by `backupExt` (added when it has none).
+QString BackupFileName(const QString &path, const QString &backupExt);
+
+// Writes `count` lines (line(i) gives each) to `path`. With makeBackup, an existing file of
+// that name becomes its backup (an older backup is deleted first); the new text replaces
+// it in one step only after it has been written completely.
+using LineSource = std::function<const QString &(int index)>;
+bool WriteLines(const QString &path, int count, const LineSource &line, bool makeBackup,
+                const QString &backupExt, QString *error);
+
+// The document's lines, without an empty last line.
+bool Write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
+           QString *error);
+// The given lines, each with Cr Lf (no backup).
+bool Write(const QString &path, const QStringList &lines, QString *error);
+
+// The text of a new program.
+QStringList NewProgramTemplate();
+
+} // namespace ProgramFile

@@ -1,0 +1,209 @@
+#include "editing/ProgramFiles.h"
+
+#include "app/MessageBox.h"
+#include "editing/ProgramFile.h"
+#include "editing/TextFileEditor.h"
+#include "library/ApplicationError.h"
+#include "library/MachineProfile.h"
+#include "library/TextHelpers.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+
+namespace {
+
+// The save dialog of "Speichern": Qt's own dialog in its detail view; it does not ask
+// before replacing a file.
+QString ChooseSaveFile(QWidget *parent, const QString &fileName, const QString &defaultExt)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setNameFilters({QStringLiteral("NC-Programm (*.nc *.cnc)"), QStringLiteral("Belibig (*)")});
+    dialog.selectNameFilter(dialog.nameFilters().front());
+    dialog.setDefaultSuffix(defaultExt);
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().front();
+}
+
+// Whether two spellings name the same file: the store command must never delete the file it
+// has just written because its name was spelled differently ("a//b.nc", "./b.nc", a link).
+bool SameFile(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    return first.exists() && second.exists() && first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+} // namespace
+
+ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLineEdit &name,
+                           QLineEdit &filter, Window window, QObject *parent)
+    : QObject(parent), m_profile(profile), Editor(editor), edName(name), edFilter(filter),
+      m_window(std::move(window))
+{
+    chooseSaveFile = [this](const QString &fileName, const QString &defaultExt) {
+        return ChooseSaveFile(m_window.dialogParent, fileName, defaultExt);
+    };
+    connect(&edName, &QLineEdit::textChanged, this, &ProgramFiles::edNameChange);
+    connect(&edFilter, &QLineEdit::textChanged, this, &ProgramFiles::edFilterChange);
+    connect(&edName, &QLineEdit::returnPressed, this, &ProgramFiles::ButtonOffnenClick);
+}
+
+void ProgramFiles::edNameChange()
+{
+    NamedFile = BuildFilePath(m_profile.SourcePath, edName.text(), edFilter.text());
+}
+
+void ProgramFiles::edFilterChange()
+{
+    edNameChange();
+}
+
+bool ProgramFiles::OpenProgram(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (!Editor.LoadFile(path)) {
+        // The editor has reported why. Nothing may keep pointing at the file shown before:
+        // a later save would write the empty editor over it.
+        showClosed();
+        return false;
+    }
+    CurrentFile = path;
+    Editor.setIsOpen(true);
+    Editor.setReadOnly(true);
+    Editor.setColor(EditorColors::BtnFace);
+    Editor.setFocus();
+    if (m_window.setFilePanel)
+        m_window.setFilePanel(Editor.FileName());
+    if (m_window.setSendImage)
+        m_window.setSendImage(1);
+    return true;
+}
+
+void ProgramFiles::showClosed()
+{
+    Editor.setIsOpen(false);
+    Editor.setColor(EditorColors::BtnFace);
+    CurrentFile.clear();
+    if (m_window.setFilePanel)
+        m_window.setFilePanel(QString());
+    if (m_window.setSendImage)
+        m_window.setSendImage(0);
+}
+
+void ProgramFiles::CloseProgram()
+{
+    Editor.setIsOpen(false);
+    Editor.setColor(EditorColors::BtnFace);
+    edName.setText(QString());
+    showClosed();
+}
+
+void ProgramFiles::ButtonOffnenClick()
+{
+    const QString typed = edName.text();
+    const QString name = FileNameWithoutExt(typed);
+    QString ext = ExtensionWithoutDot(typed);
+    if (ext.isEmpty())
+        ext = edFilter.text();
+    const bool pattern = name.contains(QLatin1Char('*'));
+    const QString direct = BuildFilePath(m_profile.SourcePath, name, ext);
+    if (!pattern && QFileInfo(direct).isFile()) {
+        OpenProgram(direct);
+        return;
+    }
+
+    QString chosen;
+    if (UseSimpleBrowser || !chooseExplorer) {
+        if (chooseSimple)
+            chosen = chooseSimple(m_profile.SourcePath, typed, edFilter.text());
+    } else {
+        ExplorerFileName = pattern ? BuildFilePath(m_profile.SourcePath, QStringLiteral("*"), ext) : direct;
+        chosen = chooseExplorer(ExplorerFileName);
+        if (!chosen.isEmpty())
+            ExplorerFileName = chosen;
+    }
+    if (chosen.isEmpty())
+        return;
+    edName.setText(FileNameWithoutExt(chosen));
+    edFilter.setText(ExtensionWithoutDot(chosen));
+    OpenProgram(chosen);
+}
+
+void ProgramFiles::sbSichernClick()
+{
+    if (!Editor.IsOpen() || !chooseSaveFile)
+        return;
+    const QString chosen = chooseSaveFile(edName.text(), edFilter.text());
+    if (chosen.isEmpty())
+        return;
+    if (Editor.SaveFile(chosen))
+        CloseProgram();
+}
+
+void ProgramFiles::sbSaveClick()
+{
+    if (Editor.IsOpen()) {
+        if (SameFile(NamedFile, CurrentFile)) {
+            if (!Editor.SaveFile(CurrentFile))
+                return; // reported; the program stays in the editor
+        } else if (QFile::rename(CurrentFile, NamedFile)) {
+            // The stored text moves under the new name; changes made in the editor since it
+            // was opened go with it instead of being dropped.
+            if (Editor.document().isModified() && !Editor.SaveFile(NamedFile))
+                return;
+        } else if (MessageBox::question(m_window.dialogParent,
+                                        QStringLiteral("Vorhandene Datei überschreiben?")) ==
+                   QMessageBox::Yes) {
+            if (!Editor.SaveFile(NamedFile))
+                return;
+            QFile::remove(CurrentFile);
+        }
+    }
+    CloseProgram();
+}
+
+void ProgramFiles::sbEditClick()
+{
+    if (!Editor.IsOpen())
+        return;
+    const bool editable = Editor.ReadOnly();
+    Editor.setReadOnly(!editable);
+    Editor.setColor(editable ? EditorColors::InfoBk : EditorColors::BtnFace);
+}
+
+void ProgramFiles::smErstellenClick()
+{
+    if (!edName.text().isEmpty() && !Editor.SaveFile(CurrentFile))
+        return;
+    edName.setText(FileTimeStamp());
+    CurrentFile = BuildFilePath(m_profile.SourcePath, edName.text(), edFilter.text());
+    QString error;
+    if (!ProgramFile::Write(CurrentFile, ProgramFile::NewProgramTemplate(), &error)) {
+        ShowApplicationError(error);
+        return;
+    }
+    OpenProgram(CurrentFile);
+}
+
+void ProgramFiles::mDelFileClick()
+{
+    if (edName.text().isEmpty())
+        return;
+    if (MessageBox::question(m_window.dialogParent, QStringLiteral("Vorhandene Datei löschen?")) !=
+        QMessageBox::Yes)
+        return;
+    if (!CurrentFile.isEmpty())
+        QFile::remove(CurrentFile);
+    CloseProgram();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+class TextFileEditor;
+struct MachineProfile;
+
+// The program shown in the main window's editor and the file commands of the main window:
+// open by name or by a chooser, save under a chosen name, store in the source folder (which
+// renames when the name fields changed), switch editing, create from the template, delete.
+// The main window owns one and routes its buttons and menu items here.
+class ProgramFiles : public QObject
+{
+    Q_OBJECT
+public:
+    // What the commands touch in the window besides the editor and the two name fields.
+    struct Window
+    {
+        QWidget *dialogParent = nullptr;
+        std::function<void(const QString &)> setFilePanel; // third status panel
+        std::function<void(int)> setSendImage;             // picture of the send button, 0 or 1
+    };
+
+    // The choosers, replaceable (tests script them). Each returns the chosen file's path,
+    // or an empty text when the user cancelled.
+    std::function<QString(const QString &startFolder, const QString &fileName, const QString &defaultExt)>
+        chooseSimple;                                                       // the simple browser
+    std::function<QString(const QString &explorerFileName)> chooseExplorer; // the file selection window
+    std::function<QString(const QString &fileName, const QString &defaultExt)> chooseSaveFile;
+
+    ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLineEdit &name, QLineEdit &filter,
+                 Window window, QObject *parent = nullptr);
+
+    QString CurrentFile; // full path of the program in the editor; empty while none is shown
+    QString NamedFile;   // SourcePath + name + extension of the two name fields
+    bool UseSimpleBrowser = true;
+    QString ExplorerFileName;
+
+    // Shows the file read-only; a path with no file does nothing. A file the editor refuses
+    // leaves no program shown and CurrentFile empty (the name fields keep their text).
+    bool OpenProgram(const QString &path);
+    // Empties the editor without saving and forgets CurrentFile and the name field.
+    void CloseProgram();
+
+    void ButtonOffnenClick(); // open the named program, or choose one
+    void sbSichernClick();    // save under a chosen name
+    void sbSaveClick();       // store in the source folder under the name of the fields
+    void sbEditClick();       // switch editing on or off
+    void smErstellenClick();  // new program from the template
+    void mDelFileClick();     // delete the program file
+    void edNameChange();
+    void edFilterChange();
+
+private:
+    void showClosed();
+
+    MachineProfile &m_profile;
+    TextFileEditor &Editor;
+    QLineEdit &edName;
+    QLineEdit &edFilter;
+    Window m_window;
+};

@@ -1,0 +1,357 @@
+#include "TestEnvironment.h"
+#include "app/MessageBox.h"
+#include "editing/ProgramFiles.h"
+#include "editing/TextFileEditor.h"
+#include "library/ApplicationError.h"
+#include "library/MachineProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+// The file commands of the main window on a temporary source folder, with the real editor
+// and name fields; the choosers and message boxes are answered by the test.
+class TestProgramFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    MachineProfile m_profile;
+    std::unique_ptr<TextFileEditor> m_editor;
+    std::unique_ptr<QLineEdit> m_name;
+    std::unique_ptr<QLineEdit> m_filter;
+    std::unique_ptr<ProgramFiles> m_files;
+    QString m_panel;
+    int m_image = -1;
+    QStringList m_errors;
+    QStringList m_chooserCalls;
+    QString m_chosen;
+
+    QString source(const QString &name) const { return QDir(m_profile.SourcePath).filePath(name); }
+
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void openByName(const QString &name)
+    {
+        m_name->setText(name);
+        m_files->ButtonOffnenClick();
+    }
+
+    void type(const QString &text) { QTest::keyClicks(m_editor.get(), text); }
+
+    void verifyClosed()
+    {
+        QVERIFY(!m_editor->IsOpen());
+        QVERIFY(m_files->CurrentFile.isEmpty());
+        QVERIFY(m_panel.isEmpty());
+        QCOMPARE(m_image, 0);
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_profile = MachineProfile{};
+        m_profile.SourcePath = m_env->path(QStringLiteral("Quelle"));
+        QDir().mkpath(m_profile.SourcePath);
+        m_editor = std::make_unique<TextFileEditor>();
+        m_name = std::make_unique<QLineEdit>();
+        m_filter = std::make_unique<QLineEdit>(QStringLiteral("nc"));
+        m_panel.clear();
+        m_image = -1;
+        m_errors.clear();
+        m_chooserCalls.clear();
+        m_chosen.clear();
+        SetApplicationErrorHandler([this](const QString &message) { m_errors << message; });
+        ProgramFiles::Window window;
+        window.setFilePanel = [this](const QString &text) { m_panel = text; };
+        window.setSendImage = [this](int image) { m_image = image; };
+        m_files = std::make_unique<ProgramFiles>(m_profile, *m_editor, *m_name, *m_filter, window);
+        m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
+            m_chooserCalls << QStringLiteral("simple %1 %2 %3").arg(folder, name, ext);
+            return m_chosen;
+        };
+        m_files->chooseExplorer = [this](const QString &pattern) {
+            m_chooserCalls << QStringLiteral("explorer %1").arg(pattern);
+            return m_chosen;
+        };
+        m_files->chooseSaveFile = [this](const QString &name, const QString &ext) {
+            m_chooserCalls << QStringLiteral("save %1 %2").arg(name, ext);
+            return m_chosen;
+        };
+        put(source("P1.nc"), "%\r\nN10 X1\r\n");
+        put(source("P1.txt"), "TEXT\r\n");
+    }
+
+    void cleanup()
+    {
+        SetApplicationErrorHandler({});
+        m_files.reset();
+    }
+
+    void openByTypedName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("simpleBrowser");
+        QTest::addColumn<QString>("opened");  // file name in the source folder, empty: none
+        QTest::addColumn<QString>("chooser"); // the chooser call, with <Q> for the source folder
+        QTest::newRow("name without extension") << "P1" << true << "P1.nc"
+                                                << "";
+        QTest::newRow("extension typed wins") << "P1.txt" << true << "P1.txt"
+                                              << "";
+        QTest::newRow("missing name, simple browser") << "P9" << true << ""
+                                                      << "simple <Q> P9 nc";
+        QTest::newRow("star, simple browser") << "P*" << true << ""
+                                              << "simple <Q> P* nc";
+        QTest::newRow("star, file selection window") << "P*" << false << ""
+                                                     << "explorer <Q>/*.nc";
+        QTest::newRow("missing name, file selection window") << "P9.txt" << false << ""
+                                                             << "explorer <Q>/P9.txt";
+    }
+
+    void openByTypedName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, simpleBrowser);
+        QFETCH(QString, opened);
+        QFETCH(QString, chooser);
+        m_files->UseSimpleBrowser = simpleBrowser;
+        openByName(typed);
+        QCOMPARE(m_chooserCalls.join(';'), QString(chooser).replace("<Q>", m_profile.SourcePath));
+        QCOMPARE(m_files->CurrentFile, opened.isEmpty() ? QString() : source(opened));
+        QCOMPARE(m_editor->IsOpen(), !opened.isEmpty());
+        QCOMPARE(m_name->text(), typed); // the name fields stay as typed
+        if (!opened.isEmpty()) {
+            QVERIFY(m_editor->ReadOnly());
+            QCOMPARE(m_editor->Color(), EditorColors::BtnFace);
+            QCOMPARE(m_panel, source(opened));
+            QCOMPARE(m_image, 1);
+        }
+    }
+
+    void chosenFileFillsTheNameFields()
+    {
+        const QString other = m_env->path(QStringLiteral("anders.cnc"));
+        put(other, "N1\r\n");
+        m_chosen = other;
+        openByName(QStringLiteral("*"));
+        QCOMPARE(m_files->CurrentFile, other);
+        QCOMPARE(m_name->text(), QStringLiteral("anders"));
+        QCOMPARE(m_filter->text(), QStringLiteral("cnc"));
+        QCOMPARE(m_files->NamedFile, source("anders.cnc"));
+    }
+
+    void storeInPlaceWritesTheEditedText()
+    {
+        openByName(QStringLiteral("P1"));
+        m_files->sbEditClick();
+        QVERIFY(!m_editor->ReadOnly());
+        QCOMPARE(m_editor->Color(), EditorColors::InfoBk);
+        type(QStringLiteral("G0"));
+        m_files->sbSaveClick();
+        QCOMPARE(read(source("P1.nc")), QByteArray("G0%\r\nN10 X1\r\n"));
+        verifyClosed();
+        QVERIFY(m_name->text().isEmpty());
+    }
+
+    void storeUnderANewNameRenames_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("edited before") << true;
+    }
+
+    void storeUnderANewNameRenames()
+    {
+        QFETCH(bool, edited);
+        openByName(QStringLiteral("P1"));
+        if (edited) {
+            m_files->sbEditClick();
+            type(QStringLiteral("G0"));
+        }
+        m_name->setText(QStringLiteral("P2"));
+        m_files->sbSaveClick();
+        QVERIFY(!QFile::exists(source("P1.nc")));
+        QCOMPARE(read(source("P2.nc")),
+                 edited ? QByteArray("G0%\r\nN10 X1\r\n") : QByteArray("%\r\nN10 X1\r\n"));
+        QCOMPARE(MessageBox::shownCount(), 0);
+        verifyClosed();
+    }
+
+    void storeMovesAProgramFromAnotherFolder()
+    {
+        const QString other = m_env->path(QStringLiteral("P5.nc"));
+        put(other, "N5\r\n");
+        m_chosen = other;
+        openByName(QStringLiteral("P5"));
+        QCOMPARE(m_files->CurrentFile, other);
+        m_files->sbSaveClick();
+        QVERIFY(!QFile::exists(other));
+        QCOMPARE(read(source("P5.nc")), QByteArray("N5\r\n"));
+    }
+
+    void overwriteQuestion_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("p2After");
+        QTest::addColumn<bool>("p1Kept");
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QByteArray("%\r\nN10 X1\r\n") << false;
+        QTest::newRow("no") << int(QMessageBox::No) << QByteArray("P2\r\n") << true;
+    }
+
+    void overwriteQuestion()
+    {
+        QFETCH(int, answer);
+        QFETCH(QByteArray, p2After);
+        QFETCH(bool, p1Kept);
+        put(source("P2.nc"), "P2\r\n");
+        openByName(QStringLiteral("P1"));
+        m_name->setText(QStringLiteral("P2"));
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+        m_files->sbSaveClick();
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei überschreiben?"));
+        QCOMPARE(read(source("P2.nc")), p2After);
+        QCOMPARE(QFile::exists(source("P1.nc")), p1Kept);
+        verifyClosed();
+    }
+
+    void storeNeverDeletesTheFileItWrote()
+    {
+        // The source folder spelled with a trailing separator: the name fields give
+        // ".../Quelle//P1.nc", the chooser gave ".../Quelle/P1.nc"; both are one file.
+        m_profile.SourcePath += QLatin1Char('/');
+        m_chosen = source("P1.nc");
+        openByName(QStringLiteral("*"));
+        QVERIFY(m_files->NamedFile != m_files->CurrentFile);
+        m_files->sbEditClick();
+        type(QStringLiteral("G0"));
+        MessageBox::setAutoAnswer(QMessageBox::Yes);
+        m_files->sbSaveClick();
+        MessageBox::setAutoAnswer(std::nullopt);
+        QCOMPARE(read(m_chosen), QByteArray("G0%\r\nN10 X1\r\n"));
+    }
+
+    void saveUnderAChosenName()
+    {
+        openByName(QStringLiteral("P1"));
+        m_chosen = m_env->path(QStringLiteral("kopie.nc"));
+        m_files->sbSichernClick();
+        QCOMPARE(m_chooserCalls.join(';'), QStringLiteral("save P1 nc"));
+        QCOMPARE(read(m_chosen), QByteArray("%\r\nN10 X1\r\n"));
+        verifyClosed();
+    }
+
+    void newProgramTwiceInOneSecond()
+    {
+        // Start right after a second begins, so both commands fall into the same second.
+        QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().msec() < 300, 2000);
+        m_files->smErstellenClick();
+        const QString first = m_files->CurrentFile;
+        m_files->sbEditClick();
+        type(QStringLiteral("X"));
+        m_files->smErstellenClick(); // saves the first, then replaces it with the template
+        QCOMPARE(m_files->CurrentFile, first);
+        QCOMPARE(read(first), QByteArray("%\r\nN0010 \r\nN0020 M30\r\n"));
+        QCOMPARE(m_name->text().size(), 19);
+        QCOMPARE(first, source(m_name->text() + ".nc"));
+        QVERIFY(m_editor->IsOpen() && m_editor->ReadOnly());
+        QCOMPARE(m_editor->document().lineCount(), 4);
+    }
+
+    void newProgramSavesTheOpenOneFirst()
+    {
+        openByName(QStringLiteral("P1"));
+        m_files->sbEditClick();
+        type(QStringLiteral("G0"));
+        m_files->smErstellenClick();
+        QCOMPARE(read(source("P1.nc")), QByteArray("G0%\r\nN10 X1\r\n"));
+        QVERIFY(m_files->CurrentFile != source("P1.nc"));
+    }
+
+    void newProgramInAMissingFolderIsReported()
+    {
+        m_profile.SourcePath = m_env->path(QStringLiteral("gibtsnicht"));
+        m_files->smErstellenClick();
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(!m_editor->IsOpen());
+    }
+
+    void deleteProgram_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("p1Kept");
+        QTest::newRow("yes") << true << int(QMessageBox::Yes) << false;
+        QTest::newRow("no") << true << int(QMessageBox::No) << true;
+        QTest::newRow("typed name, nothing open") << false << int(QMessageBox::Yes) << true;
+    }
+
+    void deleteProgram()
+    {
+        QFETCH(bool, open);
+        QFETCH(int, answer);
+        QFETCH(bool, p1Kept);
+        if (open)
+            openByName(QStringLiteral("P1"));
+        else
+            m_name->setText(QStringLiteral("P1"));
+        MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+        m_files->mDelFileClick();
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei löschen?"));
+        QCOMPARE(QFile::exists(source("P1.nc")), p1Kept);
+        if (answer == QMessageBox::Yes) {
+            verifyClosed();
+            QVERIFY(m_name->text().isEmpty());
+        } else {
+            QCOMPARE(m_editor->IsOpen(), open);
+        }
+    }
+
+    void refusedFileLeavesNothingShown()
+    {
+        openByName(QStringLiteral("P1"));
+        put(source("lang.nc"), QByteArray(TextDocument::MaxLineLength + 1, 'X'));
+        openByName(QStringLiteral("lang"));
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.front().contains(QStringLiteral("zu lang")));
+        verifyClosed();
+        QCOMPARE(m_name->text(), QStringLiteral("lang"));
+        // The program shown before stays as it was on disk when "Erstellen" saves next.
+        m_files->smErstellenClick();
+        QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
+    }
+
+    void namedFileFollowsBothFields()
+    {
+        QVERIFY(m_files->NamedFile.isEmpty());
+        m_name->setText(QStringLiteral("A"));
+        QCOMPARE(m_files->NamedFile, source("A.nc"));
+        m_filter->setText(QStringLiteral("txt"));
+        QCOMPARE(m_files->NamedFile, source("A.txt"));
+    }
+
+    void enterInTheNameFieldOpens()
+    {
+        m_name->setText(QStringLiteral("P1"));
+        QTest::keyClick(m_name.get(), Qt::Key_Return);
+        QCOMPARE(m_files->CurrentFile, source("P1.nc"));
+    }
+};
+
+QTEST_MAIN(TestProgramFiles)
+#include "tst_ProgramFiles.moc"
