@@ -13,7 +13,8 @@ class QWidget;
 namespace MessageBox {
 
 QMessageBox::StandardButton question(QWidget *parent, const QString &text,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes |
+                                                                            QMessageBox::No);
 void information(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 

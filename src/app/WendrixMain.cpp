@@ -1,8 +1,207 @@
 #include "app/WendrixMain.h"
 
-TMainApp::TMainApp(QWidget *parent)
-    : QMainWindow(parent)
+#include "app/About.h"
+#include "app/MessageBox.h"
+#include "app/SendButtonPictures.h"
+#include "app/WindowStateStore.h"
+#include "editing/CncSortierungDialog.h"
+#include "editing/FindUnit.h"
+#include "editing/ReplaceUnit.h"
+#include "library/ApplicationError.h"
+#include "library/Logbook.h"
+#include "library/ProfileStore.h"
+#include "platform/GlobalHotKeys.h"
+#include "selection/Explorer.h"
+#include "selection/SimplePathDialog.h"
+#include "transfer/ComSetup.h"
+#include "transfer/DncProtocol.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace {
+
+const QString UserRoot = QStringLiteral("USER");
+
+// The machine list is shown sorted as a user reads it: without regard to case.
+QStringList SortedMachineNames(QStringList names)
 {
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(names.begin(), names.end(), collator);
+    return names;
+}
+
+} // namespace
+
+TMainApp::TMainApp(QWidget *parent) : QMainWindow(parent)
+{
+    // Errors that no handler catches (store and file errors) are shown in a message box.
+    MessageBox::installApplicationErrorHandler(this);
+
+    ImageList = {SendButtonPicture(0), SendButtonPicture(1)};
+    Timer.setInterval(1000);
+    PortChecker.setInterval(1000);
+    HotKeyMgr = new GlobalHotKeys(this);
+
+    BuildLayout();
+    BuildMainMenu();
+    ConnectHandlers();
+
+    FormCreate();
+    RestoreWindowState();
+    CreateDialogs();
+}
+
+TMainApp::~TMainApp() = default;
+
+// The start sequence: loads the current machine and prepares the port.
+void TMainApp::FormCreate()
+{
+    // 1-3
+    Profile.MachineName = QStringLiteral("Standard");
     setWindowTitle(QStringLiteral("Wendrix"));
-    resize(748, 553);
+    SetSendGlyph(0);
+
+    // 4. First run: only the key of "Standard" is looked at.
+    if (!ProfileKeyExists(UserRoot, OptionsKeyPath(QStringLiteral("Standard")))) {
+        SetProfileDefaults(Profile, QStringLiteral("Standard"));
+        WriteStartupMachine(Profile, UserRoot);
+        WriteOptionsGroup(Profile, UserRoot, OptionsKeyPath(QStringLiteral("Standard")));
+        WriteComPortGroup(Profile, UserRoot, ComPortKeyPath(QStringLiteral("Standard")));
+    }
+
+    // 5-8. The machine list and the machine used last, which is written back.
+    cbMaschine->clear();
+    cbMaschine->addItems(SortedMachineNames(ReadMachineList(UserRoot)));
+    ReadStartupMachine(Profile, UserRoot);
+    cbMaschine->setCurrentText(Profile.MachineName);
+    WriteStartupMachine(Profile, UserRoot);
+
+    // 9-11. A failed read is shown, and the start goes on so that the window stays usable;
+    // the values not read keep what they had.
+    try {
+        ReadOptionsGroup(Profile, UserRoot, OptionsKeyPath(Profile.MachineName));
+    } catch (const SettingsError &error) {
+        ShowApplicationError(error.message());
+    }
+    ComputeDerivedValues(Profile);
+    try {
+        ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+    } catch (const SettingsError &error) {
+        ShowApplicationError(error.message());
+    }
+
+    // 12-13. The port gets its settings; the port watch opens it once it exists.
+    ApplyPortSettings();
+    PortChecker.start();
+
+    // 14. The received lines and the send queue are members, empty from the start.
+
+    // 15. A key that cannot be grabbed is not reported; F2 still works as the menu shortcut.
+    HotKeyMgr->registerHotKey(Qt::Key_F1);
+    HotKeyMgr->registerHotKey(Qt::Key_F2);
+
+    // 16. No logbook line at start.
+    SetStatusPanel(1, QStringLiteral("Protokoll gestartet"));
+    SetStatusPanel(2, QString());
+}
+
+// The dialogs live from start to end; their areas fill them when they are shown.
+void TMainApp::CreateDialogs()
+{
+    dlgExplorer = new TdlgExplorer(this);
+    SortDialog = new TSortDialog(Profile, this);
+    ReplacelDialog = new TReplacelDialog(this);
+    FindDialog = new TFindDialog(this);
+    Protocol = new TProtocol(Profile, this);
+    ComDialog = new TComDialog(Profile, this);
+    PathDialog = new TPathDialog(this);
+    ComAbout = new TComAbout(this);
+}
+
+void TMainApp::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TMainApp::FormActivate()
+{
+    ExplorerFolder = Profile.SourcePath;
+    ApplyEditorOptions();
+    UseSimpleBrowser = mBrowser->isChecked();
+    SetSendGlyph(0);
+}
+
+void TMainApp::closeEvent(QCloseEvent *event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    StoreWindowState();
+    event->accept();
+}
+
+// The close sequence: a running transmission ends after its current line (it is not waited
+// for), the port is closed and the logbook gets its last line. Closing is always allowed.
+void TMainApp::FormCloseQuery(bool &canClose)
+{
+    StopTransmissionAtClose();
+    ClosePort();
+    AppendToLogbook(Profile.LogbookFile, LogbookLine(LogText::ProtocolEnd));
+    canClose = true;
+}
+
+void TMainApp::RestoreWindowState()
+{
+    MainStore::RestoreState(*this);
+    MainStore::RestoreOptions(*this);
+}
+
+void TMainApp::StoreWindowState()
+{
+    MainStore::StoreState(*this);
+    MainStore::StoreOptions(*this);
+}
+
+void TMainApp::sbExitClick()
+{
+    close();
+}
+
+void TMainApp::Version1Click()
+{
+    ComAbout->exec();
+}
+
+void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
+{
+    if (keyCode == Qt::Key_F1)
+        smSendenClick();
+    else if (keyCode == Qt::Key_F2)
+        smSortierenClick();
+}
+
+void TMainApp::SetStatusPanel(int panel, const QString &text)
+{
+    StatusPanels.at(panel)->setText(text);
+}
+
+QString TMainApp::StatusPanel(int panel) const
+{
+    return StatusPanels.at(panel)->text();
+}
+
+void TMainApp::SetSendGlyph(int index)
+{
+    sbSendFile->setIcon(QIcon(ImageList.at(index)));
 }

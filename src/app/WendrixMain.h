@@ -1,11 +1,233 @@
 #pragma once
 
-#include <QMainWindow>
+#include "library/MachineProfile.h"
 
-// The main window: owns the editor, the machine list, the serial port and all transfer state.
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+
+#include <array>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+class GlobalHotKeys;
+class TComAbout;
+class TComDialog;
+class TFindDialog;
+class TPathDialog;
+class TProtocol;
+class TReplacelDialog;
+class TSortDialog;
+class TdlgExplorer;
+
+// The main window: owns the profile of the current machine, the editor, the machine list,
+// the serial port, the timers and all transfer state. It lives from start to end; every
+// dialog is created once by it and shown modally from its handlers.
+//
+// The class is split over several files, one per area, so that each area's handlers live
+// next to each other:
+//   WendrixMain.cpp          start, activation, close, hot keys, about box, status panels
+//   WendrixMainLayout.cpp    the controls and the main menu
+//   WendrixMainPort.cpp      serial port set-up and supervision
+//   WendrixMainSend.cpp      sending: the send command, countdown, stop
+//   WendrixMainReceive.cpp   reception and program requests
+//   WendrixMainFiles.cpp     program files in the editor, view options, clipboard
+//   WendrixMainMachine.cpp   machine switch and definition, the settings dialogs
+//   WendrixMainEditing.cpp   renumbering, find and replace, printing
+//
+// Controls carry their object names (objectName() == member name), so that tests find
+// them with findChild().
 class TMainApp : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TMainApp(QWidget *parent = nullptr);
+    ~TMainApp() override;
+
+    // The settings of the current machine; dialogs get it by reference.
+    MachineProfile Profile;
+
+    // The three status bar panels: 0 mode (30 px, centred), 1 activity (260 px), 2 detail (500 px).
+    void SetStatusPanel(int panel, const QString &text);
+    QString StatusPanel(int panel) const;
+
+    // Shows picture 0 (plain) or 1 (a program is loaded) on the send button.
+    void SetSendGlyph(int index);
+
+    // ---- start, activation, close (WendrixMain.cpp) ----
+public slots:
+    void sbExitClick();
+    void Version1Click();
+    // A system-wide hot key: F1 sends the program in the editor, F2 renumbers it.
+    void HotKeyMGrHotKeyPressed(int keyCode);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormActivate();
+    void FormCloseQuery(bool &canClose);
+    void CreateDialogs();
+    void RestoreWindowState();
+    void StoreWindowState();
+
+    // ---- controls and menu (WendrixMainLayout.cpp) ----
+    void BuildLayout();
+    void BuildMainMenu();
+    void ConnectHandlers();
+
+    // ---- serial port set-up and supervision (WendrixMainPort.cpp, owner: serial) ----
+public slots:
+    void PortCheckerTimer();
+
+private:
+    // The profile's line settings go to the port; the port stays closed.
+    void ApplyPortSettings();
+    // Closes the port (at shutdown, before a machine switch).
+    void ClosePort();
+
+    // ---- sending (WendrixMainSend.cpp, owner: send) ----
+public slots:
+    void sbSendFileClick();
+    void smSendenClick();
+    void sbStopClick();
+    void TimerTimer();
+
+private:
+    // At shutdown: SendLast := SendIndex, so a running transmission ends after its current line.
+    void StopTransmissionAtClose();
+
+    // ---- reception and requests (WendrixMainReceive.cpp, owner: receive) ----
+
+    // ---- program files and the editor (WendrixMainFiles.cpp, owner: editor) ----
+public slots:
+    void ButtonOffnenClick();
+    void sbEditClick();
+    void sbSaveClick();
+    void sbSichernClick();
+    void smErstellenClick();
+    void mDelFileClick();
+    void edNameChange();
+    void edFilterChange();
+    void mToClipportClick();
+    void smPasteClick();
+    // The check marks of smLinien, smZeilennummer, smBackup and mBrowser toggle before these run.
+    void smLinienClick();
+    void smZeilennummerClick();
+    void smBackupClick();
+    void mBrowserClick();
+
+private:
+    // Editor options from the check marks (activation step 2).
+    void ApplyEditorOptions();
+
+    // ---- machine switch and definition, settings dialogs (WendrixMainMachine.cpp) ----
+public slots:
+    // Runs only when the user changes the text, never when the program sets it.
+    void cbMaschineChange();
+    void smNewMaschineClick();
+    void Entfernen1Click();
+    void ProtocollClick();
+    void DlgComSetupClick();
+    void smProgrammClick();
+
+    // ---- renumbering, find and replace, printing (WendrixMainEditing.cpp) ----
+public slots:
+    void smSortierenClick();
+    void SuchenClick();
+    void SucheWeiterClick();
+    void ErsetzenClick();
+    // Runs when the menu "Bearbeiten" opens: updates the availability of "Weiter suchen".
+    void mEditorRootClick();
+    void sbPrintClick();
+
+private:
+    // ---- state ----
+    // Mirrors the check mark of "Einfacher Browser"; chooses the program picker.
+    bool UseSimpleBrowser = true;
+    // The start folder of the file selection window, set on every activation.
+    QString ExplorerFolder;
+
+    // Timers: Timer shows the start countdown (off at start), PortChecker opens the port.
+    QTimer Timer;
+    QTimer PortChecker;
+
+    // Images 0 (plain) and 1 (program loaded) of the send button.
+    std::array<QPixmap, 2> ImageList;
+    GlobalHotKeys *HotKeyMgr = nullptr;
+
+    // ---- dialogs, created once at start in this order ----
+    TdlgExplorer *dlgExplorer = nullptr;
+    TSortDialog *SortDialog = nullptr;
+    TReplacelDialog *ReplacelDialog = nullptr;
+    TFindDialog *FindDialog = nullptr;
+    TProtocol *Protocol = nullptr;
+    TComDialog *ComDialog = nullptr;
+    TPathDialog *PathDialog = nullptr;
+    TComAbout *ComAbout = nullptr;
+
+    // ---- controls ----
+    // toolbar
+    QWidget *pnMenue = nullptr;
+    QToolButton *ButtonOffnen = nullptr;
+    QToolButton *sbEdit = nullptr;
+    QLineEdit *edName = nullptr;
+    QLineEdit *edFilter = nullptr;
+    QToolButton *sbSave = nullptr;
+    QToolButton *sbPrint = nullptr;
+    QToolButton *sbExit = nullptr;
+    // editor area (a read-only placeholder until the NC editor takes its place)
+    QPlainTextEdit *Editor = nullptr;
+    // action bar
+    QWidget *pnAction = nullptr;
+    QToolButton *sbSendFile = nullptr;
+    QProgressBar *ProgressBar = nullptr;
+    QComboBox *cbMaschine = nullptr;
+    QToolButton *sbStop = nullptr;
+    // status bar
+    QStatusBar *Statusbar = nullptr;
+    std::array<QLabel *, 3> StatusPanels{};
+
+    // ---- main menu ----
+    QMenu *mmDatei = nullptr;
+    QAction *smErstellen = nullptr;
+    QAction *smLaden = nullptr;
+    QAction *smSichern = nullptr;
+    QAction *smSenden = nullptr;
+    QAction *smDrucken = nullptr;
+    QAction *Einfgen1 = nullptr;
+    QAction *mDelFile = nullptr;
+    QMenu *mEditorRoot = nullptr;
+    QAction *smSortieren = nullptr;
+    QAction *CleearSpace = nullptr;
+    QAction *smLinien = nullptr;
+    QAction *smZeilennummer = nullptr;
+    QAction *mToClipport = nullptr;
+    QAction *smPaste = nullptr;
+    QAction *smBackup = nullptr;
+    QMenu *mmBearbeiten = nullptr;
+    QAction *Suchen = nullptr;
+    QAction *SucheWeiter = nullptr;
+    QAction *Ersetzen = nullptr;
+    QMenu *mmMaschine = nullptr;
+    QAction *smNewMaschine = nullptr;
+    QAction *Entfernen1 = nullptr;
+    QMenu *mSchnittstelleRoot = nullptr;
+    QAction *Protocoll = nullptr;
+    QAction *DlgComSetup = nullptr;
+    QAction *smProgramm = nullptr;
+    QAction *mBrowser = nullptr;
+    QMenu *Info1 = nullptr;
+    QAction *Version1 = nullptr;
 };

@@ -1,11 +1,16 @@
+#include "app/WendrixApplication.h"
 #include "app/WendrixMain.h"
-
-#include <QApplication>
+#include "platform/SingleInstance.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    WendrixApplication app(argc, argv);
+    // One instance only: a second start ends at once, silently, before any window exists.
+    SingleInstance guard;
+    if (!guard.acquire())
+        return 0;
     QApplication::setApplicationName(QStringLiteral("Wendrix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Wendrix"));
     TMainApp mainWindow;
     mainWindow.show();
     return app.exec();

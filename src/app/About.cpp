@@ -1,0 +1,168 @@
+#include "app/About.h"
+
+#include "app/MessageBox.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+const QUrl TComAbout::ProjectPage(QStringLiteral("https://wendrix.example.org/"));
+const QUrl TComAbout::NewsPage(QStringLiteral("https://wendrix.example.org/neuigkeiten/"));
+
+namespace {
+
+QFont PixelFont(const QString &family, int pixelSize, bool bold)
+{
+    QFont font;
+    if (!family.isEmpty())
+        font.setFamilies({family, font.family()});
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    return font;
+}
+
+// The banner: the program's name on a steel-blue band with a stylised punched tape.
+QPixmap Banner()
+{
+    QPixmap banner(593, 105);
+    QPainter p(&banner);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient band(0, 0, 593, 105);
+    band.setColorAt(0, QColor(0x00, 0x00, 0x80));
+    band.setColorAt(1, QColor(0x46, 0x82, 0xB4));
+    p.fillRect(banner.rect(), band);
+    // a strip of punched tape along the bottom edge
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF5, 0xE6, 0xB8));
+    p.drawRect(0, 78, 593, 20);
+    p.setBrush(QColor(0x00, 0x00, 0x60));
+    for (int x = 6, n = 0; x < 593; x += 11, ++n) {
+        p.drawEllipse(QPointF(x, 88), n % 3 == 0 ? 3.5 : 1.5, n % 3 == 0 ? 3.5 : 1.5);
+        if (n % 4 != 1)
+            p.drawEllipse(QPointF(x, 82), 2.5, 2.5);
+    }
+    p.setPen(Qt::white);
+    p.setFont(PixelFont(QString(), 40, true));
+    p.drawText(QRect(18, 4, 400, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Wendrix"));
+    p.setFont(PixelFont(QString(), 15, false));
+    p.drawText(QRect(250, 4, 330, 56), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("NC-Programme zur Maschine"));
+    return banner;
+}
+
+QLabel *LinkLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = PixelFont(QString(), 11, false);
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::blue);
+    label->setPalette(palette);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+} // namespace
+
+TComAbout::TComAbout(QWidget *parent)
+    : QDialog(parent), OpenUrl([](const QUrl &address) { return QDesktopServices::openUrl(address); })
+{
+    setObjectName(QStringLiteral("TComAbout"));
+    setWindowTitle(QStringLiteral("Über Wendrix"));
+    setFixedSize(620, 397);
+
+    auto *banner = new QLabel(this);
+    banner->setPixmap(Banner());
+    banner->setGeometry(13, 10, 593, 105);
+
+    auto *frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    frame->setGeometry(13, 125, 593, 150);
+
+    auto *title = new QLabel(QStringLiteral("Wendrix Version 3.1"), frame);
+    title->setFont(PixelFont(QString(), 16, true));
+    title->setGeometry(16, 14, 400, 24);
+
+    auto *description =
+        new QLabel(QStringLiteral("Programm für den Transfer von NC-Programmen zu Werkzeugmaschinen"), frame);
+    description->setFont(PixelFont(QStringLiteral("Arial"), 13, true));
+    description->setWordWrap(true);
+    description->setGeometry(16, 50, 400, 60);
+
+    Label5 = LinkLabel(frame, "Label5", QStringLiteral("Projektseite"));
+    Label5->setGeometry(460, 50, 120, 18);
+    Label6 = LinkLabel(frame, "Label6", QStringLiteral("Neuigkeiten"));
+    Label6->setGeometry(460, 78, 120, 18);
+    for (QLabel *label : {Label5, Label6})
+        label->installEventFilter(this);
+
+    auto *notice1 =
+        new QLabel(QStringLiteral("Wendrix wird von seinen Entwicklern als freie Software gepflegt."), this);
+    notice1->setGeometry(16, 287, 590, 18);
+    auto *notice2 = new QLabel(
+        QStringLiteral("Jedes NC-Programm vor dem ersten Lauf an der Maschine prüfen – ohne Gewähr."), this);
+    notice2->setGeometry(16, 307, 590, 18);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setDefault(true);
+    ok->setGeometry(272, 346, 75, 27);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+bool TComAbout::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *label = qobject_cast<QLabel *>(watched);
+    if (label != Label5 && label != Label6)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            LinkLabelMouseDown(label);
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return true;
+        LinkLabelMouseUp(label);
+        // A click: released over the label it was pressed on.
+        if (label->rect().contains(mouse->position().toPoint()))
+            label == Label5 ? Label5Click() : Label6Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TComAbout::LinkLabelMouseDown(QLabel *label)
+{
+    label->move(label->x() + 1, label->y());
+}
+
+void TComAbout::LinkLabelMouseUp(QLabel *label)
+{
+    label->move(label->x() - 1, label->y());
+}
+
+void TComAbout::Label5Click()
+{
+    OpenLink(ProjectPage);
+}
+
+void TComAbout::Label6Click()
+{
+    OpenLink(NewsPage);
+}
+
+void TComAbout::OpenLink(const QUrl &address)
+{
+    if (!OpenUrl(address))
+        MessageBox::error(this,
+                          QStringLiteral("Ihr Browser kann nicht geöffnet werden - bitte überprüfen Sie "
+                                         "die Internet-Einstellungen."));
+}

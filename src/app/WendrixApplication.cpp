@@ -1,0 +1,18 @@
+#include "app/WendrixApplication.h"
+
+#include "library/ApplicationError.h"
+#include "platform/SettingsKey.h"
+
+WendrixApplication::WendrixApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool WendrixApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const SettingsError &error) {
+        ShowApplicationError(error.message());
+    } catch (const std::exception &error) {
+        ShowApplicationError(QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}

@@ -1,0 +1,3 @@
+// Reception and program requests of the main window.
+
+#include "app/WendrixMain.h"

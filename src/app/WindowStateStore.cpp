@@ -1,0 +1,133 @@
+#include "app/WindowStateStore.h"
+
+#include "platform/SettingsKey.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace MainStore {
+namespace {
+
+const QString WindowsKey = QStringLiteral("\\SOFTWARE\\Wendrix\\Main\\Windows");
+const QString OptionsKey = QStringLiteral("\\SOFTWARE\\Wendrix\\Main\\Options");
+
+// The window state as numbers: 0 normal, 1 minimised, 2 maximised.
+enum StoredState { Normal = 0, Minimised = 1, Maximised = 2 };
+
+struct StoredProperty
+{
+    const char *valueName;  // the value name under "Options"
+    const char *objectName; // the child that carries the property
+    const char *property;   // its Qt property
+};
+
+const StoredProperty StoredProperties[] = {
+    {"smLinien.Checked", "smLinien", "checked"}, {"smZeilennummer.Checked", "smZeilennummer", "checked"},
+    {"smBackup.Checked", "smBackup", "checked"}, {"cbMaschine.Text", "cbMaschine", "currentText"},
+    {"mBrowser.Checked", "mBrowser", "checked"},
+};
+
+bool OnSomeScreen(const QRect &rect)
+{
+    for (const QScreen *screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect))
+            return true;
+    return false;
+}
+
+void CentreOnScreen(QWidget &window)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
+
+} // namespace
+
+void RestoreState(QWidget &window)
+{
+    SettingsKey key(SettingsRoot::User, WindowsKey);
+    try {
+        const QRect stored(key.readInteger(QStringLiteral("Left")), key.readInteger(QStringLiteral("Top")),
+                           key.readInteger(QStringLiteral("Width")),
+                           key.readInteger(QStringLiteral("Height")));
+        // A position on a screen that is gone would hide the window: keep it centred then.
+        if (stored.isValid() && OnSomeScreen(stored))
+            window.setGeometry(stored);
+        else
+            CentreOnScreen(window);
+    } catch (const SettingsError &) {
+        CentreOnScreen(window); // first start: nothing stored
+    }
+    try {
+        switch (key.readInteger(QStringLiteral("State"))) {
+        case Maximised:
+            window.setWindowState(Qt::WindowMaximized);
+            break;
+        case Minimised:
+            window.setWindowState(Qt::WindowMinimized);
+            break;
+        default:
+            window.setWindowState(Qt::WindowNoState);
+            break;
+        }
+    } catch (const SettingsError &) {
+    }
+}
+
+void StoreState(const QWidget &window)
+{
+    SettingsKey key(SettingsRoot::User, WindowsKey);
+    const Qt::WindowStates state = window.windowState();
+    const int stored = state & Qt::WindowMinimized   ? Minimised
+                       : state & Qt::WindowMaximized ? Maximised
+                                                     : Normal;
+    const QRect normal = window.normalGeometry().isValid() ? window.normalGeometry() : window.geometry();
+    key.writeInteger(QStringLiteral("State"), stored);
+    key.writeInteger(QStringLiteral("Left"), normal.x());
+    key.writeInteger(QStringLiteral("Top"), normal.y());
+    key.writeInteger(QStringLiteral("Width"), normal.width());
+    key.writeInteger(QStringLiteral("Height"), normal.height());
+}
+
+void RestoreOptions(QWidget &window)
+{
+    SettingsKey key(SettingsRoot::User, OptionsKey);
+    for (const StoredProperty &stored : StoredProperties) {
+        QObject *object = window.findChild<QObject *>(QLatin1String(stored.objectName));
+        const QString name = QLatin1String(stored.valueName);
+        if (!object || !key.hasValue(name))
+            continue;
+        if (object->property(stored.property).typeId() == QMetaType::Bool) {
+            try {
+                object->setProperty(stored.property, key.readBool(name));
+            } catch (const SettingsError &) {
+            }
+        } else {
+            object->setProperty(stored.property, key.readText(name));
+        }
+    }
+}
+
+void StoreOptions(const QWidget &window)
+{
+    SettingsKey key(SettingsRoot::User, OptionsKey);
+    for (const StoredProperty &stored : StoredProperties) {
+        const QObject *object = window.findChild<QObject *>(QLatin1String(stored.objectName));
+        if (!object)
+            continue;
+        const QVariant value = object->property(stored.property);
+        const QString name = QLatin1String(stored.valueName);
+        if (value.typeId() == QMetaType::Bool)
+            key.writeBool(name, value.toBool());
+        else
+            key.writeText(name, value.toString());
+    }
+}
+
+} // namespace MainStore

@@ -1,0 +1,7 @@
+#include "selection/Explorer.h"
+
+TdlgExplorer::TdlgExplorer(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TdlgExplorer"));
+    setWindowTitle(QStringLiteral("Dateiauswahl"));
+}
