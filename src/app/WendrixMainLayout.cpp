@@ -94,12 +94,12 @@ void TMainApp::BuildLayout()
     edName = Named(new QLineEdit(pnMenue), "edName");
     edName->setMinimumSize(120, 30);
     edName->setFixedHeight(30);
-    edName->setLayoutDirection(Qt::RightToLeft);
+    edName->setAlignment(Qt::AlignRight | Qt::AlignVCenter); // right-to-left reading order
     edName->setFont(PixelFont(QStringLiteral("Arial"), 19, true));
     SetInfoBackground(edName);
     edFilter = Named(new QLineEdit(QStringLiteral("nc"), pnMenue), "edFilter");
     edFilter->setFixedSize(65, 30);
-    edFilter->setLayoutDirection(Qt::RightToLeft);
+    edFilter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edFilter->setFont(PixelFont(QStringLiteral("Arial"), 19));
     sbSave = FlatButton(pnMenue, "sbSave", QStringLiteral("Datei auf dem Server sichern "),
                         ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
