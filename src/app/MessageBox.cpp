@@ -30,8 +30,7 @@ QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const 
 
 } // namespace
 
-QMessageBox::StandardButton question(QWidget *parent, const QString &text,
-                                     QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton question(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
 {
     return show(parent, QMessageBox::Question, text, buttons);
 }
@@ -52,21 +51,9 @@ void installApplicationErrorHandler(QWidget *parent)
     SetApplicationErrorHandler([owner](const QString &message) { error(owner.data(), message); });
 }
 
-void setNextAnswer(QMessageBox::StandardButton answer)
-{
-    g_nextAnswer = answer;
-}
-void setAutoAnswer(std::optional<QMessageBox::StandardButton> answer)
-{
-    g_autoAnswer = answer;
-}
-QString lastText()
-{
-    return g_lastText;
-}
-int shownCount()
-{
-    return g_shown;
-}
+void setNextAnswer(QMessageBox::StandardButton answer) { g_nextAnswer = answer; }
+void setAutoAnswer(std::optional<QMessageBox::StandardButton> answer) { g_autoAnswer = answer; }
+QString lastText() { return g_lastText; }
+int shownCount() { return g_shown; }
 
 } // namespace MessageBox

@@ -13,8 +13,7 @@ class QWidget;
 namespace MessageBox {
 
 QMessageBox::StandardButton question(QWidget *parent, const QString &text,
-                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes |
-                                                                            QMessageBox::No);
+                                     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No);
 void information(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 
