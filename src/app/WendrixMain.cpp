@@ -1,6 +1,7 @@
 #include "app/WendrixMain.h"
 
 #include "app/About.h"
+#include "app/MachineListInput.h"
 #include "app/MessageBox.h"
 #include "app/SendButtonPictures.h"
 #include "app/WindowStateStore.h"
@@ -18,7 +19,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCollator>
 #include <QComboBox>
 #include <QLabel>
 #include <QToolButton>
@@ -26,15 +26,6 @@
 namespace {
 
 const QString UserRoot = QStringLiteral("USER");
-
-// The machine list is shown sorted as a user reads it: without regard to case.
-QStringList SortedMachineNames(QStringList names)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
-    return names;
-}
 
 } // namespace
 
@@ -76,10 +67,9 @@ void TMainApp::FormCreate()
     }
 
     // 5-8. The machine list and the machine used last, which is written back.
-    cbMaschine->clear();
-    cbMaschine->addItems(SortedMachineNames(ReadMachineList(UserRoot)));
+    MachineList->SetMachines(ReadMachineList(UserRoot));
     ReadStartupMachine(Profile, UserRoot);
-    cbMaschine->setCurrentText(Profile.MachineName);
+    MachineList->SetText(Profile.MachineName);
     WriteStartupMachine(Profile, UserRoot);
 
     // 9-11. A failed read is shown, and the start goes on so that the window stays usable;
@@ -165,6 +155,7 @@ void TMainApp::RestoreWindowState()
 {
     MainStore::RestoreState(*this);
     MainStore::RestoreOptions(*this);
+    MachineList->SetText(cbMaschine->currentText()); // the list input takes the restored text as its own
 }
 
 void TMainApp::StoreWindowState()

@@ -20,6 +20,7 @@ class QToolButton;
 class QWidget;
 
 class GlobalHotKeys;
+class MachineListInput;
 class TComAbout;
 class TComDialog;
 class TFindDialog;
@@ -194,6 +195,7 @@ private:
     QToolButton *sbSendFile = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QComboBox *cbMaschine = nullptr;
+    MachineListInput *MachineList = nullptr; // how cbMaschine takes input
     QToolButton *sbStop = nullptr;
     // status bar
     QStatusBar *Statusbar = nullptr;

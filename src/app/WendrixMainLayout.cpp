@@ -2,6 +2,7 @@
 
 #include "app/WendrixMain.h"
 
+#include "app/MachineListInput.h"
 #include "platform/GlobalHotKeys.h"
 
 #include <QAction>
@@ -144,13 +145,10 @@ void TMainApp::BuildLayout()
     ProgressBar->setMinimumWidth(100);
     ProgressBar->setFixedHeight(32);
     cbMaschine = Named(new QComboBox(pnAction), "cbMaschine");
-    cbMaschine->setEditable(true);
-    cbMaschine->setInsertPolicy(QComboBox::NoInsert); // names enter the list only by definition
     cbMaschine->setFixedSize(212, 32);
-    QFont machineFont = PixelFont(QString(), 19, true);
-    machineFont.setCapitalization(QFont::AllUppercase); // shown in capitals, kept as stored
-    cbMaschine->setFont(machineFont);
+    cbMaschine->setFont(PixelFont(QString(), 19, true));
     SetInfoBackground(cbMaschine);
+    MachineList = new MachineListInput(cbMaschine); // sorted, capitals, completion
     sbStop = FlatButton(pnAction, "sbStop", QString(), ThemeIcon("process-stop", QStyle::SP_BrowserStop));
     bottom->addWidget(sbSendFile);
     bottom->addWidget(ProgressBar, 1);
@@ -263,8 +261,7 @@ void TMainApp::ConnectHandlers()
     connect(sbStop, &QToolButton::clicked, this, &TMainApp::sbStopClick);
     // Only the user's changes reach cbMaschineChange: a choice from the list or typing.
     // Text set by the program (start, window-state store, definition) does not.
-    connect(cbMaschine, &QComboBox::textActivated, this, &TMainApp::cbMaschineChange);
-    connect(cbMaschine->lineEdit(), &QLineEdit::textEdited, this, &TMainApp::cbMaschineChange);
+    connect(MachineList, &MachineListInput::UserChanged, this, &TMainApp::cbMaschineChange);
 
     // menu "Datei"
     connect(smErstellen, &QAction::triggered, this, &TMainApp::smErstellenClick);
