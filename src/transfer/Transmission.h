@@ -1,0 +1,105 @@
+#pragma once
+
+#include "transfer/ComPort.h"
+#include "transfer/SendState.h"
+#include "transfer/TickClock.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+struct MachineProfile;
+
+// Sending a program to the machine: the preparation of the send queue and the paced
+// transmission of its lines over the serial port.
+//
+// The transmission is a state machine on the event loop, never a loop that pumps events:
+// the transmit trigger starts it, the tick alarm ends each line delay, a short poll waits
+// for room in the output buffer. Between these events the window and the reception run as
+// usual. Orders that hold:
+// - a reception start clears State().Transmitting: the line whose delay runs still goes out
+//   (with its leader), then the transmission stops without end character or trailer;
+// - EndAfterCurrentLine() (the window closing) lets at most the current line go out;
+// - a port that closes under a prepared or running transmission ends it with a report.
+//
+// What the window shows is asked for through the signals, named after the window's
+// operations; logbook lines are written here.
+class Transmission : public QObject
+{
+    Q_OBJECT
+public:
+    // `transmitTrigger` is the window's handle of the timer trigger that starts the send
+    // loop; it is read at every preparation, since a reopened port gives a new handle.
+    Transmission(MachineProfile &profile, TComPort &port, const TComPort::TriggerHandle &transmitTrigger,
+                 QObject *parent = nullptr);
+
+    SendState &State() { return m_state; }
+    const SendState &State() const { return m_state; }
+
+    // The name of the program last received, shown after a transmission ends.
+    void SetProgramNameSource(std::function<QString()> source) { m_programName = std::move(source); }
+
+    // The user's send command, first half: false, with its report, when the editor's file
+    // `editorFileName` does not exist. The window then saves and closes the editor.
+    bool CheckSendCommandFile(const QString &editorFileName);
+    // Second half: the start countdown, the controls locked, the preparation of the file
+    // and the "Verzögerung beim Start" report.
+    void StartSendCommand(const QString &editorFileName);
+
+    // Prepares the file `name` (a bare file name, looked up in the source folder, then the
+    // group folder) and arms the transmit trigger with the start delay. Also the answer to a
+    // machine's program request. True when a transmission is armed.
+    bool PrepareSend(const QString &name);
+
+    // The transmit trigger has fired: the send loop starts.
+    void TransmitTriggerFired();
+    // The status display timer's tick: shows the seconds left of the start countdown.
+    void TimerTimer();
+    // Restarts the wait before the next line (a reception does this on every line it
+    // completes); a running delay then ends at the new time.
+    void StartPacingCountdown(qint32 ticks);
+    // The window is closing: at most the line being waited on still goes out.
+    void EndAfterCurrentLine();
+
+    bool IsRunning() const { return m_phase != Phase::Idle; }
+
+    // The progress bar position for the line at `index` of a queue ending at `last`:
+    // index ÷ last × 100 rounded to the nearest whole number, a half to the even one; 100
+    // when the queue is one line.
+    static int ProgressPosition(qint32 index, qint32 last);
+
+signals:
+    void SetStatusPanel(int panel, const QString &text);
+    void SetProgress(int position);
+    void SwitchStatusTimer(bool on);
+    void LockSendControls(bool enabled); // the send button and the machine list together
+    void EnableSendButton(bool enabled);
+    void ClearProgramName(); // the name field of the tool bar
+
+private:
+    enum class Phase { Idle, WaitingForRoom, WaitingForDelay };
+
+    void Log(const QString &text);
+    void StopLoop();
+    void RunLoop();
+    void DelayReached();
+    void RoomPoll();
+    void EndOfQueue();
+    bool Write(const QString &text);
+    void Abort(const QString &reason);
+    void PortClosed();
+
+    MachineProfile &m_profile;
+    TComPort &m_port;
+    const TComPort::TriggerHandle &m_transmitTrigger;
+    std::function<QString()> m_programName;
+    SendState m_state;
+
+    Phase m_phase = Phase::Idle;
+    QString m_line;          // the line waiting for its delay
+    bool m_followOn = false; // that line starts a further program
+    TickAlarm m_delayAlarm;
+    QTimer m_roomPoll;
+};
