@@ -1,0 +1,204 @@
+#include "TestEnvironment.h"
+#include "library/ApplicationError.h"
+#include "platform/SettingsKey.h"
+#include "selection/Explorer.h"
+#include "selection/SimplePathDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeView>
+
+// The file selection window and the folder picker on a temporary folder, shown offscreen.
+class TestSelectionWindows : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_source;
+    QStringList m_errors;
+
+    void put(const QString &name)
+    {
+        QFile file(QDir(m_source).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("N10\r\n");
+    }
+
+    static void activate(QDialog &dialog)
+    {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    }
+
+    // Selects a file of the list as a click would.
+    static void selectInList(TdlgExplorer &dialog, const QString &name)
+    {
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("ShellList"));
+        const QModelIndex root = list->rootIndex();
+        for (int row = 0; row < list->model()->rowCount(root); ++row) {
+            const QModelIndex index = list->model()->index(row, 0, root);
+            if (index.data().toString() == name) {
+                list->setCurrentIndex(index);
+                return;
+            }
+        }
+        QFAIL(qPrintable("not listed: " + name));
+    }
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        m_source = m_env->path(QStringLiteral("Quelle"));
+        QDir().mkpath(m_source + "/unter.nc");
+        for (const char *name : {"AB12.nc", "X.cnc", "AB12.NC", "P1.txt", "AB12X.nc"})
+            put(QString::fromLatin1(name));
+        m_errors.clear();
+        SetApplicationErrorHandler([this](const QString &message) { m_errors << message; });
+    }
+
+    void cleanup() { SetApplicationErrorHandler({}); }
+
+    void listsWhatTheFieldsAdmit()
+    {
+        TdlgExplorer dialog;
+        dialog.ExplorerFolder = m_source;
+        dialog.ExplorerFileName = m_source + "/*.nc";
+        activate(dialog);
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("edName"));
+        auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("edFilter"));
+        QCOMPARE(name->text(), QStringLiteral("*"));
+        QCOMPARE(filter->text(), QStringLiteral("nc"));
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
+        QCOMPARE(dialog.statusPanel(0), QStringLiteral("3"));
+        name->setText(QString());
+        QCOMPARE(dialog.listedFiles(), QStringList());
+        QCOMPARE(dialog.statusPanel(0), QStringLiteral("0"));
+        name->setText(QStringLiteral("*"));
+        QCOMPARE(dialog.listedFiles().size(), 3);
+        dialog.reject();
+    }
+
+    void namedProgramNarrowsTheList()
+    {
+        TdlgExplorer dialog;
+        dialog.ExplorerFolder = m_source;
+        dialog.ExplorerFileName = m_source + "/AB12.nc";
+        activate(dialog);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->text(), QStringLiteral("AB12"));
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc"}));
+        dialog.reject();
+    }
+
+    void choosingAFile()
+    {
+        TdlgExplorer dialog;
+        dialog.ExplorerFolder = m_source;
+        dialog.ExplorerFileName = m_source + "/*.nc";
+        activate(dialog);
+        QTRY_COMPARE(dialog.listedFiles().size(), 3);
+
+        // A folder click in the tree clears the choice: the select button does nothing.
+        selectInList(dialog, QStringLiteral("X.cnc"));
+        dialog.ShellListClick();
+        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("X.cnc"));
+        QCOMPARE(dialog.statusPanel(1), QDir::toNativeSeparators(QDir(m_source).filePath("X.cnc")));
+        dialog.ShellTreeClick();
+        QVERIFY(dialog.ExplorerFileName.isEmpty());
+        dialog.sbSelectClick();
+        QVERIFY(dialog.isVisible());
+
+        // A double click takes the file at once.
+        selectInList(dialog, QStringLiteral("AB12.nc"));
+        dialog.ShellListDblClick();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("AB12.nc"));
+    }
+
+    void missingStartFolderIsReportedOnce()
+    {
+        TdlgExplorer dialog;
+        dialog.ExplorerFolder = m_env->path(QStringLiteral("gibtsnicht"));
+        dialog.ExplorerFileName = m_source + "/*.nc";
+        activate(dialog);
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY(m_errors.front().contains(QStringLiteral("gibtsnicht")));
+        // The message box closing makes the window active again: no second report.
+        QWidget other;
+        activate(*new QDialog(&other));
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QCOMPARE(m_errors.size(), 1);
+        dialog.reject();
+    }
+
+    void sizeAndDividerAreKept()
+    {
+        int divider = 0;
+        {
+            TdlgExplorer dialog;
+            activate(dialog);
+            dialog.resize(700, 400);
+            auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("Splitter"));
+            splitter->setSizes({250, 450});
+            divider = splitter->sizes().front();
+            dialog.reject();
+        }
+        SettingsKey options(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Browser\\Options"));
+        QCOMPARE(options.readInteger(QStringLiteral("Splitter.Position")), divider);
+        TdlgExplorer again;
+        activate(again);
+        QCOMPARE(again.size(), QSize(700, 400));
+        QVERIFY(qAbs(again.findChild<QSplitter *>(QStringLiteral("Splitter"))->sizes().front() - divider) <=
+                1);
+        again.reject();
+    }
+
+    void folderPicker_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("Übernehmen") << "select" << true;
+        QTest::newRow("double click") << "double" << true;
+        QTest::newRow("Enter") << "enter" << true;
+        QTest::newRow("Abbrechen") << "cancel" << false;
+    }
+
+    void folderPicker()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, taken);
+        QDir().mkpath(m_source + "/Unter");
+        TPathDialog dialog;
+        dialog.SelectedPath = m_source;
+        QVERIFY(dialog.SelectFolder(m_source));
+        activate(dialog);
+        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("EdPathSelect"));
+        QCOMPARE(field->text(), QDir::toNativeSeparators(m_source));
+        QVERIFY(dialog.SelectFolder(m_source + "/Unter"));
+        dialog.PathTreeClick();
+        QCOMPARE(field->text(), QDir::toNativeSeparators(m_source + "/Unter"));
+        auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("PathTree"));
+        if (how == "select")
+            dialog.ButtonSelectClick();
+        else if (how == "double")
+            dialog.PathTreeDblClick();
+        else if (how == "enter")
+            QTest::keyClick(tree, Qt::Key_Return);
+        else
+            dialog.ButtonCancelClick();
+        QCOMPARE(dialog.result(), taken ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(dialog.SelectedPath, taken ? QDir::toNativeSeparators(m_source + "/Unter") : m_source);
+        QVERIFY(!dialog.SelectFolder(m_source + "/gibtsnicht"));
+    }
+};
+
+QTEST_MAIN(TestSelectionWindows)
+#include "tst_SelectionWindows.moc"
