@@ -53,9 +53,6 @@ ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLin
     chooseSaveFile = [this](const QString &fileName, const QString &defaultExt) {
         return ChooseSaveFile(m_window.dialogParent, fileName, defaultExt);
     };
-    connect(&edName, &QLineEdit::textChanged, this, &ProgramFiles::edNameChange);
-    connect(&edFilter, &QLineEdit::textChanged, this, &ProgramFiles::edFilterChange);
-    connect(&edName, &QLineEdit::returnPressed, this, &ProgramFiles::ButtonOffnenClick);
 }
 
 void ProgramFiles::edNameChange()

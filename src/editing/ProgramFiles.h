@@ -13,7 +13,8 @@ struct MachineProfile;
 // The program shown in the main window's editor and the file commands of the main window:
 // open by name or by a chooser, save under a chosen name, store in the source folder (which
 // renames when the name fields changed), switch editing, create from the template, delete.
-// The main window owns one and routes its buttons and menu items here.
+// The main window owns one and routes its buttons, menu items and the name fields' changes
+// (edNameChange, edFilterChange, Enter in edName) here.
 class ProgramFiles : public QObject
 {
     Q_OBJECT

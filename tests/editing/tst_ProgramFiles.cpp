@@ -80,6 +80,9 @@ private slots:
         window.setFilePanel = [this](const QString &text) { m_panel = text; };
         window.setSendImage = [this](int image) { m_image = image; };
         m_files = std::make_unique<ProgramFiles>(m_profile, *m_editor, *m_name, *m_filter, window);
+        // As the main window connects them.
+        connect(m_name.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::edNameChange);
+        connect(m_filter.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::edFilterChange);
         m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
             m_chooserCalls << QStringLiteral("simple %1 %2 %3").arg(folder, name, ext);
             return m_chosen;
@@ -343,13 +346,6 @@ private slots:
         QCOMPARE(m_files->NamedFile, source("A.nc"));
         m_filter->setText(QStringLiteral("txt"));
         QCOMPARE(m_files->NamedFile, source("A.txt"));
-    }
-
-    void enterInTheNameFieldOpens()
-    {
-        m_name->setText(QStringLiteral("P1"));
-        QTest::keyClick(m_name.get(), Qt::Key_Return);
-        QCOMPARE(m_files->CurrentFile, source("P1.nc"));
     }
 };
 
