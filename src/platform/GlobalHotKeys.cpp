@@ -1,6 +1,8 @@
 #include "platform/GlobalHotKeys.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QLoggingCategory>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -12,6 +14,9 @@
 #endif
 
 namespace {
+
+// Diagnostics: QT_LOGGING_RULES="wendrix.hotkeys.info=true" shows grabs and presses.
+Q_LOGGING_CATEGORY(lcHotKeys, "wendrix.hotkeys", QtWarningMsg)
 
 bool IsFunctionKey(int qtKey)
 {
@@ -80,6 +85,7 @@ bool GlobalHotKeys::registerHotKey(int qtKey)
     XSync(display, False);
     XSetErrorHandler(previousHandler);
     if (g_grabFailed) {
+        qCInfo(lcHotKeys) << "key held by another program:" << QKeySequence(qtKey).toString();
         for (unsigned modifiers : LockVariants)
             XUngrabKey(display, code, modifiers, root);
         XFlush(display);
@@ -90,6 +96,7 @@ bool GlobalHotKeys::registerHotKey(int qtKey)
     return false;
 #endif
 
+    qCInfo(lcHotKeys) << "hot key registered:" << QKeySequence(qtKey).toString();
     m_keys.append({qtKey, nativeCode});
     if (!m_filterInstalled) {
         qApp->installNativeEventFilter(this);
@@ -126,6 +133,7 @@ bool GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message
         return false;
     for (const Registration &key : std::as_const(m_keys)) {
         if (key.nativeCode == static_cast<unsigned>(msg->wParam)) {
+            qCInfo(lcHotKeys) << "hot key pressed:" << QKeySequence(key.qtKey).toString();
             emit hotKeyPressed(key.qtKey);
             return true;
         }
@@ -143,6 +151,7 @@ bool GlobalHotKeys::nativeEventFilter(const QByteArray &eventType, void *message
         return false;
     for (const Registration &key : std::as_const(m_keys)) {
         if (key.nativeCode == press->detail) {
+            qCInfo(lcHotKeys) << "hot key pressed:" << QKeySequence(key.qtKey).toString();
             emit hotKeyPressed(key.qtKey);
             return true;
         }

@@ -1,0 +1,292 @@
+#include "TestEnvironment.h"
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "library/Cp1252.h"
+#include "library/ProfileStore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QSettings UserFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                     QStringLiteral("Wendrix"));
+}
+
+// A stored machine whose values differ from the defaults, so that a test sees which was loaded.
+void StoreMachine(const QString &name, int baud, const QString &sourcePath)
+{
+    MachineProfile p;
+    SetProfileDefaults(p, name);
+    p.Baud = baud;
+    p.SourcePath = sourcePath;
+    WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
+    WriteComPortGroup(p, "USER", ComPortKeyPath(name));
+}
+
+void SetStartupMachine(const QString &name)
+{
+    MachineProfile p;
+    p.MachineName = name;
+    WriteStartupMachine(p, "USER");
+}
+
+QAction *Action(QWidget &window, const char *name)
+{
+    auto *action = window.findChild<QAction *>(QLatin1String(name));
+    if (!action)
+        qFatal("no action %s", name);
+    return action;
+}
+
+QComboBox *MachineCombo(QWidget &window)
+{
+    return window.findChild<QComboBox *>(QStringLiteral("cbMaschine"));
+}
+
+QStringList Items(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestWendrixMain : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+    }
+    void cleanup()
+    {
+        MessageBox::setAutoAnswer(std::nullopt);
+        env.reset();
+    }
+
+    void firstStartCreatesStandard()
+    {
+        const int boxesBefore = MessageBox::shownCount();
+        TMainApp window;
+
+        QSettings file = UserFile();
+        QVERIFY(file.childGroups().contains("SOFTWARE"));
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Standard"));
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/Standard/Options/BreakDelay").toInt(), 20);
+        QVERIFY(file.contains("SOFTWARE/Wendrix/Maschinen/Standard/ComPort/Baud"));
+        const QString root = env->home() + "/Werkstatt/Standard";
+        for (const QString &folder : {root, root + "/Quelle", root + "/Gruppe"})
+            QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+
+        QCOMPARE(window.Profile.MachineName, QStringLiteral("Standard"));
+        QCOMPARE(window.Profile.SourcePath, root + "/Quelle");
+        QCOMPARE(Items(MachineCombo(window)), QStringList{"STANDARD"});
+        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("STANDARD"));
+        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.StatusPanel(2), QString());
+        QCOMPARE(window.windowTitle(), QStringLiteral("Wendrix"));
+        QVERIFY(!QFile::exists(window.Profile.LogbookFile)); // no logbook line at start
+        QCOMPARE(MessageBox::shownCount(), boxesBefore);
+
+        // Centred on the screen, nothing stored yet.
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY((window.geometry().center() - screenCentre).manhattanLength() <= 2);
+    }
+
+    void startupMachineIsLoaded()
+    {
+        StoreMachine("Standard", 2400, "/std");
+        StoreMachine("FRAES1", 9600, "/fraes");
+        StoreMachine("drehen", 4800, "/dreh");
+        SetStartupMachine("FRAES1");
+
+        TMainApp window;
+        QCOMPARE(window.Profile.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(window.Profile.Baud, 9600);
+        QCOMPARE(window.Profile.SourcePath, QStringLiteral("/fraes"));
+        QCOMPARE(Items(MachineCombo(window)), (QStringList{"DREHEN", "FRAES1", "STANDARD"}));
+        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("FRAES1"));
+    }
+
+    // A Startup machine whose keys are gone: its name is used and written back, and the
+    // profile keeps what it had before the reads: empty texts and zeros.
+    void deletedMachineKeepsPreviousValues()
+    {
+        StoreMachine("Standard", 19200, "/std");
+        SetStartupMachine("GONE");
+
+        TMainApp window;
+        QCOMPARE(window.Profile.MachineName, QStringLiteral("GONE"));
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("GONE"));
+        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("GONE"));
+        QCOMPARE(window.Profile.Baud, 0);
+        QCOMPARE(window.Profile.SourcePath, QString());
+        QVERIFY(window.Profile.LogbookFile.endsWith("GONE.txt")); // derived values follow the name
+        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
+    }
+
+    // A value missing from the store: its message is shown, and the start still runs to its end.
+    void failedReadIsShownAndStartGoesOn_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Options") << "Options/StartDelay"
+                                 << "Failed to get data for 'StartDelay'";
+        QTest::newRow("ComPort") << "ComPort/Baud"
+                                 << "Failed to get data for 'Baud'";
+    }
+    void failedReadIsShownAndStartGoesOn()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        StoreMachine("Standard", 2400, "/std");
+        SetStartupMachine("Standard");
+        UserFile().remove("SOFTWARE/Wendrix/Maschinen/Standard/" + value);
+
+        const int boxesBefore = MessageBox::shownCount();
+        TMainApp window;
+        QCOMPARE(MessageBox::shownCount(), boxesBefore + 1);
+        QCOMPARE(MessageBox::lastText(), message);
+        QVERIFY(!window.Profile.LogbookFile.isEmpty());
+        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
+    }
+
+    void closingWritesTheLastLogbookLine()
+    {
+        auto window = std::make_unique<TMainApp>();
+        const QString logbook = window->Profile.LogbookFile;
+        QVERIFY(window->close());
+        const QString text = Cp1252::Decode(FileBytes(logbook));
+        static const QRegularExpression line(
+            R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \[A\] Protokoll beendet\r\n$)");
+        QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
+
+    void stateSurvivesCloseAndNewStart()
+    {
+        StoreMachine("Standard", 2400, "/std");
+        StoreMachine("FRAES1", 9600, "/fraes");
+        SetStartupMachine("Standard");
+        const QRect geometry(100, 120, 800, 600);
+        {
+            TMainApp window;
+            QVERIFY(Action(window, "smLinien")->isChecked()); // initial marks of a first start
+            QVERIFY(Action(window, "mBrowser")->isChecked());
+            window.setGeometry(geometry);
+            Action(window, "smLinien")->setChecked(false);
+            Action(window, "smZeilennummer")->setChecked(true);
+            Action(window, "smBackup")->setChecked(true);
+            Action(window, "mBrowser")->setChecked(false);
+            MachineCombo(window)->setEditText("FRAES1");
+            QVERIFY(window.close());
+        }
+        TMainApp window;
+        QCOMPARE(window.geometry(), geometry);
+        QCOMPARE(window.windowState(), Qt::WindowNoState);
+        QVERIFY(!Action(window, "smLinien")->isChecked());
+        QVERIFY(Action(window, "smZeilennummer")->isChecked());
+        QVERIFY(Action(window, "smBackup")->isChecked());
+        QVERIFY(!Action(window, "mBrowser")->isChecked());
+        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("FRAES1"));
+        // Restoring the shown machine name does not switch the machine.
+        QCOMPARE(window.Profile.MachineName, QStringLiteral("Standard"));
+        QCOMPARE(window.Profile.Baud, 2400);
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Standard"));
+    }
+
+    void maximisedStateSurvives()
+    {
+        {
+            TMainApp window;
+            window.setGeometry(50, 60, 700, 500);
+            window.setWindowState(Qt::WindowMaximized);
+            QVERIFY(window.close());
+        }
+        TMainApp window;
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+    }
+
+    // The menu as the operator knows it: captions in order, "-" for a separator.
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("entries");
+        QTest::newRow("Datei") << "mmDatei"
+                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Drucken|-|Einfügen|Löschen";
+        QTest::newRow("Bearbeiten") << "mEditorRoot"
+                                    << "Satznummern erneuern|Leerzeichen entfernen|-|Linien zeichnen|"
+                                       "Zeilennummer anzeigen|-|Zeilen kopieren|Zeilen einfügen|-|"
+                                       "Sicherung erstellen";
+        QTest::newRow("Suchen") << "mmBearbeiten"
+                                << "Suchen ..|Weiter suchen|Ersetzen";
+        QTest::newRow("Maschine") << "mmMaschine"
+                                  << "Definieren|Entfernen";
+        QTest::newRow("Einstellungen") << "mSchnittstelleRoot"
+                                       << "Protokoll ..|-|Schnittstelle ..|-|Programm ..|Einfacher Browser";
+        QTest::newRow("Info") << "Info1"
+                              << "Version";
+    }
+    void menuEntries()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, entries);
+        TMainApp window;
+        auto *m = window.findChild<QMenu *>(menu);
+        QVERIFY(m);
+        QStringList captions;
+        for (const QAction *a : m->actions())
+            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(captions.join('|'), entries);
+        QVERIFY(window.menuBar()->actions().contains(m->menuAction()));
+    }
+
+    void menuShortcutsAndStates()
+    {
+        TMainApp window;
+        const struct
+        {
+            const char *name;
+            QKeySequence keys;
+        } shortcuts[] = {
+            {"smSortieren", QKeySequence(Qt::Key_F2)},
+            {"mToClipport", QKeySequence("Ctrl+C")},
+            {"smPaste", QKeySequence("Ctrl+V")},
+            {"Suchen", QKeySequence("Ctrl+F")},
+            {"SucheWeiter", QKeySequence(Qt::Key_F3)},
+            {"Ersetzen", QKeySequence("Ctrl+R")},
+            {"smSenden", QKeySequence()}, // F1 is the system-wide hot key only
+        };
+        for (const auto &s : shortcuts)
+            QCOMPARE(Action(window, s.name)->shortcut(), s.keys);
+        for (const char *name : {"CleearSpace", "Entfernen1"})
+            QVERIFY2(!Action(window, name)->isEnabled(), name);
+        for (const char *name : {"smLinien", "smZeilennummer", "smBackup", "mBrowser"})
+            QVERIFY2(Action(window, name)->isCheckable(), name);
+        QVERIFY(!Action(window, "smZeilennummer")->isChecked());
+        QVERIFY(!Action(window, "smBackup")->isChecked());
+    }
+};
+
+QTEST_MAIN(TestWendrixMain)
+#include "tst_WendrixMain.moc"
