@@ -109,7 +109,8 @@ private slots:
         QVERIFY(!QFile::exists(window.Profile.LogbookFile)); // no logbook line at start
         QCOMPARE(MessageBox::shownCount(), boxesBefore);
 
-        // Centred on the screen, nothing stored yet.
+        // 748 by 553, centred on the screen: nothing stored yet.
+        QCOMPARE(window.size(), QSize(748, 553));
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
         QVERIFY((window.geometry().center() - screenCentre).manhattanLength() <= 2);
     }
@@ -225,6 +226,23 @@ private slots:
         }
         TMainApp window;
         QVERIFY(window.windowState() & Qt::WindowMaximized);
+    }
+
+    // A position on no screen (a monitor that is gone) and unreadable marks fall back to
+    // the window's own values, so the window is always to be seen.
+    void unusableStoredStateIsIgnored()
+    {
+        QSettings file = UserFile();
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Left", -5000);
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Top", -5000);
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Width", 700);
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Height", 500);
+        file.setValue("SOFTWARE/Wendrix/Main/Options/smLinien.Checked", "ja");
+        file.sync();
+        TMainApp window;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(screen.contains(window.geometry().center()));
+        QVERIFY(Action(window, "smLinien")->isChecked());
     }
 
     // The menu as the operator knows it: captions in order, "-" for a separator.
