@@ -42,6 +42,7 @@ TMainApp::TMainApp(QWidget *parent) : QMainWindow(parent)
     BuildLayout();
     BuildMainMenu();
     ConnectHandlers();
+    CreateProgramFiles();
 
     FormCreate();
     RestoreWindowState();

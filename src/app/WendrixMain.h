@@ -13,7 +13,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
@@ -21,6 +20,7 @@ class QWidget;
 
 class GlobalHotKeys;
 class MachineListInput;
+class ProgramFiles;
 class TComAbout;
 class TComDialog;
 class TFindDialog;
@@ -29,6 +29,7 @@ class TProtocol;
 class TReplacelDialog;
 class TSortDialog;
 class TdlgExplorer;
+class TextFileEditor;
 
 // The main window: owns the profile of the current machine, the editor, the machine list,
 // the serial port, the timers and all transfer state. It lives from start to end; every
@@ -112,6 +113,17 @@ private:
     // ---- reception and requests (WendrixMainReceive.cpp, owner: receive) ----
 
     // ---- program files and the editor (WendrixMainFiles.cpp, owner: editor) ----
+public:
+    // Full path of the program shown in the editor; empty while none is shown.
+    QString CurrentFile() const;
+    // Shows the file read-only (also after renumbering); a path with no file does nothing.
+    bool OpenProgram(const QString &path);
+    // Empties the editor without saving, forgets CurrentFile and empties the name field.
+    void CloseProgram();
+    // Writes the editor's text to path (Cr Lf, backup rule); an empty path writes nothing. A
+    // failure has been reported when it returns false; the caller ends its command then.
+    bool SaveFile(const QString &path);
+
 public slots:
     void ButtonOffnenClick();
     void sbEditClick();
@@ -132,6 +144,8 @@ public slots:
 private:
     // Editor options from the check marks (activation step 2).
     void ApplyEditorOptions();
+    // The file commands with their choosers (the simple browser, the file selection window).
+    void CreateProgramFiles();
 
     // ---- machine switch and definition, settings dialogs (WendrixMainMachine.cpp) ----
 public slots:
@@ -188,8 +202,9 @@ private:
     QToolButton *sbSave = nullptr;
     QToolButton *sbPrint = nullptr;
     QToolButton *sbExit = nullptr;
-    // editor area (a read-only placeholder until the NC editor takes its place)
-    QPlainTextEdit *Editor = nullptr;
+    // editor area
+    TextFileEditor *Editor = nullptr;
+    ProgramFiles *Files = nullptr; // the program shown in the editor and the file commands
     // action bar
     QWidget *pnAction = nullptr;
     QToolButton *sbSendFile = nullptr;

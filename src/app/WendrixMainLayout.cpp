@@ -3,6 +3,7 @@
 #include "app/WendrixMain.h"
 
 #include "app/MachineListInput.h"
+#include "editing/TextFileEditor.h"
 #include "platform/GlobalHotKeys.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -117,19 +117,8 @@ void TMainApp::BuildLayout()
     top->addWidget(sbExit);
     column->addWidget(pnMenue);
 
-    // Editor area: a read-only placeholder; the NC editor takes this place.
-    Editor = Named(new QPlainTextEdit(central), "Editor");
-    Editor->setReadOnly(true);
-    Editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSize(9);
-    Editor->setFont(fixed);
-    QPalette editorPalette = Editor->palette();
-    editorPalette.setColor(QPalette::Base, editorPalette.color(QPalette::Button));
-    editorPalette.setColor(QPalette::Text, Navy);
-    Editor->setPalette(editorPalette);
+    // Editor area: the NC editor, closed and silver until the first program is opened.
+    Editor = Named(new TextFileEditor(central), "Editor");
     column->addWidget(Editor, 1);
 
     // Action bar
