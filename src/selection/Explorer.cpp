@@ -135,6 +135,7 @@ TdlgExplorer::TdlgExplorer(QWidget *parent)
     ShellList->sortByColumn(0, Qt::AscendingOrder);
     ShellList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ShellList->header()->resizeSection(0, 260);
+    ShellList->hideColumn(2); // the system's file types name .nc files after other programs
 
     Splitter->setObjectName(QStringLiteral("Splitter"));
     Splitter->setChildrenCollapsible(false);
@@ -172,6 +173,8 @@ TdlgExplorer::TdlgExplorer(QWidget *parent)
     connect(edFilter, &QLineEdit::returnPressed, this, &TdlgExplorer::FillListAnew);
     connect(Splitter, &QSplitter::splitterMoved, this, &TdlgExplorer::SplitterResize);
     connect(m_files, &QFileSystemModel::directoryLoaded, this, &TdlgExplorer::UpdateFileCount);
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TdlgExplorer::FolderLoaded);
+    connect(ShellTree, &QTreeView::pressed, this, [this] { m_folderToShow.clear(); });
     connect(m_listModel, &QAbstractItemModel::rowsInserted, this, &TdlgExplorer::UpdateFileCount);
     connect(m_listModel, &QAbstractItemModel::rowsRemoved, this, &TdlgExplorer::UpdateFileCount);
     connect(m_listModel, &QAbstractItemModel::layoutChanged, this, &TdlgExplorer::UpdateFileCount);
@@ -236,7 +239,7 @@ void TdlgExplorer::FormActivate()
     const QModelIndex folder = m_folders->index(ExplorerFolder);
     if (folder.isValid() && QFileInfo(ExplorerFolder).isDir()) {
         ShellTree->setCurrentIndex(folder);
-        ShellTree->scrollTo(folder);
+        KeepInView(ExplorerFolder);
         m_reportedFolder.clear();
     } else if (ExplorerFolder != m_reportedFolder) {
         // Closing the message activates this window again; the same folder is not reported
@@ -318,10 +321,24 @@ void TdlgExplorer::ShellComboBoxClick()
     if (!index.isValid())
         return;
     ShellTree->setCurrentIndex(index);
-    ShellTree->scrollTo(index);
+    KeepInView(folder);
     ShellTree->expand(index);
     ShellTree->setFocus();
     FillListAnew();
+}
+
+// The tree fills its folders in the background, and every folder filled above the chosen one
+// moves it; until the user takes over, it is brought back into view each time.
+void TdlgExplorer::KeepInView(const QString &folder)
+{
+    m_folderToShow = folder;
+    ShellTree->scrollTo(m_folders->index(folder), QAbstractItemView::PositionAtCenter);
+}
+
+void TdlgExplorer::FolderLoaded()
+{
+    if (!m_folderToShow.isEmpty())
+        ShellTree->scrollTo(m_folders->index(m_folderToShow), QAbstractItemView::PositionAtCenter);
 }
 
 // ---- the file list ----

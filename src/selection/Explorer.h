@@ -56,6 +56,8 @@ private:
     void FormActivate();
     void LayoutHeader();
     void FillListAnew();
+    void KeepInView(const QString &folder);
+    void FolderLoaded();
     void ShowFolder(const QString &path);
     void UpdateFolderChoices(const QString &path);
     void UpdateFileCount();
@@ -75,6 +77,7 @@ private:
     QFileSystemModel *m_folders;
     QFileSystemModel *m_files;
     ExplorerListModel *m_listModel;
+    QString m_folderToShow;   // the folder the tree keeps in view while it is being filled
     QString m_reportedFolder; // a start folder that could not be shown, reported once per showing
     bool m_stateRestored = false;
     int m_sortColumn = 0;

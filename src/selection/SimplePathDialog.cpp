@@ -85,6 +85,10 @@ TPathDialog::TPathDialog(QWidget *parent) : QDialog(parent), m_folders(new QFile
     layout->addWidget(Panel2);
 
     connect(PathTree, &QTreeView::clicked, this, &TPathDialog::PathTreeClick);
+    // The tree fills its folders in the background, which moves the selected one; until the
+    // user takes over, it is brought back into view each time.
+    connect(PathTree, &QTreeView::pressed, this, [this] { m_folderToShow.clear(); });
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TPathDialog::ShowSelectedFolder);
     connect(PathTree, &QTreeView::doubleClicked, this, &TPathDialog::PathTreeDblClick);
     connect(ButtonSelect, &QToolButton::clicked, this, &TPathDialog::ButtonSelectClick);
     connect(ButtonCancel, &QToolButton::clicked, this, &TPathDialog::ButtonCancelClick);
@@ -97,6 +101,7 @@ bool TPathDialog::SelectFolder(const QString &path)
         return false;
     PathTree->setCurrentIndex(index);
     PathTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_folderToShow = path;
     EdPathSelect->setText(SelectedTreePath());
     return true;
 }
@@ -121,8 +126,15 @@ void TPathDialog::changeEvent(QEvent *event)
         FormActivate();
 }
 
+void TPathDialog::ShowSelectedFolder()
+{
+    if (!m_folderToShow.isEmpty())
+        PathTree->scrollTo(m_folders->index(m_folderToShow), QAbstractItemView::PositionAtCenter);
+}
+
 void TPathDialog::FormActivate()
 {
+    ShowSelectedFolder();
     EdPathSelect->setText(SelectedTreePath());
 }
 
@@ -145,6 +157,7 @@ bool TPathDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == PathTree && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        m_folderToShow.clear();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             PathTreeKeyPress();
             return true;

@@ -41,10 +41,12 @@ protected:
 private:
     void FormActivate();
     void PathTreeKeyPress();
+    void ShowSelectedFolder();
 
     QLineEdit *EdPathSelect;
     QTreeView *PathTree;
     QToolButton *ButtonSelect;
     QToolButton *ButtonCancel;
     QFileSystemModel *m_folders;
+    QString m_folderToShow;
 };
