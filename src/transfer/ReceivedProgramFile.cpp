@@ -40,7 +40,9 @@ ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QSt
 {
     ReceivedProgramStoreResult result;
     result.Path = QDir(folder).filePath(name);
-    result.ErrorText = WriteAtomically(result.Path, content);
+    // An empty folder setting would put the program wherever the program was started from.
+    result.ErrorText = folder.isEmpty() ? QStringLiteral("Kein Programmordner eingestellt.")
+                                        : WriteAtomically(result.Path, content);
     result.Stored = result.ErrorText.isEmpty();
     if (result.Stored)
         return result;

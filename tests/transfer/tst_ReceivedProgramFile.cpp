@@ -64,6 +64,16 @@ private slots:
         QCOMPARE(result.RescuedPath, env.path("rescue/WELLE2"));
     }
 
+    void emptyFolderSettingIsNoFolder()
+    {
+        TestEnvironment env;
+        QDir::setCurrent(env.path(QString()));
+        const auto result = StoreReceivedProgram(QString(), "WELLE2", "N1\r\n", {env.path("rescue")});
+        QVERIFY(!result.Stored);
+        QVERIFY(!QFile::exists(env.path("WELLE2")));
+        QCOMPARE(result.RescuedPath, env.path("rescue/WELLE2"));
+    }
+
     void nowhereToKeepItIsSaid()
     {
         TestEnvironment env;
