@@ -1,0 +1,103 @@
+#include "editing/TextDocument.h"
+#include "editing/ReplaceRun.h"
+
+#include <QtTest>
+
+#include <deque>
+
+Q_DECLARE_METATYPE(SearchOptions)
+
+namespace {
+
+TextDocument Document(const QStringList &lines)
+{
+    TextDocument document;
+    document.setLines(std::vector<QString>(lines.begin(), lines.end()));
+    return document;
+}
+
+QStringList Lines(const TextDocument &document)
+{
+    QStringList lines;
+    for (int i = 0; i < document.lineCount(); ++i)
+        lines << document.line(i);
+    return lines;
+}
+
+SearchOptions Options(std::initializer_list<bool SearchOptions::*> on)
+{
+    SearchOptions options;
+    for (auto flag : on)
+        options.*flag = true;
+    return options;
+}
+
+} // namespace
+
+class TestReplaceRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replaceRun_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<SearchOptions>("options");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("notFound");
+        QTest::addColumn<int>("asked");
+        const SearchOptions wholeText = Options({&SearchOptions::wholeText});
+        QTest::newRow("all no ends with the message")
+            << QStringList{"No", "No"} << wholeText << QStringList{"A B", "A"} << true << 2;
+        QTest::newRow("yes on the last ends without")
+            << QStringList{"No", "Yes"} << wholeText << QStringList{"A B", "AA"} << false << 2;
+        QTest::newRow("cancel at the first changes nothing")
+            << QStringList{"Cancel"} << wholeText << QStringList{"A B", "A"} << false << 1;
+        QTest::newRow("A by AA is not found again")
+            << QStringList{"Yes", "Yes"} << wholeText << QStringList{"AA B", "AA"} << false << 2;
+        QTest::newRow("backward") << QStringList{"Yes", "Yes"}
+                                  << Options({&SearchOptions::wholeText, &SearchOptions::backward})
+                                  << QStringList{"AA B", "AA"} << false << 2;
+        QTest::newRow("backward, no at the first") << QStringList{"No", "Yes"}
+                                  << Options({&SearchOptions::wholeText, &SearchOptions::backward})
+                                  << QStringList{"AA B", "A"} << false << 2;
+        QTest::newRow("replace all") << QStringList{} << Options({&SearchOptions::wholeText, &SearchOptions::replaceAll})
+                                     << QStringList{"AA B", "AA"} << false << 0;
+        QTest::newRow("from the caret") << QStringList{"Yes", "Yes"} << SearchOptions()
+                                        << QStringList{"A B", "AA"} << false << 1;
+    }
+    void replaceRun()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(SearchOptions, options);
+        QFETCH(QStringList, after);
+        QFETCH(bool, notFound);
+        QFETCH(int, asked);
+        TextDocument document = Document({"A B", "A"});
+        document.setCaret({0, 2});
+        if (options.Backward)
+            document.setCaret({1, 0});
+        std::deque<QString> script(answers.begin(), answers.end());
+        int questions = 0;
+        const ReplaceRunResult result = RunReplace(document, "a", "AA", options, [&] {
+            ++questions;
+            const QString answer = script.empty() ? "Cancel" : script.front();
+            if (!script.empty())
+                script.pop_front();
+            return answer == "Yes" ? ReplaceAnswer::Yes : answer == "No" ? ReplaceAnswer::No : ReplaceAnswer::Cancel;
+        });
+        QCOMPARE(Lines(document), after);
+        QCOMPARE(result.notFound, notFound);
+        QCOMPARE(questions, asked);
+        QVERIFY(result.error.isEmpty());
+    }
+
+    void replaceAllWithNothingFound()
+    {
+        TextDocument document = Document({"X1"});
+        SearchOptions all = Options({&SearchOptions::replaceAll, &SearchOptions::wholeText});
+        QVERIFY(RunReplace(document, "Q", "Z", all, [] { return ReplaceAnswer::Yes; }).notFound);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReplaceRun)
+#include "tst_ReplaceRun.moc"
