@@ -9,8 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TFindDialog::TFindDialog(QWidget *parent)
-    : QDialog(parent)
+TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("Suchen"));

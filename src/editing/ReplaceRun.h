@@ -2,8 +2,6 @@
 
 #include "editing/TextSearch.h"
 
-#include <QString>
-
 #include <functional>
 
 enum class ReplaceAnswer { Yes, No, Cancel };
@@ -11,11 +9,38 @@ enum class ReplaceAnswer { Yes, No, Cancel };
 struct ReplaceRunResult
 {
     bool notFound = false; // the run ends with the not-found message
-    QString error;         // a replacement the document refused; the run ended there
+    bool refused = false;  // the editor refused a replacement; the run ended there
 };
 
-// One replace run: the first ReplaceText with the dialog's options, then, while an occurrence
-// is selected, `ask` decides: Yes replaces it and selects the next, No leaves it and selects
-// the next, Cancel ends the run. After "replace all" nothing is selected, so nothing is asked.
-ReplaceRunResult RunReplace(TextDocument &document, const QString &search, const QString &replacement,
-                            const SearchOptions &options, const std::function<ReplaceAnswer()> &ask);
+// One replace run on an editor (anything with ReplaceText, SelectionExists and
+// CollapseSelection): the first ReplaceText with the dialog's options, then, while an
+// occurrence is selected, `ask` decides: Yes replaces it and selects the next, No leaves it
+// and selects the next, Cancel ends the run. Only the first search may start at the start of
+// the text; the later ones go on from the caret. After "replace all" nothing is selected, so
+// nothing is asked.
+template <typename Editor>
+ReplaceRunResult RunReplace(Editor &editor, const QString &search, const QString &replacement,
+                            const SearchOptions &options, const std::function<ReplaceAnswer()> &ask)
+{
+    ReplaceRunResult result;
+    SearchOptions fromCaret = options;
+    fromCaret.wholeText = false;
+    bool cancelled = false;
+    int n = editor.ReplaceText(search, replacement, options);
+    while (n != -1 && n != ReplaceRefused) {
+        if (!editor.SelectionExists())
+            break;
+        const ReplaceAnswer answer = ask();
+        if (answer != ReplaceAnswer::Yes)
+            editor.CollapseSelection(!options.backward);
+        if (answer == ReplaceAnswer::Cancel) {
+            cancelled = true;
+            n = -1;
+            break;
+        }
+        n = editor.ReplaceText(search, replacement, fromCaret);
+    }
+    result.refused = n == ReplaceRefused;
+    result.notFound = n == -1 && !cancelled;
+    return result;
+}

@@ -11,8 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TReplacelDialog::TReplacelDialog(QWidget *parent)
-    : QDialog(parent)
+TReplacelDialog::TReplacelDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReplaceDialog"));
     setWindowTitle(QStringLiteral("Ersetzen"));

@@ -1,5 +1,5 @@
-#include "editing/TextDocument.h"
 #include "editing/ReplaceRun.h"
+#include "editing/TextDocument.h"
 
 #include <QtTest>
 
@@ -32,6 +32,18 @@ SearchOptions Options(std::initializer_list<bool SearchOptions::*> on)
     return options;
 }
 
+// The document with the editor's operations, as the replace run uses them.
+struct DocumentEditor
+{
+    TextDocument &document;
+    int ReplaceText(const QString &search, const QString &replacement, const SearchOptions &options)
+    {
+        return ::ReplaceText(document, search, replacement, options);
+    }
+    bool SelectionExists() const { return document.SelectionExists(); }
+    void CollapseSelection(bool toEnd) { document.CollapseSelection(toEnd); }
+};
+
 } // namespace
 
 class TestReplaceRun : public QObject
@@ -57,13 +69,14 @@ private slots:
         QTest::newRow("backward") << QStringList{"Yes", "Yes"}
                                   << Options({&SearchOptions::wholeText, &SearchOptions::backward})
                                   << QStringList{"AA B", "AA"} << false << 2;
-        QTest::newRow("backward, no at the first") << QStringList{"No", "Yes"}
-                                  << Options({&SearchOptions::wholeText, &SearchOptions::backward})
-                                  << QStringList{"AA B", "A"} << false << 2;
-        QTest::newRow("replace all") << QStringList{} << Options({&SearchOptions::wholeText, &SearchOptions::replaceAll})
+        QTest::newRow("backward, no at the first")
+            << QStringList{"No", "Yes"} << Options({&SearchOptions::wholeText, &SearchOptions::backward})
+            << QStringList{"AA B", "A"} << false << 2;
+        QTest::newRow("replace all") << QStringList{}
+                                     << Options({&SearchOptions::wholeText, &SearchOptions::replaceAll})
                                      << QStringList{"AA B", "AA"} << false << 0;
-        QTest::newRow("from the caret") << QStringList{"Yes", "Yes"} << SearchOptions()
-                                        << QStringList{"A B", "AA"} << false << 1;
+        QTest::newRow("from the caret")
+            << QStringList{"Yes", "Yes"} << SearchOptions() << QStringList{"A B", "AA"} << false << 1;
     }
     void replaceRun()
     {
@@ -76,26 +89,30 @@ private slots:
         document.setCaret({0, 2});
         if (options.Backward)
             document.setCaret({1, 0});
+        DocumentEditor editor{document};
         std::deque<QString> script(answers.begin(), answers.end());
         int questions = 0;
-        const ReplaceRunResult result = RunReplace(document, "a", "AA", options, [&] {
+        const ReplaceRunResult result = RunReplace(editor, "a", "AA", options, [&] {
             ++questions;
             const QString answer = script.empty() ? "Cancel" : script.front();
             if (!script.empty())
                 script.pop_front();
-            return answer == "Yes" ? ReplaceAnswer::Yes : answer == "No" ? ReplaceAnswer::No : ReplaceAnswer::Cancel;
+            return answer == "Yes"  ? ReplaceAnswer::Yes
+                   : answer == "No" ? ReplaceAnswer::No
+                                    : ReplaceAnswer::Cancel;
         });
         QCOMPARE(Lines(document), after);
         QCOMPARE(result.notFound, notFound);
         QCOMPARE(questions, asked);
-        QVERIFY(result.error.isEmpty());
+        QVERIFY(!result.refused);
     }
 
     void replaceAllWithNothingFound()
     {
         TextDocument document = Document({"X1"});
         SearchOptions all = Options({&SearchOptions::replaceAll, &SearchOptions::wholeText});
-        QVERIFY(RunReplace(document, "Q", "Z", all, [] { return ReplaceAnswer::Yes; }).notFound);
+        DocumentEditor editor{document};
+        QVERIFY(RunReplace(editor, "Q", "Z", all, [] { return ReplaceAnswer::Yes; }).notFound);
     }
 };
 
