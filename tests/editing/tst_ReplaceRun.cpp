@@ -87,7 +87,7 @@ private slots:
         QFETCH(int, asked);
         TextDocument document = Document({"A B", "A"});
         document.setCaret({0, 2});
-        if (options.Backward)
+        if (options.backward)
             document.setCaret({1, 0});
         DocumentEditor editor{document};
         std::deque<QString> script(answers.begin(), answers.end());
