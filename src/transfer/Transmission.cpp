@@ -242,6 +242,8 @@ void Transmission::EndOfQueue()
     m_state.SendQueue.clear();
     m_state.Transmitting = false;
     Log(LogText::TransmitEnd);
+    // The start countdown has long run out; its display's last tick must not cover the end.
+    emit SwitchStatusTimer(false);
     emit LockSendControls(true);
     emit SetStatusPanel(ModePanel, Transmit);
     emit SetStatusPanel(ActivityPanel, TransmitEnd);

@@ -185,6 +185,7 @@ private slots:
         QCOMPARE(rig.arrivals.last().bytes, QByteArray("N20 M30\r\n%"));
 
         QCOMPARE(rig.progress, (QList<int>{0, 33, 67, 100, 0}));
+        QCOMPARE(rig.events.filter(QStringLiteral("timer")).last(), QStringLiteral("timer off"));
         QVERIFY(!rig.send.State().Transmitting);
         QVERIFY(rig.send.State().SendQueue.isEmpty());
         QVERIFY(rig.controlsEnabled);
