@@ -29,7 +29,7 @@ const QString UserRoot = QStringLiteral("USER");
 
 } // namespace
 
-TMainApp::TMainApp(QWidget *parent) : QMainWindow(parent)
+TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent), ComPort(clock)
 {
     // Errors that no handler catches (store and file errors) are shown in a message box.
     MessageBox::installApplicationErrorHandler(this);
@@ -43,6 +43,7 @@ TMainApp::TMainApp(QWidget *parent) : QMainWindow(parent)
     BuildMainMenu();
     ConnectHandlers();
     CreateProgramFiles();
+    ConnectPortHandlers();
 
     FormCreate();
     RestoreWindowState();
@@ -110,7 +111,7 @@ void TMainApp::CreateDialogs()
     ReplacelDialog = new TReplacelDialog(this);
     FindDialog = new TFindDialog(this);
     Protocol = new TProtocol(Profile, this);
-    ComDialog = new TComDialog(Profile, this);
+    ComDialog = new TComDialog(Profile, ComPort, this);
     PathDialog = new TPathDialog(this);
     ComAbout = new TComAbout(this);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/MachineProfile.h"
+#include "transfer/ComPort.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -52,7 +53,8 @@ class TMainApp : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TMainApp(QWidget *parent = nullptr);
+    // `clock` counts the serial ticks; tests give a virtual one.
+    explicit TMainApp(QWidget *parent = nullptr, const TickClock &clock = TickClock::System());
     ~TMainApp() override;
 
     // The settings of the current machine; dialogs get it by reference.
@@ -90,14 +92,45 @@ private:
     void ConnectHandlers();
 
     // ---- serial port set-up and supervision (WendrixMainPort.cpp, owner: serial) ----
+public:
+    // The one serial port: all sending and receiving goes through it. It is opened only by
+    // PortChecker and closed only by a reconfiguration, the window's close or a lost device.
+    TComPort ComPort;
+    // The six trigger handles: valid while the port is open, 0 otherwise.
+    TComPort::TriggerHandle NulTrigger = 0;
+    TComPort::TriggerHandle CrTrigger = 0;
+    TComPort::TriggerHandle LfTrigger = 0;
+    TComPort::TriggerHandle StartCharTrigger = 0;
+    TComPort::TriggerHandle TransmitTrigger = 0;
+    TComPort::TriggerHandle ReceiveTrigger = 0;
+
 public slots:
     void PortCheckerTimer();
+    void ComPortPortOpen();
+    void ComPortPortClose();
+    // The interface dialog round trip ("Schnittstelle ..").
+    void DlgComSetupClick();
+
+public:
+    // The machine switch and definition: triggers off, port closed, the machine's ComPort
+    // group read again and applied; PortChecker reopens the port.
+    void ReconfigurePort();
 
 private:
-    // The profile's line settings go to the port; the port stays closed.
+    void ConnectPortHandlers();
+    // The profile's line settings and the diagnostic names go to the port; the port closes.
     void ApplyPortSettings();
-    // Closes the port (at shutdown, before a machine switch).
+    // The line settings alone, in the order the port takes them.
+    void SetPortLineSettings();
+    void RegisterPortTriggers();
+    void RemovePortTriggers();
+    // Closes the port (at shutdown): PortChecker off, triggers off, port closed.
     void ClosePort();
+    void ReportPortFailure(const QString &message);
+
+    // The failure of opening last reported, so that a held port is reported once.
+    QString ReportedPortFailure;
+    bool PortFailureShowing = false;
 
     // ---- sending (WendrixMainSend.cpp, owner: send) ----
 public slots:
@@ -154,7 +187,6 @@ public slots:
     void smNewMaschineClick();
     void Entfernen1Click();
     void ProtocollClick();
-    void DlgComSetupClick();
     void smProgrammClick();
 
     // ---- renumbering, find and replace, printing (WendrixMainEditing.cpp) ----

@@ -11,6 +11,4 @@ void TMainApp::Entfernen1Click() {}
 
 void TMainApp::ProtocollClick() {}
 
-void TMainApp::DlgComSetupClick() {}
-
 void TMainApp::smProgrammClick() {}

@@ -1,10 +1,156 @@
-// Serial port set-up and supervision of the main window.
+// Serial port set-up and supervision of the main window: the line settings go from the
+// profile to ComPort, the port watch PortChecker opens the port as soon as it can be opened
+// and registers the six triggers, and the interface dialog reconfigures it.
 
 #include "app/WendrixMain.h"
 
-void TMainApp::ApplyPortSettings() {}
+#include "library/ApplicationError.h"
+#include "library/ProfileStore.h"
+#include "transfer/ComSetup.h"
 
-void TMainApp::ClosePort() {}
+#include <QDir>
+
+namespace {
+const QString UserRoot = QStringLiteral("USER");
+} // namespace
+
+void TMainApp::ConnectPortHandlers()
+{
+    connect(&ComPort, &TComPort::OnPortOpen, this, &TMainApp::ComPortPortOpen);
+    connect(&ComPort, &TComPort::OnPortClose, this, &TMainApp::ComPortPortClose);
+}
+
+void TMainApp::SetPortLineSettings()
+{
+    ComPort.SetComNumber(Profile.ComPort);
+    ComPort.SetBaud(Profile.Baud);
+    ComPort.SetDataBits(Profile.Databits);
+    ComPort.SetStopBits(Profile.Stopbits);
+    ComPort.SetParity(Profile.Parity);
+    ComPort.SetXOnChar(Profile.XonChar);
+    ComPort.SetXOffChar(Profile.XoffChar);
+    ComPort.SetHWFlowOptions(Profile.HWFlowOptions);
+    ComPort.SetSWFlowOptions(Profile.SWFlowOptions);
+}
+
+void TMainApp::ApplyPortSettings()
+{
+    SetPortLineSettings();
+    ComPort.SetLogName(QDir(Profile.LogPath).filePath(QStringLiteral("Service.log")));
+    ComPort.SetTraceName(QDir(Profile.LogPath).filePath(QStringLiteral("Service.trc")));
+    ComPort.SetAutoOpen(false);
+    ComPort.SetOpen(false);
+    ReportedPortFailure.clear(); // new settings: a failure is worth a new report
+}
+
+void TMainApp::RegisterPortTriggers()
+{
+    ComPort.SetAvailThreshold(1);
+    NulTrigger = ComPort.RegisterTextTrigger(QString(QChar(0)), true);
+    CrTrigger = ComPort.RegisterTextTrigger(QStringLiteral("\r"), true);
+    LfTrigger = ComPort.RegisterTextTrigger(QStringLiteral("\n"), true);
+    try {
+        StartCharTrigger = ComPort.RegisterTextTrigger(Profile.StartChar.left(255), true);
+    } catch (const ComPortError &error) {
+        // A start text too long for a trigger: no reception can start, but sending works.
+        StartCharTrigger = 0;
+        ShowApplicationError(error.message());
+    }
+    TransmitTrigger = ComPort.RegisterTimerTrigger();
+    ReceiveTrigger = ComPort.RegisterTimerTrigger();
+}
+
+void TMainApp::RemovePortTriggers()
+{
+    for (TComPort::TriggerHandle *handle :
+         {&StartCharTrigger, &NulTrigger, &CrTrigger, &LfTrigger, &TransmitTrigger, &ReceiveTrigger}) {
+        ComPort.UnregisterTrigger(*handle);
+        *handle = 0;
+    }
+}
 
 // Every second while on: opens the port as soon as it can be opened, then stops.
-void TMainApp::PortCheckerTimer() {}
+void TMainApp::PortCheckerTimer()
+{
+    if (ComPort.ProbePort(ComPort.ComNumber()) && !ComPort.Open()) {
+        try {
+            ComPort.SetOpen(true);
+            ReportedPortFailure.clear();
+            RegisterPortTriggers();
+            PortChecker.stop();
+        } catch (const ComPortError &error) {
+            ReportPortFailure(error.message());
+        }
+    }
+    SetSendGlyph(0);
+}
+
+// A port that another program holds fails at every try; the user hears of it once, and not
+// again while the message is still open or until the settings change or the port has opened.
+void TMainApp::ReportPortFailure(const QString &message)
+{
+    if (PortFailureShowing || message == ReportedPortFailure)
+        return;
+    ReportedPortFailure = message;
+    PortFailureShowing = true;
+    ShowApplicationError(message);
+    PortFailureShowing = false;
+}
+
+void TMainApp::ComPortPortOpen()
+{
+    ComPort.SetAutoOpen(true);
+}
+
+void TMainApp::ComPortPortClose()
+{
+    ComPort.SetAutoOpen(false);
+    SetSendGlyph(0);
+    // The component has dropped every trigger with the port.
+    StartCharTrigger = NulTrigger = CrTrigger = LfTrigger = TransmitTrigger = ReceiveTrigger = 0;
+    if (ComPort.DeviceLost()) {
+        // The adapter was pulled or the device failed: watch for it to come back.
+        SetStatusPanel(1, QStringLiteral("Schnittstelle COM%1 getrennt").arg(ComPort.ComNumber()));
+        PortChecker.start();
+    }
+}
+
+void TMainApp::ClosePort()
+{
+    PortChecker.stop();
+    ComPort.SetAutoOpen(false);
+    RemovePortTriggers();
+    ComPort.SetOpen(false);
+}
+
+void TMainApp::ReconfigurePort()
+{
+    ComPort.SetAutoOpen(false);
+    RemovePortTriggers();
+    ComPort.SetOpen(false);
+    try {
+        ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+    } catch (const SettingsError &error) {
+        ShowApplicationError(error.message());
+    }
+    ApplyPortSettings();
+    PortChecker.start();
+}
+
+void TMainApp::DlgComSetupClick()
+{
+    SetSendGlyph(0);
+    try {
+        ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+    } catch (const SettingsError &error) {
+        ShowApplicationError(error.message());
+    }
+    if (ComDialog->exec() != QDialog::Accepted)
+        return;
+    WriteComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+    RemovePortTriggers();
+    ComPort.SetOpen(false);
+    SetPortLineSettings();
+    ReportedPortFailure.clear();
+    PortChecker.start();
+}

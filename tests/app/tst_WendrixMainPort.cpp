@@ -1,0 +1,201 @@
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "library/ProfileStore.h"
+#include "transfer/ComSetup.h"
+
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+#include <termios.h>
+
+// The port watch of the main window over pseudo-terminals, in real time: PortChecker ticks
+// every second.
+class TestWendrixMainPort : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void portOpensWithinASecondWithTheSixTriggers();
+    void portThatAppearsLaterIsOpened();
+    void pulledAdapterIsReopenedWhenItReturns();
+    void heldPortIsReportedOnce();
+    void interfaceDialogOkReopensWithTheNewSettings();
+    void interfaceDialogCancelLeavesThePortAlone();
+
+private:
+    static void verifyTriggers(const TMainApp &app);
+    // Answers the interface dialog once it is shown: picks the baud rate, then OK or Cancel.
+    static void answerInterfaceDialog(const QString &baud, const char *button);
+
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+void TestWendrixMainPort::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+}
+
+void TestWendrixMainPort::cleanup()
+{
+    MessageBox::setAutoAnswer(std::nullopt);
+    m_env.reset();
+}
+
+void TestWendrixMainPort::verifyTriggers(const TMainApp &app)
+{
+    const QList<TComPort::TriggerHandle> handles{app.NulTrigger,      app.CrTrigger,
+                                                 app.LfTrigger,       app.StartCharTrigger,
+                                                 app.TransmitTrigger, app.ReceiveTrigger};
+    for (TComPort::TriggerHandle handle : handles)
+        QVERIFY(handle != 0);
+    QCOMPARE(QSet<TComPort::TriggerHandle>(handles.begin(), handles.end()).size(), 6);
+}
+
+void TestWendrixMainPort::portOpensWithinASecondWithTheSixTriggers()
+{
+    PseudoTerminal machine;
+    machine.mapToComPort(1);
+    TMainApp app;
+    QVERIFY(!app.ComPort.Open());
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QVERIFY(app.ComPort.AutoOpen());
+    verifyTriggers(app);
+
+    // The start character of the profile ("%") is the start trigger.
+    QSignalSpy data(&app.ComPort, &TComPort::OnTriggerData);
+    machine.write("%");
+    QTRY_COMPARE(data.count(), 1);
+    QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app.StartCharTrigger);
+}
+
+void TestWendrixMainPort::portThatAppearsLaterIsOpened()
+{
+    PseudoTerminal::mapComPort(1, m_env->path(QStringLiteral("ttyLATER")));
+    TMainApp app;
+    QTest::qWait(1300);
+    QVERIFY(!app.ComPort.Open());
+    QCOMPARE(MessageBox::shownCount(), 0); // a missing port is not reported
+
+    PseudoTerminal machine;
+    machine.mapToComPort(1);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    verifyTriggers(app);
+}
+
+void TestWendrixMainPort::pulledAdapterIsReopenedWhenItReturns()
+{
+    auto machine = std::make_unique<PseudoTerminal>();
+    machine->mapToComPort(1);
+    TMainApp app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+
+    machine.reset(); // the cable is pulled
+    QTRY_VERIFY(!app.ComPort.Open());
+    QVERIFY(!app.ComPort.AutoOpen());
+    QCOMPARE(app.NulTrigger, TComPort::TriggerHandle(0));
+    QCOMPARE(app.TransmitTrigger, TComPort::TriggerHandle(0));
+
+    PseudoTerminal back;
+    back.mapToComPort(1);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    verifyTriggers(app);
+    QSignalSpy avail(&app.ComPort, &TComPort::OnTriggerAvail);
+    back.write("N10");
+    QTRY_VERIFY(!avail.isEmpty());
+}
+
+void TestWendrixMainPort::heldPortIsReportedOnce()
+{
+    PseudoTerminal machine;
+    machine.mapToComPort(1);
+    TComPort otherProgram;
+    otherProgram.SetComNumber(1);
+    otherProgram.SetOpen(true);
+
+    const int shownBefore = MessageBox::shownCount();
+    TMainApp app;
+    QTest::qWait(3300); // three tries
+    QVERIFY(!app.ComPort.Open());
+    QCOMPARE(MessageBox::shownCount() - shownBefore, 1);
+    QVERIFY(MessageBox::lastText().contains(QStringLiteral("COM1")));
+
+    otherProgram.SetOpen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    verifyTriggers(app);
+}
+
+void TestWendrixMainPort::answerInterfaceDialog(const QString &baud, const char *button)
+{
+    QTimer::singleShot(0, [baud, button] {
+        auto *dialog = qobject_cast<TComDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
+            if (radio->text() == baud)
+                radio->setChecked(true);
+        dialog->findChild<QToolButton *>(QLatin1String(button))->click();
+    });
+}
+
+void TestWendrixMainPort::interfaceDialogOkReopensWithTheNewSettings()
+{
+    PseudoTerminal machine;
+    machine.mapToComPort(1);
+    TMainApp app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    const TComPort::TriggerHandle oldStart = app.StartCharTrigger;
+    QSignalSpy closed(&app.ComPort, &TComPort::OnPortClose);
+    QSignalSpy opened(&app.ComPort, &TComPort::OnPortOpen);
+
+    answerInterfaceDialog(QStringLiteral("9600"), "sbSave");
+    app.DlgComSetupClick();
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!app.ComPort.Open());
+    QCOMPARE(app.StartCharTrigger, TComPort::TriggerHandle(0));
+    QCOMPARE(app.Profile.Baud, 9600);
+
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QCOMPARE(opened.count(), 1);
+    verifyTriggers(app);
+    QVERIFY(app.StartCharTrigger != oldStart);
+    termios tio{};
+    QCOMPARE(::tcgetattr(machine.masterFd(), &tio), 0);
+    QCOMPARE(cfgetospeed(&tio), speed_t(B9600));
+
+    // Stored for the machine: a new window starts with it.
+    MachineProfile stored;
+    ReadComPortGroup(stored, QStringLiteral("USER"), ComPortKeyPath(app.Profile.MachineName));
+    QCOMPARE(stored.Baud, 9600);
+}
+
+void TestWendrixMainPort::interfaceDialogCancelLeavesThePortAlone()
+{
+    PseudoTerminal machine;
+    machine.mapToComPort(1);
+    TMainApp app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QSignalSpy closed(&app.ComPort, &TComPort::OnPortClose);
+
+    answerInterfaceDialog(QStringLiteral("9600"), "sbCancel");
+    app.DlgComSetupClick();
+    QVERIFY(app.ComPort.Open());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(app.Profile.Baud, 2400);
+    verifyTriggers(app);
+    MachineProfile stored;
+    ReadComPortGroup(stored, QStringLiteral("USER"), ComPortKeyPath(app.Profile.MachineName));
+    QCOMPARE(stored.Baud, 2400);
+}
+
+QTEST_MAIN(TestWendrixMainPort)
+#include "tst_WendrixMainPort.moc"

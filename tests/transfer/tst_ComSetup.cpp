@@ -1,0 +1,261 @@
+#include "transfer/ComSetup.h"
+
+#include "platform/SettingsKey.h"
+#include "transfer/ComPort.h"
+
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class TestComSetup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsShowTheProfile_data();
+    void controlsShowTheProfile();
+    void okStoresTheControls_data();
+    void okStoresTheControls();
+    void portListHoldsThePortsThatProbeTrue();
+
+private:
+    // The caption of the checked button of a radio group, empty when none is checked.
+    QString checkedCaption(const char *group) const;
+    void check(const char *group, const QString &caption);
+    QCheckBox *box(const char *name) const { return m_dialog->findChild<QCheckBox *>(QLatin1String(name)); }
+    QLineEdit *edit(const char *name) const { return m_dialog->findChild<QLineEdit *>(QLatin1String(name)); }
+    void clickSave() { m_dialog->findChild<QToolButton *>(QStringLiteral("sbSave"))->click(); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    MachineProfile m_profile;
+    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<TComDialog> m_dialog;
+};
+
+void TestComSetup::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    // No real port of this computer gets into the lists of these tests.
+    {
+        SettingsKey ports(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));
+        for (int n = 1; n <= 50; ++n)
+            ports.writeText(QStringLiteral("COM%1").arg(n), m_env->path(QStringLiteral("absent%1").arg(n)));
+    }
+    SetProfileDefaults(m_profile, QStringLiteral("Standard"));
+    m_port = std::make_unique<TComPort>();
+    m_dialog = std::make_unique<TComDialog>(m_profile, *m_port);
+}
+
+void TestComSetup::cleanup()
+{
+    m_dialog.reset();
+    m_port.reset();
+    m_env.reset();
+}
+
+QString TestComSetup::checkedCaption(const char *group) const
+{
+    const auto buttons =
+        m_dialog->findChild<QGroupBox *>(QLatin1String(group))->findChildren<QRadioButton *>();
+    for (const QRadioButton *button : buttons)
+        if (button->isChecked())
+            return button->text();
+    return QString();
+}
+
+void TestComSetup::check(const char *group, const QString &caption)
+{
+    const auto buttons =
+        m_dialog->findChild<QGroupBox *>(QLatin1String(group))->findChildren<QRadioButton *>();
+    for (QRadioButton *button : buttons)
+        if (button->text() == caption)
+            button->setChecked(true);
+}
+
+void TestComSetup::controlsShowTheProfile_data()
+{
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("databits");
+    QTest::addColumn<int>("stopbits");
+    QTest::addColumn<unsigned>("hardware");
+    QTest::addColumn<int>("software");
+    QTest::addColumn<QStringList>("captions"); // baud, parity, data bits, stop bits
+    QTest::addColumn<QList<bool>>("checks");   // DTRRTS, RTSCTS, SoftwareXmit, SoftwareRcv
+
+    QTest::newRow("2400 7E1") << 2400 << int(ParityKind::Even) << 7 << 1 << 0u << int(SWFlowMode::None)
+                              << QStringList{"2400", "Even", "7", "1"}
+                              << QList<bool>{false, false, false, false};
+    QTest::newRow("115200 8N2, hardware both")
+        << 115200 << int(ParityKind::None) << 8 << 2
+        << unsigned(HwUseDTR | HwRequireDSR | HwUseRTS | HwRequireCTS) << int(SWFlowMode::Both)
+        << QStringList{"115200", "None", "8", "2"} << QList<bool>{true, true, true, true};
+    QTest::newRow("14400 shows as 19200")
+        << 14400 << int(ParityKind::Space) << 5 << 1 << unsigned(HwUseRTS | HwRequireCTS)
+        << int(SWFlowMode::Transmit) << QStringList{"19200", "Space", "5", "1"}
+        << QList<bool>{false, true, true, false};
+    QTest::newRow("300 mark, receive flow")
+        << 300 << int(ParityKind::Mark) << 6 << 1 << 0u << int(SWFlowMode::Receive)
+        << QStringList{"300", "Mark", "6", "1"} << QList<bool>{false, false, false, true};
+}
+
+void TestComSetup::controlsShowTheProfile()
+{
+    QFETCH(int, baud);
+    QFETCH(int, parity);
+    QFETCH(int, databits);
+    QFETCH(int, stopbits);
+    QFETCH(unsigned, hardware);
+    QFETCH(int, software);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<bool>, checks);
+
+    m_profile.Baud = baud;
+    m_profile.Parity = ParityKind(parity);
+    m_profile.Databits = databits;
+    m_profile.Stopbits = stopbits;
+    m_profile.HWFlowOptions = hardware;
+    m_profile.SWFlowOptions = SWFlowMode(software);
+    m_profile.XonChar = 33;
+    m_profile.XoffChar = 255;
+    m_dialog->show();
+
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Schnittstellen einstellen"));
+    QCOMPARE(checkedCaption("Bauds"), captions[0]);
+    QCOMPARE(checkedCaption("Paritys"), captions[1]);
+    QCOMPARE(checkedCaption("Databits"), captions[2]);
+    QCOMPARE(checkedCaption("Stopbits"), captions[3]);
+    QCOMPARE(box("DTRRTS")->isChecked(), checks[0]);
+    QCOMPARE(box("RTSCTS")->isChecked(), checks[1]);
+    QCOMPARE(box("SoftwareXmit")->isChecked(), checks[2]);
+    QCOMPARE(box("SoftwareRcv")->isChecked(), checks[3]);
+    QCOMPARE(edit("Edit1")->text(), QStringLiteral("33"));
+    QCOMPARE(edit("Edit2")->text(), QStringLiteral("255"));
+}
+
+void TestComSetup::okStoresTheControls_data()
+{
+    QTest::addColumn<QStringList>("captions"); // baud, parity, data bits, stop bits
+    QTest::addColumn<QList<bool>>("checks");   // DTRRTS, RTSCTS, SoftwareXmit, SoftwareRcv
+    QTest::addColumn<QString>("xonText");
+    QTest::addColumn<int>("baud");
+    QTest::addColumn<int>("parity");
+    QTest::addColumn<int>("databits");
+    QTest::addColumn<int>("stopbits");
+    QTest::addColumn<unsigned>("hardware");
+    QTest::addColumn<int>("software");
+    QTest::addColumn<int>("xon");
+
+    const unsigned dtr = HwUseDTR | HwRequireDSR;
+    const unsigned rts = HwUseRTS | HwRequireCTS;
+    QTest::newRow("xon 19") << QStringList{"9600", "Odd", "8", "2"} << QList<bool>{false, false, false, false}
+                            << "19" << 9600 << int(ParityKind::Odd) << 8 << 2 << 0u << int(SWFlowMode::None)
+                            << 19;
+    QTest::newRow("xon abc keeps 17, both hardware")
+        << QStringList{"115200", "Even", "7", "1"} << QList<bool>{true, true, false, false} << "abc" << 115200
+        << int(ParityKind::Even) << 7 << 1 << (dtr | rts) << int(SWFlowMode::None) << 17;
+    QTest::newRow("xon 273 stores 17, transmit only")
+        << QStringList{"300", "Mark", "5", "1"} << QList<bool>{false, true, true, false} << "273" << 300
+        << int(ParityKind::Mark) << 5 << 1 << rts << int(SWFlowMode::Transmit) << 17;
+    QTest::newRow("xon $1F, both software")
+        << QStringList{"1200", "Space", "6", "2"} << QList<bool>{true, false, true, true} << "$1F" << 1200
+        << int(ParityKind::Space) << 6 << 2 << dtr << int(SWFlowMode::Both) << 31;
+    QTest::newRow("xon x11 with blanks, receive only")
+        << QStringList{"57600", "None", "8", "1"} << QList<bool>{false, false, false, true} << "  x11"
+        << 57600 << int(ParityKind::None) << 8 << 1 << 0u << int(SWFlowMode::Receive) << 17;
+    QTest::newRow("xon -1 gives 255")
+        << QStringList{"38400", "None", "8", "1"} << QList<bool>{false, false, false, false} << "-1" << 38400
+        << int(ParityKind::None) << 8 << 1 << 0u << int(SWFlowMode::None) << 255;
+    QTest::newRow("empty xon keeps 17")
+        << QStringList{"4800", "None", "8", "1"} << QList<bool>{false, false, false, false} << "" << 4800
+        << int(ParityKind::None) << 8 << 1 << 0u << int(SWFlowMode::None) << 17;
+    QTest::newRow("trailing blank is no number")
+        << QStringList{"600", "None", "8", "1"} << QList<bool>{false, false, false, false} << "19 " << 600
+        << int(ParityKind::None) << 8 << 1 << 0u << int(SWFlowMode::None) << 17;
+    QTest::newRow("too big for a whole number")
+        << QStringList{"2400", "None", "8", "1"} << QList<bool>{false, false, false, false} << "4294967315"
+        << 2400 << int(ParityKind::None) << 8 << 1 << 0u << int(SWFlowMode::None) << 17;
+}
+
+void TestComSetup::okStoresTheControls()
+{
+    QFETCH(QStringList, captions);
+    QFETCH(QList<bool>, checks);
+    QFETCH(QString, xonText);
+
+    m_dialog->show();
+    check("Bauds", captions[0]);
+    check("Paritys", captions[1]);
+    check("Databits", captions[2]);
+    check("Stopbits", captions[3]);
+    box("DTRRTS")->setChecked(checks[0]);
+    box("RTSCTS")->setChecked(checks[1]);
+    box("SoftwareXmit")->setChecked(checks[2]);
+    box("SoftwareRcv")->setChecked(checks[3]);
+    edit("Edit1")->setText(xonText);
+    edit("Edit2")->setText(QStringLiteral("0x13"));
+    clickSave();
+
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QTEST(m_profile.Baud, "baud");
+    QTEST(int(m_profile.Parity), "parity");
+    QTEST(m_profile.Databits, "databits");
+    QTEST(m_profile.Stopbits, "stopbits");
+    QTEST(unsigned(m_profile.HWFlowOptions), "hardware");
+    QTEST(int(m_profile.SWFlowOptions), "software");
+    QTEST(m_profile.XonChar, "xon");
+    QCOMPARE(m_profile.XoffChar, 19);
+}
+
+void TestComSetup::portListHoldsThePortsThatProbeTrue()
+{
+    PseudoTerminal second;
+    PseudoTerminal fifth;
+    second.mapToComPort(2);
+    fifth.mapToComPort(5);
+    m_profile.ComPort = 7; // not in the list, shown all the same
+    auto *ports = m_dialog->findChild<QComboBox *>(QStringLiteral("PortComboBox"));
+    auto *device = m_dialog->findChild<QLabel *>(QStringLiteral("PortDevice"));
+
+    m_dialog->show();
+    // The list is built from the event loop, so the dialog is there before it is done.
+    QVERIFY(m_dialog->IsBuildingPortList());
+    QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7"));
+    QTRY_VERIFY(!m_dialog->IsBuildingPortList());
+    QCOMPARE(ports->count(), 2);
+    QCOMPARE(ports->itemText(0), QStringLiteral("Direct to COM2"));
+    QCOMPARE(ports->itemText(1), QStringLiteral("Direct to COM5"));
+    QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7"));
+    QCOMPARE(device->text(), m_env->path(QStringLiteral("absent7")));
+
+    // Picking a port changes the profile at once; Cancel does not undo it.
+    ports->setCurrentIndex(1);
+    emit ports->activated(1);
+    QCOMPARE(m_profile.ComPort, 5);
+    QCOMPARE(device->text(), fifth.slaveName());
+    m_dialog->findChild<QToolButton *>(QStringLiteral("sbCancel"))->click();
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(m_profile.ComPort, 5);
+    QCOMPARE(m_profile.Baud, 2400);
+
+    // Shown again, the list is built anew and the chosen port is selected.
+    m_dialog->show();
+    QTRY_VERIFY(!m_dialog->IsBuildingPortList());
+    QCOMPARE(ports->currentIndex(), 1);
+}
+
+QTEST_MAIN(TestComSetup)
+#include "tst_ComSetup.moc"
