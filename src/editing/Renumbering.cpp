@@ -26,9 +26,14 @@ bool IsDigit(char c)
 // The new N-word with its blanks, for one number.
 QByteArray NumberWord(long long number, const RenumberLayout &layout, const QByteArray &blanks)
 {
-    const QByteArray digits = layout.LineFill
-                                  ? FormatZeroPadded(static_cast<int>(number), layout.LineSize).toLatin1()
-                                  : QByteArray::number(number);
+    // Zero fill as FormatZeroPadded does it, on the full number: the numbering may run on
+    // beyond the int range of the settings.
+    QByteArray digits = QByteArray::number(number);
+    if (layout.LineFill) {
+        digits.prepend("000000");
+        if (layout.LineSize >= 0 && digits.size() >= layout.LineSize)
+            digits = digits.right(layout.LineSize);
+    }
     return 'N' + digits + blanks;
 }
 

@@ -460,6 +460,10 @@ void TComPort::DeliverInput()
             }
             m_hits.pop_front();
             m_availAnnounced = std::max(m_availAnnounced, hit.position + 1);
+            // A handler has already taken this character (another trigger ending on it
+            // came first): the event would hand on a later character as the matched one.
+            if (hit.position < m_readPos)
+                continue;
             Guarded([&] { emit OnTriggerData(hit.handle); });
             continue;
         }

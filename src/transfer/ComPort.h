@@ -37,7 +37,9 @@ private:
 // - OnTriggerData(handle): the text of that data trigger has arrived. Every character received
 //   before its last character has first been announced through OnTriggerAvail; the last
 //   character of the text is the next one ReadChar returns. This holds however the bytes
-//   arrive, one at a time or thousands in one read.
+//   arrive, one at a time or thousands in one read. When several triggers end on the same
+//   character, they come in the order of registration, and once a handler has read the
+//   character the triggers after it are dropped: each character is matched once at most.
 // - OnTriggerTimer(handle): an armed timer trigger has run down; delivered once per arming.
 // - OnPortOpen / OnPortClose: emitted by SetOpen at once, and OnPortClose also when the
 //   device fails or disappears while open (DeviceLost() then tells so).

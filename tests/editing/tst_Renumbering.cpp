@@ -31,6 +31,11 @@ private slots:
         QTest::newRow("last digits only")
             << QByteArray("N1 A\rN2 B\rN3 C\r") << RenumberLayout{5, 105, 2, true, 1}
             << QByteArray("N05 A\r\nN10 B\r\nN15 C\r\n");
+        // Numbers run on beyond the int range of the settings; zero fill keeps their last
+        // digits instead of wrapping to a negative number.
+        QTest::newRow("zero fill beyond the int range")
+            << QByteArray("N1\r\nN2") << RenumberLayout{2147483647, 2147483647, 4, true, 1}
+            << QByteArray("N3647 \r\nN7294 \r\n");
         QTest::newRow("blank-only line becomes empty")
             << QByteArray("   \t \r\nG0\r\n") << defaults << QByteArray("\r\nG0\r\n");
         QTest::newRow("no N-lines: trimmed, Cr Lf")

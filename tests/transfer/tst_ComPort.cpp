@@ -64,6 +64,8 @@ private slots:
     void dataTriggersFollowAvailability();
     void textTriggerMatching_data();
     void textTriggerMatching();
+    void triggersOnOneCharacterMatchItOnce_data();
+    void triggersOnOneCharacterMatchItOnce();
     void triggerTextLongerThan21IsRefused();
     void unregisteredTriggerStopsMatching();
     void largeInputIsHeldAndResumedWithoutLoss();
@@ -319,6 +321,39 @@ void TestComPort::textTriggerMatching()
         ends.append(hit.position);
     }
     QCOMPARE(ends, matchEnds);
+}
+
+void TestComPort::triggersOnOneCharacterMatchItOnce_data()
+{
+    QTest::addColumn<bool>("singly");
+    QTest::newRow("in one piece") << false;
+    QTest::newRow("one byte at a time") << true;
+}
+
+// A start character that is also the line end (or NUL): the first trigger registered takes
+// the character, the second must not hand on the character after it.
+void TestComPort::triggersOnOneCharacterMatchItOnce()
+{
+    QFETCH(bool, singly);
+    openPort();
+    const Handle first = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    ReadingReceiver receiver(*m_port);
+    const QByteArray input("a\nb\n\nc\n");
+    if (singly) {
+        for (char c : input) {
+            m_pty->write(QByteArray(1, c));
+            QTRY_VERIFY(receiver.text.endsWith(QLatin1Char(c)));
+        }
+    } else {
+        m_pty->write(input);
+    }
+    QTRY_COMPARE(receiver.text, QString::fromLatin1(input));
+    QCOMPARE(receiver.hits.size(), 4);
+    for (const auto &hit : receiver.hits) {
+        QCOMPARE(hit.handle, first);
+        QCOMPARE(hit.character, QLatin1Char('\n'));
+    }
 }
 
 void TestComPort::triggerTextLongerThan21IsRefused()
