@@ -47,6 +47,9 @@ int FuzzSettings(const uint8_t *data, size_t size)
 
     FuzzCheck(profile.Databits >= 5 && profile.Databits <= 8 || profile.Databits == 0,
               "data bits out of range", QString::number(profile.Databits));
+    FuzzCheck(profile.HeaderText.size() <= MaxControlTextLength &&
+                  profile.TrailerText.size() <= MaxControlTextLength,
+              "a leader or trailer text beyond its cap");
     RenumberProgram(QByteArrayLiteral("%\r\nN1 G0 X0\r\nN2 M30\r\n"), RenumberLayout::FromProfile(profile));
 
     QDir(dir).removeRecursively();

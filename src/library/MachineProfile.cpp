@@ -81,7 +81,8 @@ bool ParseEndCharNumber(const QString &text, long long *number)
         return false;
     for (const QChar c : digits) {
         const bool decimal = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+        const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+                               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
         if (!decimal && !(base == 16 && hexLetter))
             return false;
     }
@@ -97,8 +98,8 @@ bool ParseEndCharNumber(const QString &text, long long *number)
 void ComputeDerivedValues(MachineProfile &p)
 {
     p.LogbookFile = p.LogPath + QDir::separator() + p.MachineName + QStringLiteral(".txt");
-    p.TrailerText = QString(qMax(p.Trailer, 0), QChar(0));
-    p.HeaderText = QString(qMax(p.Header, 0), QChar(0));
+    p.TrailerText = QString(qBound(0, p.Trailer, MaxControlTextLength), QChar(0));
+    p.HeaderText = QString(qBound(0, p.Header, MaxControlTextLength), QChar(0));
 
     if (p.RcvEndOfLine == QLatin1String("Cr"))
         p.ReceiveLineEndName = QStringLiteral("CRT");

@@ -81,6 +81,11 @@ struct MachineProfile
     friend bool operator==(const MachineProfile &, const MachineProfile &) = default;
 };
 
+// The longest leader or trailer text (HeaderText, TrailerText). The port's output buffer
+// takes far fewer characters at once; the cap keeps a huge count from a settings file from
+// costing gigabytes of memory.
+constexpr int MaxControlTextLength = 65535;
+
 // Sets the machine name and every setting that has a default, then creates the machine's
 // three folders (with their parents; failures are silent). StartCtlChar and CheckEndProg
 // have no default and keep their values. Writes nothing to the store.

@@ -1,7 +1,9 @@
-#include "library/MachineProfile.h"
 #include "TestEnvironment.h"
+#include "library/MachineProfile.h"
 
 #include <QtTest>
+
+#include <limits>
 
 class TestMachineProfile : public QObject
 {
@@ -48,20 +50,41 @@ private slots:
         QCOMPARE(p.TrailerText, QString());
     }
 
+    // A huge count from a settings file must not cost gigabytes at start.
+    void headerAndTrailerAreCapped()
+    {
+        MachineProfile p;
+        p.Header = std::numeric_limits<int>::max();
+        p.Trailer = MaxControlTextLength + 1;
+        ComputeDerivedValues(p);
+        QCOMPARE(p.HeaderText.size(), MaxControlTextLength);
+        QCOMPARE(p.TrailerText.size(), MaxControlTextLength);
+    }
+
     void sendLineEnd_data()
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("CrCr") << "CrCr" << "\r\r";
-        QTest::newRow("CrLf") << "CrLf" << "\r\n";
-        QTest::newRow("LfCr") << "LfCr" << "\n\r";
-        QTest::newRow("LfLf") << "LfLf" << "\n\n";
-        QTest::newRow("Cr and two blanks") << "Cr  " << "\r";
-        QTest::newRow("Lf and one blank") << "Lf " << "\n";
-        QTest::newRow("small letters keep") << "lfcr" << "previous";
-        QTest::newRow("bare Cr keeps") << "Cr" << "previous";
-        QTest::newRow("Cr then other text keeps") << "Cr x" << "previous";
-        QTest::newRow("empty keeps") << "" << "previous";
+        QTest::newRow("CrCr") << "CrCr"
+                              << "\r\r";
+        QTest::newRow("CrLf") << "CrLf"
+                              << "\r\n";
+        QTest::newRow("LfCr") << "LfCr"
+                              << "\n\r";
+        QTest::newRow("LfLf") << "LfLf"
+                              << "\n\n";
+        QTest::newRow("Cr and two blanks") << "Cr  "
+                                           << "\r";
+        QTest::newRow("Lf and one blank") << "Lf "
+                                          << "\n";
+        QTest::newRow("small letters keep") << "lfcr"
+                                            << "previous";
+        QTest::newRow("bare Cr keeps") << "Cr"
+                                       << "previous";
+        QTest::newRow("Cr then other text keeps") << "Cr x"
+                                                  << "previous";
+        QTest::newRow("empty keeps") << ""
+                                     << "previous";
     }
     void sendLineEnd()
     {
@@ -78,10 +101,14 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Cr") << "Cr" << "CRT";
-        QTest::newRow("Lf") << "Lf" << "LFD";
-        QTest::newRow("empty keeps") << "" << "previous";
-        QTest::newRow("small letters keep") << "cr" << "previous";
+        QTest::newRow("Cr") << "Cr"
+                            << "CRT";
+        QTest::newRow("Lf") << "Lf"
+                            << "LFD";
+        QTest::newRow("empty keeps") << ""
+                                     << "previous";
+        QTest::newRow("small letters keep") << "cr"
+                                            << "previous";
     }
     void receiveLineEndName()
     {
@@ -98,22 +125,35 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("percent itself") << "%" << "%";
-        QTest::newRow("decimal code") << "37" << "%";
+        QTest::newRow("percent itself") << "%"
+                                        << "%";
+        QTest::newRow("decimal code") << "37"
+                                      << "%";
         QTest::newRow("control code") << "4" << QString(QChar(4));
-        QTest::newRow("low eight bits") << "300" << ",";
-        QTest::newRow("letter") << "M" << "M";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("blanks before") << "  37" << "%";
-        QTest::newRow("dollar hex") << "$25" << "%";
-        QTest::newRow("0x hex") << "0x25" << "%";
-        QTest::newRow("signed") << "+37" << "%";
-        QTest::newRow("negative") << "-219" << "%";
+        QTest::newRow("low eight bits") << "300"
+                                        << ",";
+        QTest::newRow("letter") << "M"
+                                << "M";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("blanks before") << "  37"
+                                       << "%";
+        QTest::newRow("dollar hex") << "$25"
+                                    << "%";
+        QTest::newRow("0x hex") << "0x25"
+                                << "%";
+        QTest::newRow("signed") << "+37"
+                                << "%";
+        QTest::newRow("negative") << "-219"
+                                  << "%";
         QTest::newRow("zero") << "0" << QString(QChar(0));
         QTest::newRow("code page 1252 byte") << "128" << QString(QChar(0x20AC));
-        QTest::newRow("trailing blank is text") << "37 " << "37 ";
-        QTest::newRow("hex without prefix is text") << "1F" << "1F";
-        QTest::newRow("lone dollar is text") << "$" << "$";
+        QTest::newRow("trailing blank is text") << "37 "
+                                                << "37 ";
+        QTest::newRow("hex without prefix is text") << "1F"
+                                                    << "1F";
+        QTest::newRow("lone dollar is text") << "$"
+                                             << "$";
     }
     void endCharText()
     {
