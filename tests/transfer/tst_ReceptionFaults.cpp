@@ -1,0 +1,242 @@
+// The receive path on the real serial component over a pseudo-terminal, under what a noisy
+// line or a confused machine sends: floods of noise and NUL, a line without end, start
+// characters inside a program, the cable pulled. Nothing received may be lost, and the event
+// loop keeps turning (the longest stall is printed: a figure, not a timed assertion).
+
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+#include "library/ApplicationError.h"
+#include "library/Cp1252.h"
+#include "library/MachineProfile.h"
+#include "transfer/ComPort.h"
+#include "transfer/Reception.h"
+#include "transfer/TickClock.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The receive path wired to the port as the main window wires it: the availability event
+// reads every announced character, each data trigger its one character, and the receive
+// countdown is a timer trigger of the port.
+class PortReception : public ReceptionHost
+{
+public:
+    PortReception(TComPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
+    {
+        Port.SetAvailThreshold(1);
+        const TComPort::TriggerHandle nul = Port.RegisterTextTrigger(QString(QChar(0)), true);
+        const TComPort::TriggerHandle cr = Port.RegisterTextTrigger(QStringLiteral("\r"), true);
+        const TComPort::TriggerHandle lf = Port.RegisterTextTrigger(QStringLiteral("\n"), true);
+        const TComPort::TriggerHandle start = Port.RegisterTextTrigger(profile.StartChar, true);
+        ReceiveTrigger = Port.RegisterTimerTrigger();
+        QObject::connect(&Port, &TComPort::OnTriggerAvail, &Port, [this](int count) {
+            QString characters;
+            characters.reserve(count);
+            for (int i = 0; i < count; ++i)
+                characters.append(Port.ReadChar());
+            ReadCount += count;
+            Receiver.Available(characters);
+        });
+        QObject::connect(&Port, &TComPort::OnTriggerData, &Port, [=, this](TComPort::TriggerHandle handle) {
+            const QChar c = Port.ReadChar();
+            ++ReadCount;
+            if (handle == start)
+                Receiver.StartCharArrived(c);
+            else if (handle == cr)
+                Receiver.CrArrived();
+            else if (handle == lf)
+                Receiver.LfArrived();
+            else if (handle == nul)
+                Receiver.NulArrived();
+        });
+        QObject::connect(&Port, &TComPort::OnTriggerTimer, &Port, [this](TComPort::TriggerHandle handle) {
+            if (handle == ReceiveTrigger)
+                Receiver.ReceiveTriggerFired();
+        });
+    }
+
+    void SetStatusPanel(int, const QString &) override {}
+    void ArmReceiveTrigger(int ticks) override
+    {
+        if (Port.Open())
+            Port.ArmTimerTrigger(ReceiveTrigger, ticks, true);
+    }
+    void StopTransmission() override {}
+    void RestartPacingCountdown(int) override {}
+    void SetSendButtonEnabled(bool) override {}
+    void LockSendControls(bool) override {}
+    void PrepareSend(const QString &) override {}
+
+    TComPort &Port;
+    Reception Receiver;
+    TComPort::TriggerHandle ReceiveTrigger = 0;
+    qint64 ReadCount = 0;
+};
+
+// The longest time the event loop did not come round, while it is watched.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceLast.restart()); });
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    qint64 LongestMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+};
+
+QByteArray Noise(qsizetype size, bool withoutStartChar)
+{
+    QRandomGenerator random(4711);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes) {
+        c = char(random.bounded(256));
+        if (withoutStartChar && c == '%')
+            c = 'x';
+    }
+    return bytes;
+}
+
+QByteArray Without(QByteArray bytes, const QByteArray &characters)
+{
+    for (char c : characters)
+        bytes.replace(QByteArray(1, c), QByteArray());
+    return bytes;
+}
+
+} // namespace
+
+class TestReceptionFaults : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<PseudoTerminal> pty;
+    std::unique_ptr<VirtualTickClock> clock;
+    std::unique_ptr<TComPort> port;
+    std::unique_ptr<PortReception> link;
+    MachineProfile profile;
+    QStringList errors;
+
+    // Writes everything from the machine's end and waits until the program has read it.
+    qint64 Deliver(const QByteArray &bytes)
+    {
+        StallWatch watch;
+        pty->write(bytes);
+        QDeadlineTimer deadline(120000);
+        while (link->ReadCount < bytes.size() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return watch.LongestMs();
+    }
+
+    QStringList StoredFiles() const { return QDir(profile.SourcePath).entryList(QDir::Files); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        errors.clear();
+        SetApplicationErrorHandler([this](const QString &message) { errors << message; });
+        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
+        ComputeDerivedValues(profile);
+        pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(pty->isValid());
+        pty->mapToComPort(1);
+        clock = std::make_unique<VirtualTickClock>(1000);
+        port = std::make_unique<TComPort>(*clock);
+        port->SetComNumber(1);
+        port->SetHWFlowOptions(0);
+        port->SetOpen(true);
+        QVERIFY(port->Open());
+        link = std::make_unique<PortReception>(*port, profile);
+    }
+
+    void cleanup()
+    {
+        link.reset();
+        port.reset();
+        clock.reset();
+        pty.reset();
+        SetApplicationErrorHandler({});
+        env.reset();
+    }
+
+    // A reception keeps every data character that came (line ends and NUL are no data);
+    // what comes without a start character is no reception and stores nothing.
+    void floodsLoseNoDataCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("stored");
+        const QByteArray megabyte(1024 * 1024, 'X');
+        QTest::newRow("NUL flood") << QByteArray(1024 * 1024, '\0') << false;
+        QTest::newRow("noise without start character") << Noise(1024 * 1024, true) << false;
+        QTest::newRow("1 MB line without line end") << "%\nN10 " + megabyte + "\nM30\n" << true;
+        QTest::newRow("start characters inside") << "%\nN10 (" + QByteArray(100000, '%') + ")\nM30\n" << true;
+        QTest::newRow("noise inside a reception") << "%\nN10\n" + Noise(1024 * 1024, false) + "\nM30\n"
+                                                  << true;
+        QTest::newRow("NUL flood inside a reception")
+            << "%\nN10 G0\n" + QByteArray(1024 * 1024, '\0') + "N20 G1\nM30\n"
+            << true;
+    }
+
+    void floodsLoseNoDataCharacter()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, stored);
+        const qint64 stall = Deliver(bytes);
+        QCOMPARE(link->ReadCount, bytes.size());
+        qInfo("longest event-loop stall: %lld ms for %lld bytes", stall, qlonglong(bytes.size()));
+
+        clock->Advance(10000); // past every receive countdown
+        QTRY_VERIFY(!link->Receiver.State().Receiving);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+        const QStringList files = StoredFiles();
+        if (!stored) {
+            QVERIFY2(files.isEmpty(), qPrintable(files.join(u'|')));
+            return;
+        }
+        QCOMPARE(files.size(), 1);
+        QFile file(QDir(profile.SourcePath).filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.readLine();
+        QVERIFY(header.startsWith("{-"));
+        const QByteArray content = file.readAll();
+        for (const QByteArray &line : content.split('\n'))
+            QVERIFY(line.size() <= Reception::MaxLineLength + 1);
+        QCOMPARE(Without(content, QByteArray("\r\n", 2)), Without(bytes, QByteArray("\r\n\0", 3)));
+    }
+
+    // The cable is pulled in the middle of a program: the port closes as lost, nothing
+    // crashes, and the lines that came stay with the reception.
+    void cablePulledMidReception()
+    {
+        const QByteArray half("%\nO1234 (WELLE)\nN10 G0 X0\nN20 G1 X");
+        Deliver(half);
+        QVERIFY(link->Receiver.State().Receiving);
+        QSignalSpy closed(port.get(), &TComPort::OnPortClose);
+        pty->closeMaster();
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(port->DeviceLost());
+        QVERIFY(!port->Open());
+        QCOMPARE(link->Receiver.State().ReceivedLines.count(), 4); // header and three lines
+        QCOMPARE(link->Receiver.State().LineBuffer, QStringLiteral("N20 G1 X"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceptionFaults)
+#include "tst_ReceptionFaults.moc"
