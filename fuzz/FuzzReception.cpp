@@ -37,8 +37,9 @@ QString Visible(const QString &text)
 {
     QString shown;
     for (const QChar c : text)
-        shown += c.unicode() < 0x20 && c != u'\n' ? QStringLiteral("<%1>").arg(c.unicode(), 2, 16, u'0')
-                                                  : QString(c);
+        shown += c.unicode() < 0x20 && c != u'\n'
+                     ? QStringLiteral("<%1>").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
+                     : QString(c);
     return shown;
 }
 
