@@ -114,6 +114,7 @@ void TMainApp::CreateDialogs()
     ComDialog = new TComDialog(Profile, ComPort, this);
     PathDialog = new TPathDialog(this);
     ComAbout = new TComAbout(this);
+    ConnectSettingsDialogs();
 }
 
 void TMainApp::changeEvent(QEvent *event)

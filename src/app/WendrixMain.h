@@ -189,6 +189,17 @@ public slots:
     void ProtocollClick();
     void smProgrammClick();
 
+private:
+    // The answer of the input box of smNewMaschineClick: the machine to define.
+    void DefineMachine(const QString &name);
+    // The ends of the two settings dialogs, which are shown without a nested event loop.
+    void ProtocolClosed(int result);
+    void SortDialogClosed(int result);
+    // The folder picker for the transfer dialog and the dialogs' ends (at creation).
+    void ConnectSettingsDialogs();
+    // The profile before the transfer dialog, put back when it is cancelled.
+    MachineProfile ProfileBeforeProtocol;
+
     // ---- renumbering, find and replace, printing (WendrixMainEditing.cpp) ----
 public slots:
     void smSortierenClick();

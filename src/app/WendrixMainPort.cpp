@@ -131,7 +131,14 @@ void TMainApp::ReconfigurePort()
     try {
         ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
+        // Half-read line settings could talk to the machine at the wrong speed: the port
+        // stays closed and unwatched until the next machine switch.
+        PortChecker.stop();
+        SetStatusPanel(1, QStringLiteral("Schnittstelle geschlossen"));
+        SetStatusPanel(
+            2, QStringLiteral("Schnittstellen-Einstellungen von %1 nicht lesbar").arg(Profile.MachineName));
         ShowApplicationError(error.message());
+        return;
     }
     ApplyPortSettings();
     PortChecker.start();

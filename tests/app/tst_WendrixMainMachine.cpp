@@ -1,0 +1,316 @@
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "editing/CncSortierungDialog.h"
+#include "library/ProfileStore.h"
+#include "transfer/DncProtocol.h"
+
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QSettings UserFile()
+{
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                     QStringLiteral("Wendrix"));
+}
+
+QVariant Stored(const QString &machine, const QString &group, const QString &name)
+{
+    return UserFile().value(QStringLiteral("SOFTWARE/Wendrix/Maschinen/%1/%2/%3").arg(machine, group, name));
+}
+
+MachineProfile StoreMachine(const QString &name, int comPort, int baud, const QString &startChar)
+{
+    MachineProfile p;
+    SetProfileDefaults(p, name);
+    p.ComPort = comPort;
+    p.Baud = baud;
+    p.StartChar = startChar;
+    WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
+    WriteComPortGroup(p, "USER", ComPortKeyPath(name));
+    return p;
+}
+
+} // namespace
+
+// The machine list, the machine definition and the two Options dialogs on the real main
+// window, with pseudo-terminals as the machines' ports (COM1 for STANDARD, COM2 for FRAES1).
+class TestWendrixMainMachine : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<PseudoTerminal> standardLine, fraesLine;
+    std::unique_ptr<TMainApp> app;
+
+    QComboBox *machineList() { return app->findChild<QComboBox *>(QStringLiteral("cbMaschine")); }
+    void type(const QString &keys)
+    {
+        QLineEdit *edit = machineList()->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, keys);
+    }
+    QStringList listEntries()
+    {
+        QStringList names;
+        for (int i = 0; i < machineList()->count(); ++i)
+            names << machineList()->itemText(i);
+        return names;
+    }
+    template <typename T> T *child(const char *name) { return app->findChild<T *>(QLatin1String(name)); }
+    void answerNameBox(const QString &text, bool confirm)
+    {
+        auto *box = app->findChild<QInputDialog *>(QStringLiteral("MachineNameBox"));
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Maschine"));
+        QCOMPARE(box->labelText(), QStringLiteral("Namen eintragen"));
+        QCOMPARE(box->textValue(), QString());
+        box->setTextValue(text);
+        confirm ? box->accept() : box->reject();
+    }
+    // The port of the current machine is open with the start character as its trigger.
+    void verifyStartTrigger(PseudoTerminal &line, const QByteArray &startChar)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+        QSignalSpy data(&app->ComPort, &TComPort::OnTriggerData);
+        line.write(startChar);
+        QTRY_VERIFY(!data.isEmpty());
+        QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app->StartCharTrigger);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        StoreMachine("STANDARD", 1, 2400, "%");
+        MachineProfile fraes = StoreMachine("FRAES1", 2, 9600, "$");
+        fraes.LineStart = 5;
+        WriteNumberingGroup(fraes, "USER", OptionsKeyPath("FRAES1"));
+        MachineProfile startup;
+        startup.MachineName = "STANDARD";
+        WriteStartupMachine(startup, "USER");
+        standardLine = std::make_unique<PseudoTerminal>();
+        standardLine->mapToComPort(1);
+        fraesLine = std::make_unique<PseudoTerminal>();
+        fraesLine->mapToComPort(2);
+        app = std::make_unique<TMainApp>();
+        app->show();
+        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+    }
+    void cleanup()
+    {
+        app.reset();
+        standardLine.reset();
+        fraesLine.reset();
+        MessageBox::setAutoAnswer(std::nullopt);
+        env.reset();
+    }
+
+    void typingAPrefixCompletesAndSwitches()
+    {
+        QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
+        type("f");
+        QCOMPARE(machineList()->currentText(), QStringLiteral("FRAES1"));
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+        QCOMPARE(app->Profile.LineStart, 5);
+        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/FRAES1/FRAES1.txt");
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
+        QCOMPARE(app->ComPort.ComNumber(), 2);
+        QCOMPARE(app->ComPort.Baud(), 9600);
+        verifyStartTrigger(*fraesLine, "$");
+
+        type("s");
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
+        QCOMPARE(app->Profile.LineStart, 10);
+        QCOMPARE(app->ComPort.ComNumber(), 1);
+        verifyStartTrigger(*standardLine, "%");
+    }
+
+    void nameWithoutKeysKeepsTheValuesButMovesTheLogbook()
+    {
+        type("x");
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("X"));
+        QCOMPARE(app->Profile.StartChar, QStringLiteral("%"));
+        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/X.txt");
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("X"));
+        QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
+        verifyStartTrigger(*standardLine, "%");
+    }
+
+    void typedNameThatIsNoFolderNameDoesNotSwitch()
+    {
+        type("x/");
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("X"));
+        QCOMPARE(app->StatusPanel(1), QStringLiteral("Ungültiger Maschinenname"));
+        QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
+    }
+
+    void failedComPortReadLeavesThePortClosed()
+    {
+        UserFile().remove("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Baud");
+        const int shown = MessageBox::shownCount();
+        type("f");
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'Baud'"));
+        QVERIFY(!app->ComPort.Open());
+        QCOMPARE(app->StatusPanel(1), QStringLiteral("Schnittstelle geschlossen"));
+        QTest::qWait(1300); // the port watch stays off
+        QVERIFY(!app->ComPort.Open());
+
+        type("s"); // the next switch recovers
+        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+    }
+
+    void defineNewMachine()
+    {
+        app->Profile.StartCtlChar = QStringLiteral("DC2");
+        app->smNewMaschineClick();
+        answerNameBox("Dreh", true);
+        QCOMPARE(listEntries(), (QStringList{"DREH", "FRAES1", "STANDARD"}));
+        QCOMPARE(machineList()->currentText(), QStringLiteral("DREH"));
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("Dreh"));
+        QCOMPARE(app->Profile.SourcePath, env->home() + "/Werkstatt/Dreh/Quelle");
+        QVERIFY(QDir(env->home() + "/Werkstatt/Dreh/Gruppe").exists());
+        QCOMPARE(Stored("Dreh", "Options", "StartCtlChar").toString(), QStringLiteral("DC2"));
+        QCOMPARE(Stored("Dreh", "Options", "LineSize").toInt(), 4);
+        QCOMPARE(Stored("Dreh", "ComPort", "Baud").toInt(), 2400);
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Dreh"));
+        verifyStartTrigger(*standardLine, "%"); // COM1 by default
+    }
+
+    void defineExistingNameKeepsItsSettings_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("same case") << "FRAES1";
+        QTest::newRow("other case") << "Fraes1";
+    }
+    void defineExistingNameKeepsItsSettings()
+    {
+        QFETCH(QString, typed);
+        app->smNewMaschineClick();
+        answerNameBox(typed, true);
+        QCOMPARE(listEntries(), (QStringList{"FRAES1", "FRAES1", "STANDARD"}));
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+        QCOMPARE(app->Profile.LineStart, 5);
+        QCOMPARE(Stored("FRAES1", "ComPort", "Baud").toInt(), 9600);
+        verifyStartTrigger(*fraesLine, "$");
+    }
+
+    void definitionThatChangesNothing_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("cancelled") << "NEU" << false << 0;
+        QTest::newRow("blanks") << "   " << true << 0;
+        QTest::newRow("climbs out of the workshop") << "../../etc" << true << 1;
+        QTest::newRow("two keys deep") << "A\\B" << true << 1;
+    }
+    void definitionThatChangesNothing()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, confirm);
+        QFETCH(int, messages);
+        const MachineProfile before = app->Profile;
+        const int shown = MessageBox::shownCount();
+        app->smNewMaschineClick();
+        answerNameBox(typed, confirm);
+        QCOMPARE(MessageBox::shownCount(), shown + messages);
+        QVERIFY(app->Profile == before);
+        QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
+        QCOMPARE(ReadMachineList("USER"), (QStringList{"FRAES1", "STANDARD"}));
+        QVERIFY(app->ComPort.Open());
+    }
+
+    void transferDialogTakesAdminValuesToTheUserRoot()
+    {
+        MachineProfile admin = app->Profile;
+        admin.StartChar = QStringLiteral("#");
+        admin.StopDelay = 20;
+        WriteOptionsGroup(admin, "ADMIN", OptionsKeyPath("STANDARD"));
+        app->ProtocollClick();
+        auto *dialog = app->findChild<TProtocol *>();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QLineEdit>("editStartChar")->text(), QStringLiteral("#"));
+        QCOMPARE(child<QSpinBox>("SpinEditStopDelay")->value(), 10);
+        child<QLineEdit>("EditHeader")->setText("2");
+        child<QToolButton>("sbSaveSetup")->click();
+
+        QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("#"));
+        QCOMPARE(Stored("STANDARD", "Options", "StopDelay").toInt(), 10);
+        QCOMPARE(app->Profile.HeaderText, QString(2, QChar(0)));
+        verifyStartTrigger(*standardLine, "#");
+    }
+
+    void cancelledTransferDialogLeavesEverything()
+    {
+        MachineProfile admin = app->Profile;
+        admin.StartChar = QStringLiteral("#");
+        WriteOptionsGroup(admin, "ADMIN", OptionsKeyPath("STANDARD"));
+        const MachineProfile before = app->Profile;
+        app->ProtocollClick();
+        child<QLineEdit>("EditHeader")->setText("2");
+        child<QToolButton>("sbCancelSetup")->click();
+        QVERIFY(app->Profile == before);
+        QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("%"));
+        QCOMPARE(Stored("STANDARD", "Options", "Header").toInt(), 0);
+        verifyStartTrigger(*standardLine, "%");
+    }
+
+    void transferDialogWithClosedPortReportsTheTrigger()
+    {
+        app->ComPort.SetOpen(false);
+        const int shown = MessageBox::shownCount();
+        app->ProtocollClick();
+        child<QLineEdit>("editStartChar")->setText("$");
+        child<QToolButton>("sbSaveSetup")->click();
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("$"));
+        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+    }
+
+    void renumberingDialogWritesTheFiveValues()
+    {
+        app->Profile.LineSize = 8;          // as from an older entry
+        app->Profile.StartChar = "changed"; // in memory only: must not be written
+        app->smProgrammClick();
+        auto *dialog = app->findChild<TSortDialog *>();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(child<QSpinBox>("seLineSize")->value(), 6);
+        child<QSpinBox>("seLineStart")->setValue(1);
+        dialog->findChild<QToolButton *>(QStringLiteral("sbSave"))->click(); // not the window's own
+        QCOMPARE(app->Profile.LineSize, 6);
+        QCOMPARE(Stored("STANDARD", "Options", "LineSize").toInt(), 6);
+        QCOMPARE(Stored("STANDARD", "Options", "LineStart").toInt(), 1);
+        QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("%"));
+    }
+
+    void cancelledRenumberingDialogWritesNothing()
+    {
+        const MachineProfile before = app->Profile;
+        app->smProgrammClick();
+        child<QSpinBox>("seLineStart")->setValue(1);
+        app->findChild<TSortDialog *>()->findChild<QToolButton *>(QStringLiteral("cbCancel"))->click();
+        QVERIFY(app->Profile == before);
+        QCOMPARE(Stored("STANDARD", "Options", "LineStart").toInt(), 10);
+    }
+};
+
+QTEST_MAIN(TestWendrixMainMachine)
+#include "tst_WendrixMainMachine.moc"
