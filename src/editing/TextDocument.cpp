@@ -164,7 +164,10 @@ TextPosition TextDocument::applyReplace(TextPosition from, TextPosition to, cons
 {
     const auto first = m_lines.begin() + from.line;
     if (from.line == to.line && !text.contains(QLatin1Char('\n'))) {
-        first->replace(from.column, to.column - from.column, text);
+        if (from.column == 0 && to.column == first->size())
+            *first = text; // a whole line: share the new text instead of copying it
+        else
+            first->replace(from.column, to.column - from.column, text);
         return {from.line, from.column + static_cast<int>(text.size())};
     }
     const QString suffix = line(to.line).mid(to.column);

@@ -104,7 +104,9 @@ int ReplaceAll(TextDocument &document, const QString &text, const QString &repla
         qsizetype at = FindInLine(line, text, from, limit, options);
         if (at < 0)
             continue;
-        QString changed = line.left(from);
+        QString changed;
+        changed.reserve(line.size() + 4 * (replacement.size() - text.size()) + 16);
+        changed += QStringView(line).left(from);
         qsizetype copied = from;
         int inLine = 0;
         for (; at >= 0; at = FindInLine(line, text, copied, limit, options)) {
