@@ -167,6 +167,10 @@ bool WriteLines(const QString &path, int count, const LineSource &line, bool mak
         }
     }
 
+    // commit() does not see a failure of the last buffered bytes (a full disk).
+    if (!file.flush())
+        return fail(file.errorString());
+
     // The old file becomes the backup only now that the new text is complete; should the
     // final replace fail, it is put back.
     const QString backup = BackupFileName(path, backupExt);

@@ -106,7 +106,8 @@ bool RenumberFile(const QString &path, const RenumberLayout &layout, QString *er
         return false;
     }
     const QByteArray renumbered = RenumberProgram(program, layout);
-    if (out.write(renumbered) != renumbered.size() || !out.commit()) {
+    // Flushed before the commit, which does not see a failure of the last buffered bytes.
+    if (out.write(renumbered) != renumbered.size() || !out.flush() || !out.commit()) {
         *error =
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString());
         return false;

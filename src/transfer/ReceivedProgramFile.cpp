@@ -19,7 +19,9 @@ QString WriteAtomically(const QString &path, const QByteArray &content)
         file.cancelWriting();
         return error;
     }
-    if (!file.commit())
+    // commit() does not see a failure of the last buffered bytes (a full disk): flushed
+    // here, such a failure keeps the old file instead of putting an empty one in its place.
+    if (!file.flush() || !file.commit())
         return file.errorString();
     return QString();
 }
