@@ -22,6 +22,7 @@ class QWidget;
 class GlobalHotKeys;
 class MachineListInput;
 class ProgramFiles;
+class SettingsError;
 class TComAbout;
 class TComDialog;
 class TFindDialog;
@@ -192,6 +193,7 @@ public slots:
 private:
     // The answer of the input box of smNewMaschineClick: the machine to define.
     void DefineMachine(const QString &name);
+    void ReportUnreadableOptions(const SettingsError &error);
     // The ends of the two settings dialogs, which are shown without a nested event loop.
     void ProtocolClosed(int result);
     void SortDialogClosed(int result);

@@ -37,7 +37,7 @@ void TMainApp::cbMaschineChange()
         SwitchMachineProfile(Profile, name);
     } catch (const SettingsError &error) {
         // The port keeps its settings and stays as it was.
-        ShowApplicationError(error.message());
+        ReportUnreadableOptions(error);
         return;
     }
     ReconfigurePort();
@@ -73,7 +73,7 @@ void TMainApp::DefineMachine(const QString &name)
     try {
         DefineMachineProfile(Profile, name);
     } catch (const SettingsError &error) {
-        ShowApplicationError(error.message());
+        ReportUnreadableOptions(error);
         return;
     }
     ReconfigurePort();
@@ -90,6 +90,15 @@ void TMainApp::ConnectSettingsDialogs()
     });
     connect(Protocol, &QDialog::finished, this, &TMainApp::ProtocolClosed);
     connect(SortDialog, &QDialog::finished, this, &TMainApp::SortDialogClosed);
+}
+
+// A machine's Options group that could not be read whole: the values before the failing one
+// are the new machine's, the rest the previous one's, and the port stays as it was.
+void TMainApp::ReportUnreadableOptions(const SettingsError &error)
+{
+    SetStatusPanel(1, QStringLiteral("Profil unvollständig"));
+    SetStatusPanel(2, QStringLiteral("Einstellungen von %1 nicht lesbar").arg(Profile.MachineName));
+    ShowApplicationError(error.message());
 }
 
 // "Entfernen" is disabled: no machine is ever removed.

@@ -2,6 +2,7 @@
 #include "app/WendrixMain.h"
 #include "editing/CncSortierungDialog.h"
 #include "library/ProfileStore.h"
+#include "selection/SimplePathDialog.h"
 #include "transfer/DncProtocol.h"
 
 #include "PseudoTerminal.h"
@@ -15,6 +16,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -174,6 +176,38 @@ private slots:
 
         type("s"); // the next switch recovers
         QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+    }
+
+    void failedOptionsReadKeepsThePort()
+    {
+        UserFile().remove("SOFTWARE/Wendrix/Maschinen/FRAES1/Options/CheckEndProg");
+        type("f");
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
+        QCOMPARE(app->StatusPanel(1), QStringLiteral("Profil unvollständig"));
+        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
+        QCOMPARE(app->ComPort.ComNumber(), 1);
+        verifyStartTrigger(*standardLine, "%");
+    }
+
+    void transferDialogPicksFoldersWithTheFolderPicker()
+    {
+        const QString folder = env->path("Programme");
+        QDir().mkpath(folder);
+        app->ProtocollClick();
+        auto *dialog = app->findChild<TProtocol *>();
+        auto *source = dialog->findChild<QLineEdit *>(QStringLiteral("EditQuelle"));
+        source->setText(folder);
+        QString offered;
+        QTimer::singleShot(0, this, [&] {
+            auto *picker = app->findChild<TPathDialog *>();
+            QVERIFY(picker && picker->isVisible());
+            offered = picker->SelectedPath;
+            picker->ButtonSelectClick();
+        });
+        dialog->findChild<QToolButton *>(QStringLiteral("ButtonQuelle"))->click();
+        QCOMPARE(offered, folder);
+        QCOMPARE(source->text(), folder);
+        dialog->findChild<QToolButton *>(QStringLiteral("sbCancelSetup"))->click();
     }
 
     void defineNewMachine()
