@@ -7,7 +7,6 @@
 #include <QScopeGuard>
 
 #include <algorithm>
-#include <array>
 
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
@@ -19,30 +18,6 @@
 #endif
 
 namespace {
-
-// Code page 1252 byte ↔ character, and the lower-case fold used by ignore-case triggers.
-struct ByteTables
-{
-    std::array<QChar, 256> character;
-    std::array<unsigned char, 256> fold;
-
-    ByteTables()
-    {
-        for (int b = 0; b < 256; ++b) {
-            const QString text = Cp1252::Decode(QByteArray(1, char(b)));
-            character[b] = text.isEmpty() ? QChar(b) : text.at(0);
-            const QByteArray lower = Cp1252::Encode(text.toLower());
-            fold[b] =
-                lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : static_cast<unsigned char>(b);
-        }
-    }
-};
-
-const ByteTables &Tables()
-{
-    static const ByteTables tables;
-    return tables;
-}
 
 QSerialPort::Parity QtParity(ParityKind parity)
 {
@@ -218,13 +193,8 @@ void TComPort::CloseDevice(bool lost)
     m_deviceLost = lost;
     m_lossPending = false;
 
-    m_dataTriggers.clear();
+    m_input.Clear();
     m_timerTriggers.clear();
-    m_hits.clear();
-    m_input.clear();
-    m_inputOffset = 0;
-    m_readPos = m_receivedPos = m_availAnnounced = 0;
-    m_historyLength = m_historyEnd = 0;
     m_inputHeld = false;
     m_output.clear();
 
@@ -262,10 +232,8 @@ bool TComPort::ProbePort(int comNumber) const
 TComPort::TriggerHandle TComPort::NextHandle()
 {
     auto inUse = [this](TriggerHandle h) {
-        return std::any_of(m_dataTriggers.begin(), m_dataTriggers.end(),
-                           [h](const DataTrigger &t) { return t.handle == h; }) ||
-               std::any_of(m_timerTriggers.begin(), m_timerTriggers.end(),
-                           [h](const TimerTrigger &t) { return t.handle == h; });
+        return m_input.HasTrigger(h) || std::any_of(m_timerTriggers.begin(), m_timerTriggers.end(),
+                                                    [h](const TimerTrigger &t) { return t.handle == h; });
     };
     // Handles keep counting across openings, so a handle from an earlier opening does not
     // name a trigger of this one.
@@ -287,12 +255,8 @@ TComPort::TriggerHandle TComPort::RegisterTextTrigger(const QString &text, bool 
                                .arg(text)
                                .arg(MaxTriggerText));
     RequireOpen();
-    QByteArray bytes = Cp1252::Encode(text);
-    if (ignoreCase)
-        for (char &c : bytes)
-            c = static_cast<char>(Tables().fold[static_cast<unsigned char>(c)]);
     const TriggerHandle handle = NextHandle();
-    m_dataTriggers.push_back({handle, bytes, ignoreCase, 0});
+    m_input.AddTrigger(handle, Cp1252::Encode(text), ignoreCase);
     return handle;
 }
 
@@ -322,9 +286,8 @@ void TComPort::UnregisterTrigger(TriggerHandle handle)
 {
     if (!m_serial.isOpen())
         return;
-    std::erase_if(m_dataTriggers, [handle](const DataTrigger &t) { return t.handle == handle; });
+    m_input.RemoveTrigger(handle);
     std::erase_if(m_timerTriggers, [handle](const TimerTrigger &t) { return t.handle == handle; });
-    std::erase_if(m_hits, [handle](const Hit &h) { return h.handle == handle; });
     RescheduleTimers();
 }
 
@@ -394,51 +357,10 @@ void TComPort::PullInput()
         return;
     }
     const QByteArray bytes = m_serial.read(room);
-    if (!bytes.isEmpty())
-        ScanReceived(bytes);
+    m_input.Append(bytes);
     if (m_serial.bytesAvailable() > 0 && InputCount() >= BufferFull)
         m_inputHeld = true;
     DeliverInput();
-}
-
-void TComPort::ScanReceived(const QByteArray &bytes)
-{
-    if (m_inputOffset > InSize && m_inputOffset * 2 > m_input.size()) {
-        m_input.remove(0, m_inputOffset);
-        m_inputOffset = 0;
-    }
-    m_input.append(bytes);
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        m_history[m_historyEnd] = byte;
-        m_historyEnd = (m_historyEnd + 1) % MaxTriggerText;
-        m_historyLength = std::min(m_historyLength + 1, int(MaxTriggerText));
-        const qint64 position = m_receivedPos++;
-        for (DataTrigger &trigger : m_dataTriggers) {
-            ++trigger.sinceMatch;
-            if (trigger.text.isEmpty() || trigger.sinceMatch < trigger.text.size())
-                continue;
-            if (HistoryEndsWith(trigger)) {
-                m_hits.push_back({position, trigger.handle});
-                trigger.sinceMatch = 0;
-            }
-        }
-    }
-}
-
-bool TComPort::HistoryEndsWith(const DataTrigger &trigger) const
-{
-    const int n = int(trigger.text.size());
-    if (n > m_historyLength)
-        return false;
-    for (int i = 0; i < n; ++i) {
-        unsigned char byte = m_history[(m_historyEnd - n + i + MaxTriggerText) % MaxTriggerText];
-        if (trigger.ignoreCase)
-            byte = Tables().fold[byte];
-        if (byte != static_cast<unsigned char>(trigger.text.at(i)))
-            return false;
-    }
-    return true;
 }
 
 void TComPort::DeliverInput()
@@ -451,46 +373,25 @@ void TComPort::DeliverInput()
     const auto done = qScopeGuard([this] { m_delivering = false; });
 
     while (m_serial.isOpen()) {
-        if (!m_hits.empty()) {
-            const Hit hit = m_hits.front();
-            if (hit.position > m_availAnnounced && hit.position > m_readPos) {
-                m_availAnnounced = hit.position;
-                Guarded([&] { emit OnTriggerAvail(int(hit.position - m_readPos)); });
-                continue;
-            }
-            m_hits.pop_front();
-            m_availAnnounced = std::max(m_availAnnounced, hit.position + 1);
-            // A handler has already taken this character (another trigger ending on it
-            // came first): the event would hand on a later character as the matched one.
-            if (hit.position < m_readPos)
-                continue;
-            Guarded([&] { emit OnTriggerData(hit.handle); });
-            continue;
-        }
-        const int waiting = InputCount();
-        if (m_receivedPos > m_availAnnounced && waiting > 0 && waiting >= m_availThreshold) {
-            m_availAnnounced = m_receivedPos;
-            Guarded([&] { emit OnTriggerAvail(waiting); });
-            continue;
-        }
-        break;
+        const ComPortInput::Event event = m_input.NextEvent(m_availThreshold);
+        if (event.kind == ComPortInput::Event::Available)
+            Guarded([&] { emit OnTriggerAvail(event.count); });
+        else if (event.kind == ComPortInput::Event::Data)
+            Guarded([&] { emit OnTriggerData(event.handle); });
+        else
+            break;
     }
 }
 
 QChar TComPort::ReadChar()
 {
     RequireOpen();
-    if (m_readPos == m_receivedPos)
+    if (m_input.Count() == 0)
         throw ComPortError(QStringLiteral("Der Eingangspuffer ist leer."));
-    const auto byte = static_cast<unsigned char>(m_input.at(m_inputOffset++));
-    ++m_readPos;
-    if (m_inputOffset == m_input.size()) {
-        m_input.clear();
-        m_inputOffset = 0;
-    }
-    if (m_inputHeld && InputCount() <= BufferResume)
+    const unsigned char byte = m_input.Take();
+    if (m_inputHeld && m_input.Count() <= BufferResume)
         ReleaseInputHold();
-    return Tables().character[byte];
+    return ComPortInput::Character(byte);
 }
 
 void TComPort::ReleaseInputHold()

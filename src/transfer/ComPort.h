@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/MachineProfile.h"
+#include "transfer/ComPortInput.h"
 #include "transfer/TickClock.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <deque>
 #include <stdexcept>
 #include <vector>
 
@@ -48,13 +48,13 @@ class TComPort : public QObject
 {
     Q_OBJECT
 public:
-    using TriggerHandle = quint16;
+    using TriggerHandle = ComTriggerHandle;
 
     static constexpr int InSize = 4096;
     static constexpr int OutSize = 4096;
     static constexpr int BufferFull = 3072;   // input flow control holds the machine from here
     static constexpr int BufferResume = 1024; // and releases it at or below this
-    static constexpr int MaxTriggerText = 21;
+    static constexpr int MaxTriggerText = ComPortInput::MaxTriggerText;
     static constexpr int MaxDiagnosticName = 255;
 
     explicit TComPort(const TickClock &clock = TickClock::System(), QObject *parent = nullptr);
@@ -120,7 +120,7 @@ public:
     // Takes the next received character out of the input buffer; throws when none waits.
     QChar ReadChar();
     // Received characters waiting to be read.
-    int InputCount() const { return int(m_receivedPos - m_readPos); }
+    int InputCount() const { return m_input.Count(); }
     // Bytes written but not yet on the line: held here, in Qt's buffer and in the driver's
     // queue. 0 while closed.
     int OutputPending() const;
@@ -141,24 +141,12 @@ signals:
     void OnPortClose();
 
 private:
-    struct DataTrigger
-    {
-        TriggerHandle handle;
-        QByteArray text; // folded to lower case when ignoreCase
-        bool ignoreCase;
-        qint64 sinceMatch; // bytes received since the last match (or registration)
-    };
     struct TimerTrigger
     {
         TriggerHandle handle;
         qint32 ticks;
         qint32 startTick;
         bool active;
-    };
-    struct Hit
-    {
-        qint64 position;
-        TriggerHandle handle;
     };
 
     void OpenDevice();
@@ -168,8 +156,6 @@ private:
     TriggerHandle NextHandle();
 
     void PullInput();
-    void ScanReceived(const QByteArray &bytes);
-    bool HistoryEndsWith(const DataTrigger &trigger) const;
     void DeliverInput();
     void ReleaseInputHold();
 
@@ -203,25 +189,14 @@ private:
     bool m_lossPending = false;
     QString m_openDevice;
 
-    // Input: bytes from m_readPos to m_receivedPos (absolute stream positions) wait in
-    // m_input starting at m_inputOffset.
-    QByteArray m_input;
-    qsizetype m_inputOffset = 0;
-    qint64 m_readPos = 0;
-    qint64 m_receivedPos = 0;
-    qint64 m_availAnnounced = 0; // characters before this position have been announced
+    ComPortInput m_input;
     int m_availThreshold = 1;
-    bool m_inputHeld = false;
+    bool m_inputHeld = false; // input waits with Qt and the driver until the program reads
     bool m_delivering = false;
-    std::deque<Hit> m_hits;
-    unsigned char m_history[MaxTriggerText] = {};
-    int m_historyLength = 0;
-    int m_historyEnd = 0; // ring position after the latest byte
 
     QByteArray m_output; // held back while DSR is required and low
     QTimer m_dsrPoll;
 
-    std::vector<DataTrigger> m_dataTriggers;
     std::vector<TimerTrigger> m_timerTriggers;
     TriggerHandle m_lastHandle = 0;
     TickAlarm m_timerAlarm;

@@ -78,6 +78,11 @@ TComDialog::TComDialog(MachineProfile &profile, const TComPort &port, QWidget *p
     connect(sbCancel, &QToolButton::clicked, this, &TComDialog::sbCancelClick);
 }
 
+TComDialog::~TComDialog()
+{
+    StopPortList(); // gives the cursor back
+}
+
 void TComDialog::BuildControls()
 {
     auto *main = new QVBoxLayout(this);

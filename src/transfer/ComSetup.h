@@ -28,6 +28,7 @@ public:
     static constexpr int DefaultBaudIndex = 6; // 19200
 
     TComDialog(MachineProfile &profile, const TComPort &port, QWidget *parent = nullptr);
+    ~TComDialog() override;
 
     // The index of the Bauds group that shows a baud rate; 6 ("19200") for a rate not listed.
     static int BaudIndex(int baud);

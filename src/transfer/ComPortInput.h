@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <deque>
+#include <vector>
+
+using ComTriggerHandle = quint16;
+
+// The input side of the serial component: received bytes wait here until the program reads
+// them, data triggers are matched as the bytes arrive, and NextEvent() tells in which order
+// the program hears of them. The order guarantee: every byte before the last byte of a
+// matched trigger text is announced (Available) before that trigger's Data event, and the
+// matched byte is then the next one Take() returns, however the bytes were split on arrival.
+// Triggers ending on the same byte come in the order they were added; once the byte has been
+// taken, the rest are dropped, so each byte is matched once at most.
+// Positions count bytes since the port was opened.
+class ComPortInput
+{
+public:
+    static constexpr int MaxTriggerText = 21;
+
+    struct Event
+    {
+        enum Kind { None, Available, Data } kind = None;
+        int count = 0;               // Available: bytes waiting to be read
+        ComTriggerHandle handle = 0; // Data: the trigger that matched
+    };
+
+    // A trigger on bytes (at most MaxTriggerText; an empty text never matches). With
+    // `ignoreCase`, letters match in either case (code page 1252).
+    void AddTrigger(ComTriggerHandle handle, const QByteArray &text, bool ignoreCase);
+    // Drops the trigger and any match of it not yet delivered.
+    void RemoveTrigger(ComTriggerHandle handle);
+    bool HasTrigger(ComTriggerHandle handle) const;
+
+    void Append(const QByteArray &bytes);
+    int Count() const { return int(m_receivedPos - m_readPos); }
+    // Takes the next byte; Count() must be above 0.
+    unsigned char Take();
+
+    // The next thing to tell the program, advancing past it. Trailing bytes with no trigger
+    // are announced once at least `threshold` wait.
+    Event NextEvent(int threshold);
+
+    // Forgets bytes, matches and triggers.
+    void Clear();
+
+    // The character a byte stands for in code page 1252.
+    static QChar Character(unsigned char byte);
+
+private:
+    struct Trigger
+    {
+        ComTriggerHandle handle;
+        QByteArray text; // folded to lower case when ignoreCase
+        bool ignoreCase;
+        qint64 sinceMatch; // bytes received since the last match (or since it was added)
+    };
+    struct Hit
+    {
+        qint64 position;
+        ComTriggerHandle handle;
+    };
+
+    bool HistoryEndsWith(const Trigger &trigger) const;
+
+    QByteArray m_bytes; // waiting bytes start at m_offset
+    qsizetype m_offset = 0;
+    qint64 m_readPos = 0;
+    qint64 m_receivedPos = 0;
+    qint64 m_announced = 0; // bytes before this position have been announced
+    std::vector<Trigger> m_triggers;
+    std::deque<Hit> m_hits;
+    // The latest bytes, for texts that arrive split over several reads.
+    unsigned char m_history[MaxTriggerText] = {};
+    int m_historyLength = 0;
+    int m_historyEnd = 0; // ring position after the latest byte
+};
