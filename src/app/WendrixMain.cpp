@@ -44,6 +44,7 @@ TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent
     ConnectHandlers();
     CreateProgramFiles();
     ConnectPortHandlers();
+    ConnectReceiveHandlers();
 
     FormCreate();
     RestoreWindowState();

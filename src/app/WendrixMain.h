@@ -2,12 +2,14 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/ComPort.h"
+#include "transfer/Reception.h"
 
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
 
 #include <array>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -145,6 +147,21 @@ private:
     void StopTransmissionAtClose();
 
     // ---- reception and requests (WendrixMainReceive.cpp, owner: receive) ----
+public slots:
+    void ComPortTriggerAvail(int count);
+    void ComPortTriggerData(TComPort::TriggerHandle handle);
+
+public:
+    // The state of the current or last reception.
+    const ReceptionState &ReceptionStatus() const;
+
+private:
+    friend class ReceptionWindowHost;
+    void ConnectReceiveHandlers();
+    // The ReceiveTrigger part of ComPortTriggerTimer: the end of a reception.
+    void ReceiveTriggerTimer();
+    std::unique_ptr<ReceptionHost> ReceiveHost;
+    std::unique_ptr<Reception> Receiver;
 
     // ---- program files and the editor (WendrixMainFiles.cpp, owner: editor) ----
 public:

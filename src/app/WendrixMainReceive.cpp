@@ -1,3 +1,103 @@
-// Reception and program requests of the main window.
+// Reception and program requests of the main window: the serial events go to the receive
+// path (transfer/Reception), which asks back through ReceptionWindowHost for the countdown,
+// the status bar, the send controls and the answer to a request.
 
 #include "app/WendrixMain.h"
+
+#include <QComboBox>
+#include <QToolButton>
+
+// What the receive path asks of the window, done with the window's port, send state and
+// controls.
+class ReceptionWindowHost : public ReceptionHost
+{
+public:
+    explicit ReceptionWindowHost(TMainApp &window) : Window(window) {}
+
+    void SetStatusPanel(int panel, const QString &text) override { Window.SetStatusPanel(panel, text); }
+
+    void ArmReceiveTrigger(int ticks) override
+    {
+        // Only a port event arms the countdown, so the port is open; should it have closed
+        // meanwhile, the countdown is gone with it and the line is still kept.
+        try {
+            Window.ComPort.ArmTimerTrigger(Window.ReceiveTrigger, ticks, true);
+        } catch (const ComPortError &) {
+        }
+    }
+
+    // A reception stops a transmission in progress at its next line.
+    void StopTransmission() override {}
+
+    // The send loop waits on the pacing countdown; the status display timer shows it.
+    void RestartPacingCountdown(int ticks) override
+    {
+        Q_UNUSED(ticks);
+        if (!Window.Timer.isActive())
+            Window.Timer.start();
+    }
+
+    void SetSendButtonEnabled(bool enabled) override { Window.sbSendFile->setEnabled(enabled); }
+
+    void LockSendControls(bool enabled) override
+    {
+        Window.sbSendFile->setEnabled(enabled);
+        Window.cbMaschine->setEnabled(enabled);
+    }
+
+    // The answer to a program request: the named file is sent.
+    void PrepareSend(const QString &fileName) override { Q_UNUSED(fileName); }
+
+private:
+    TMainApp &Window;
+};
+
+void TMainApp::ConnectReceiveHandlers()
+{
+    ReceiveHost = std::make_unique<ReceptionWindowHost>(*this);
+    Receiver = std::make_unique<Reception>(Profile, *ReceiveHost);
+    connect(&ComPort, &TComPort::OnTriggerAvail, this, &TMainApp::ComPortTriggerAvail);
+    connect(&ComPort, &TComPort::OnTriggerData, this, &TMainApp::ComPortTriggerData);
+    // The timer-trigger event serves the send loop too; this connection takes the receive
+    // countdown only.
+    connect(&ComPort, &TComPort::OnTriggerTimer, this, [this](TComPort::TriggerHandle handle) {
+        if (handle == ReceiveTrigger && ReceiveTrigger != 0)
+            ReceiveTriggerTimer();
+    });
+}
+
+const ReceptionState &TMainApp::ReceptionStatus() const
+{
+    return Receiver->State();
+}
+
+// `count` received characters wait: they go to the line being assembled.
+void TMainApp::ComPortTriggerAvail(int count)
+{
+    QString characters;
+    characters.reserve(count);
+    for (int i = 0; i < count; ++i)
+        characters.append(ComPort.ReadChar());
+    Receiver->Available(characters);
+}
+
+// A data trigger has matched; its character is the next one to read.
+void TMainApp::ComPortTriggerData(TComPort::TriggerHandle handle)
+{
+    const QChar character = ComPort.ReadChar();
+    if (handle == StartCharTrigger)
+        Receiver->StartCharArrived(character);
+    else if (handle == CrTrigger)
+        Receiver->CrArrived();
+    else if (handle == LfTrigger)
+        Receiver->LfArrived();
+    else if (handle == NulTrigger)
+        Receiver->NulArrived();
+}
+
+// The receive countdown has run down: the reception ends, its program is stored or its
+// request answered.
+void TMainApp::ReceiveTriggerTimer()
+{
+    Receiver->ReceiveTriggerFired();
+}

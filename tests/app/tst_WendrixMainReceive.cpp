@@ -1,0 +1,206 @@
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "library/Cp1252.h"
+#include "library/MachineProfile.h"
+#include "library/ProfileStore.h"
+#include "transfer/TickClock.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString UserRoot = QStringLiteral("USER");
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList LogbookTexts(const QString &path)
+{
+    QStringList texts;
+    for (const QString &line :
+         Cp1252::Decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        texts << line.mid(17); // without the time stamp
+    return texts;
+}
+
+} // namespace
+
+// A machine on a pseudo-terminal punches out programs and requests to the real main window,
+// whose serial ticks run on a virtual clock. The delays are one second (18 ticks).
+class TestWendrixMainReceive : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<PseudoTerminal> machine;
+    std::unique_ptr<VirtualTickClock> clock;
+    std::unique_ptr<TMainApp> window;
+    MachineProfile profile;
+
+    QString Source(const QString &name) const { return profile.SourcePath + QLatin1Char('/') + name; }
+    QString Group(const QString &name) const { return profile.GroupPath + QLatin1Char('/') + name; }
+
+    // Lets the port deliver what the machine sent, then runs the clock on tick by tick until
+    // `done` holds.
+    bool AdvanceUntil(const std::function<bool()> &done, int maxTicks = 400)
+    {
+        QTest::qWait(50);
+        for (int tick = 0; tick < maxTicks; ++tick) {
+            QCoreApplication::processEvents();
+            if (done())
+                return true;
+            clock->Advance(1);
+        }
+        return done();
+    }
+
+    // Waits until the logbook holds `text` as its last line.
+    bool WaitForLogbook(const QString &text, int timeoutMs = 5000)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList texts = LogbookTexts(profile.LogbookFile);
+                return !texts.isEmpty() && texts.last() == text;
+            },
+            timeoutMs);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        machine = std::make_unique<PseudoTerminal>();
+        QVERIFY(machine->isValid());
+        machine->mapToComPort(1);
+        SetProfileDefaults(profile, QStringLiteral("Standard"));
+        profile.ExitDelay = 1;
+        profile.BreakDelay = 1;
+        profile.StopDelay = 1;
+        profile.StartDelay = 1;
+        profile.ComPort = 1;
+        profile.Baud = 9600;
+        profile.Databits = 8;
+        profile.Parity = ParityKind::None;
+        ComputeDerivedValues(profile);
+        WriteStartupMachine(profile, UserRoot);
+        WriteOptionsGroup(profile, UserRoot, OptionsKeyPath(profile.MachineName));
+        WriteComPortGroup(profile, UserRoot, ComPortKeyPath(profile.MachineName));
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        clock = std::make_unique<VirtualTickClock>(1000);
+        window = std::make_unique<TMainApp>(nullptr, *clock);
+        window->show();
+        // The port watch opens the port within about a second.
+        QVERIFY(QTest::qWaitFor([&] { return window->ComPort.Open(); }, 5000));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        clock.reset();
+        MessageBox::setAutoAnswer(std::nullopt);
+        machine.reset();
+        env.reset();
+    }
+
+    void workedExampleIsStoredAsWelle2()
+    {
+        machine->write(QByteArray(20, '\0') + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n%" +
+                       QByteArray(20, '\0'));
+        QVERIFY(QTest::qWaitFor([&] {
+            const ReceptionState &s = window->ReceptionStatus();
+            return s.EndFound && s.LineBuffer == QStringLiteral("%") && s.LastControl == LastControlKind::NUL;
+        }));
+        QCOMPARE(window->StatusPanel(0), QStringLiteral("R"));
+        QCOMPARE(window->StatusPanel(1), QStringLiteral("Programmende gefunden"));
+        QCOMPARE(window->StatusPanel(2), QStringLiteral("M30"));
+        QVERIFY(!window->findChild<QWidget *>("sbSendFile")->isEnabled());
+        QVERIFY(AdvanceUntil([&] { return !window->ReceptionStatus().Receiving; }));
+        QVERIFY(window->findChild<QWidget *>("sbSendFile")->isEnabled());
+        const QByteArray stored = ReadFile(Source("WELLE2"));
+        QCOMPARE(stored.mid(stored.indexOf('\n') + 1),
+                 QByteArray("%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n"));
+        QVERIFY(QRegularExpression(
+                    QStringLiteral("^\\{---------------  \\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d  "
+                                   "---------------\\}\r\n"))
+                    .match(QString::fromLatin1(stored))
+                    .hasMatch());
+        QCOMPARE(LogbookTexts(profile.LogbookFile).mid(0, 2),
+                 QStringList({" [R] Empfang freigeben", " [R]   ...  WELLE2"}));
+        QCOMPARE(window->StatusPanel(1), QStringLiteral("Ende des Empfangs"));
+        QCOMPARE(window->StatusPanel(2), QStringLiteral("  ...  WELLE2"));
+    }
+
+    void requestIsAnsweredFromTheGroupFolder_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("name in parentheses")
+            << QByteArray("%100\r\n(WELLE2)\r\nM30\r\n%\0\0\0", 27) << "WELLE2";
+        QTest::newRow("coded name") << QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%") << "4711.NC2";
+    }
+
+    void requestIsAnsweredFromTheGroupFolder()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QString, fileName);
+        WriteFile(Group(fileName), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        machine->write(request);
+        const QByteArray expected = "%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%";
+        QByteArray sent;
+        QVERIFY(AdvanceUntil([&] {
+            sent += machine->readAvailable();
+            return sent.size() >= expected.size();
+        }));
+        QCOMPARE(sent, expected);
+        const QStringList log = LogbookTexts(profile.LogbookFile);
+        QVERIFY(log.contains(QStringLiteral(" [R] 100  ...  ") + fileName));
+        QVERIFY(log.contains(QStringLiteral(" [T] ") + Group(fileName)));
+        QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList());
+    }
+
+    void requestOutsideTheFoldersIsRefused()
+    {
+        WriteFile(env->home() + "/Werkstatt/Standard/x", "%\r\nN1\r\n");
+        machine->write("%100\r\n(../x)\r\nM30\r\n%");
+        QVERIFY(AdvanceUntil([&] { return !window->ReceptionStatus().Receiving; }));
+        QVERIFY(WaitForLogbook(QStringLiteral(" [R] Anfrage nicht gefunden")));
+        QCOMPARE(window->StatusPanel(0), QStringLiteral("R"));
+        QCOMPARE(window->StatusPanel(1), QStringLiteral("Anfrage"));
+        QCOMPARE(window->StatusPanel(2), QStringLiteral("Dateiname nicht gefunden"));
+        clock->Advance(200);
+        QCOMPARE(machine->readFor(100), QByteArray());
+    }
+
+    void missingSourceFolderKeepsTheProgramInTheRescueFolder()
+    {
+        QVERIFY(QDir(profile.SourcePath).removeRecursively());
+        const int shown = MessageBox::shownCount();
+        machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n");
+        QVERIFY(AdvanceUntil([&] { return MessageBox::shownCount() > shown; }));
+        const QString rescued = profile.LogPath + "/WELLE";
+        QVERIFY(ReadFile(rescued).endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n"));
+        QVERIFY(MessageBox::lastText().contains(rescued));
+        QVERIFY(MessageBox::lastText().contains(Source("WELLE")));
+        // The window goes on receiving.
+        QVERIFY(QDir().mkpath(profile.SourcePath));
+        machine->write("%\r\n(NEU)\r\nM30\r\n");
+        QVERIFY(AdvanceUntil([&] { return QFile::exists(Source("NEU")); }));
+    }
+};
+
+QTEST_MAIN(TestWendrixMainReceive)
+#include "tst_WendrixMainReceive.moc"
