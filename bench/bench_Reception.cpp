@@ -5,12 +5,15 @@
 #include "BenchSupport.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
 #include "library/MachineProfile.h"
+#include "library/ProfileStore.h"
 #include "transfer/ComPort.h"
 #include "transfer/Reception.h"
 #include "transfer/TickClock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
@@ -255,75 +258,117 @@ double ReceptionAloneSeconds(const MachineProfile &profile, const QString &text)
     return ThreadCpuSeconds() - cpuBefore;
 }
 
+struct FloodResult
+{
+    double seconds = 0;
+    double cpuSeconds = 0;
+    double storeSeconds = 0;
+    double memoryGrowth = 0;
+    bool identical = false;
+};
+
+// A machine floods `program` into a receiver on a fresh pseudo-terminal; `state` tells how far
+// the reception is. The stored file must hold the flood (after the header line).
+FloodResult Flood(const QByteArray &program, const QString &storedPath,
+                  const std::function<const ReceptionState &()> &state,
+                  const std::function<void()> &openReceiver)
+{
+    FloodResult result;
+    PseudoTerminal pty;
+    pty.mapToComPort(1);
+    MakeBlocking(pty.masterFd());
+    QFile::remove(storedPath);
+    openReceiver();
+    ResetPeakResident();
+    const double residentBefore = ResidentBytes("VmRSS:");
+    const double cpuBefore = ThreadCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    std::thread writer(WriteAll, pty.masterFd(), std::cref(program), 0, 0);
+    RunUntil([&] { return state().EndFound; }, 300000);
+    result.seconds = timer.nsecsElapsed() / 1e9;
+    result.cpuSeconds = ThreadCpuSeconds() - cpuBefore;
+    writer.join();
+    // The end-wait of one second, then the program is stored.
+    RunUntil([&] { return !state().Receiving; }, 10000);
+    result.storeSeconds = timer.nsecsElapsed() / 1e9 - result.seconds - 1.0;
+    result.memoryGrowth = ResidentBytes("VmHWM:") - residentBefore;
+    QFile stored(storedPath);
+    stored.open(QIODevice::ReadOnly);
+    const QByteArray content = stored.readAll();
+    result.identical = content.mid(content.indexOf('\n') + 1) == program.left(program.size() - 1);
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     TestEnvironment env;
     MachineProfile profile;
-    SetProfileDefaults(profile, QStringLiteral("BENCH"));
+    SetProfileDefaults(profile, QStringLiteral("Standard"));
     profile.ExitDelay = 1;
+    profile.ComPort = 1;
+    profile.Baud = 115200;
+    profile.Databits = 8;
+    profile.Parity = ParityKind::None;
     ComputeDerivedValues(profile);
+    WriteStartupMachine(profile, QStringLiteral("USER"));
+    WriteOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
+    WriteComPortGroup(profile, QStringLiteral("USER"), ComPortKeyPath(profile.MachineName));
+    MessageBox::setAutoAnswer(QMessageBox::Ok);
+
     const QByteArray program = FloodProgram();
     const qsizetype size = program.size();
-    const bool pacedOnly = app.arguments().contains(QStringLiteral("--paced-only"));
-    const double alone = ReceptionAloneSeconds(profile, QString::fromLatin1(program));
-    Bench::Figure("receive path alone, 10 MB without port, per CPU second (MB/s)", size / alone / 1e6, "-", 0,
-                  "MB/s", "-", true);
-    if (!pacedOnly) {
+    const QString stored = profile.SourcePath + QStringLiteral("/BENCH");
 
-        const CatResult cat = CatOverPty(program, env.path(QStringLiteral("cat.out")));
-        if (!cat.complete)
-            std::fprintf(stderr, "warning: cat did not copy everything\n");
+    const CatResult cat = CatOverPty(program, env.path(QStringLiteral("cat.out")));
+    if (!cat.complete)
+        std::fprintf(stderr, "warning: cat did not copy everything\n");
+    const double catRate = size / cat.seconds / 1e6;
 
-        // Flood: the machine writes as fast as the pseudo-terminal takes it.
-        PseudoTerminal pty;
-        pty.mapToComPort(1);
-        MakeBlocking(pty.masterFd());
-        ResetPeakResident();
-        const double residentBefore = ResidentBytes("VmRSS:");
-        double ingestSeconds = 0, ingestCpu = 0, storeSeconds = 0, peakGrowth = 0;
-        bool identical = false;
-        {
-            ReceivingProgram receiver(profile, TickClock::System());
-            const double cpuBefore = ThreadCpuSeconds();
-            QElapsedTimer timer;
-            timer.start();
-            std::thread writer(WriteAll, pty.masterFd(), std::cref(program), 0, 0);
-            RunUntil([&] { return receiver.Receiver.State().EndFound; }, 120000);
-            ingestSeconds = timer.nsecsElapsed() / 1e9;
-            ingestCpu = ThreadCpuSeconds() - cpuBefore;
-            writer.join();
-            // The end-wait of one second, then the program is stored.
-            RunUntil([&] { return !receiver.Receiver.State().Receiving; }, 10000);
-            storeSeconds = timer.nsecsElapsed() / 1e9 - ingestSeconds - 1.0;
-            peakGrowth = ResidentBytes("VmHWM:") - residentBefore;
-            QFile stored(profile.SourcePath + QStringLiteral("/BENCH"));
-            stored.open(QIODevice::ReadOnly);
-            const QByteArray content = stored.readAll();
-            identical = content.mid(content.indexOf('\n') + 1) == program.left(program.size() - 1);
-        }
-
-        const double ourRate = size / ingestSeconds / 1e6;
-        const double catRate = size / cat.seconds / 1e6;
-        Bench::Figure("receive 10 MB flood over a pty (MB/s)", ourRate, "cat over a pty", catRate, "MB/s",
-                      ">= 1/4 of cat", ourRate >= catRate / 4);
-        Bench::Figure("receive 10 MB flood, CPU (s)", ingestCpu, "cat over a pty", cat.cpuSeconds, "s", "-",
-                      true);
-        Bench::Figure("stored file identical to the flood (1 = yes)", identical ? 1 : 0, "-", 1, "", "= 1",
-                      identical);
-        Bench::Figure("store 10 MB after the end-wait (s)", storeSeconds, "-", 0, "s", "-", true);
-        Bench::Figure("memory growth receiving 10 MB (MB)", peakGrowth / 1e6, "program size", size / 1e6,
-                      "MB", "<= 3x program", peakGrowth <= 3.0 * size);
+    // The program: its main window with the serial component and the receive path.
+    {
+        std::unique_ptr<TMainApp> window;
+        const FloodResult flood = Flood(
+            program, stored, [&]() -> const ReceptionState & { return window->ReceptionStatus(); },
+            [&] {
+                window = std::make_unique<TMainApp>();
+                RunUntil([&] { return window->ComPort.Open(); }, 5000, 50);
+            });
+        const double rate = size / flood.seconds / 1e6;
+        Bench::Figure("main window receives a 10 MB flood over a pty (MB/s)", rate, "cat over a pty", catRate,
+                      "MB/s", ">= 1/4 of cat", rate >= catRate / 4);
+        Bench::Figure("main window, CPU for the 10 MB flood (s)", flood.cpuSeconds, "cat over a pty",
+                      cat.cpuSeconds, "s", "-", true);
+        Bench::Figure("stored file identical to the flood (1 = yes)", flood.identical, "-", 1, "", "= 1",
+                      flood.identical);
+        Bench::Figure("storing 10 MB after the end-wait (s)", flood.storeSeconds, "-", 0, "s", "-", true);
+        Bench::Figure("memory growth receiving 10 MB (MB)", flood.memoryGrowth / 1e6, "program size",
+                      size / 1e6, "MB", "<= 3x program", flood.memoryGrowth <= 3.0 * size);
     }
 
-    // Pace of a 115200-baud line: 11,520 bytes a second, in chunks of 10 ms.
+    // The same without the window, and the receive path without the port: where the time goes.
+    {
+        std::unique_ptr<ReceivingProgram> receiver;
+        const FloodResult flood = Flood(
+            program, stored, [&]() -> const ReceptionState & { return receiver->Receiver.State(); },
+            [&] { receiver = std::make_unique<ReceivingProgram>(profile, TickClock::System()); });
+        Bench::Figure("serial component and receive path without window, CPU for 10 MB (s)", flood.cpuSeconds,
+                      "cat over a pty", cat.cpuSeconds, "s", "-", true);
+        const double alone = ReceptionAloneSeconds(profile, QString::fromLatin1(program));
+        Bench::Figure("receive path alone, CPU for 10 MB (s)", alone, "-", 0, "s", "-", true);
+    }
+
+    // Pace of a 115200-baud line: 11,520 bytes a second, in chunks of 10 ms, for 5 s.
     {
         PseudoTerminal paced;
         paced.mapToComPort(1);
         MakeBlocking(paced.masterFd());
-        ReceivingProgram receiver(profile, TickClock::System());
+        TMainApp window;
+        RunUntil([&] { return window.ComPort.Open(); }, 5000, 50);
         const QByteArray part = program.left(11520 * 5);
         const double cpuBefore = ThreadCpuSeconds();
         QElapsedTimer timer;
@@ -336,7 +381,8 @@ int main(int argc, char *argv[])
         RunUntil([&] { return bool(done); }, 60000, 250);
         writer.join();
         const double share = (ThreadCpuSeconds() - cpuBefore) / (timer.nsecsElapsed() / 1e9) * 100;
-        Bench::Figure("CPU receiving at 115200 baud (% of a core)", share, "-", 0, "%", "< 2 %", share < 2);
+        Bench::Figure("main window, CPU receiving at 115200 baud (% of a core)", share, "-", 0, "%", "< 2 %",
+                      share < 2);
     }
     return 0;
 }
