@@ -45,6 +45,7 @@ TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent
     CreateProgramFiles();
     ConnectPortHandlers();
     ConnectReceiveHandlers();
+    ConnectSendHandlers();
 
     FormCreate();
     RestoreWindowState();

@@ -34,6 +34,7 @@ class TReplacelDialog;
 class TSortDialog;
 class TdlgExplorer;
 class TextFileEditor;
+class Transmission;
 
 // The main window: owns the profile of the current machine, the editor, the machine list,
 // the serial port, the timers and all transfer state. It lives from start to end; every
@@ -142,9 +143,23 @@ public slots:
     void sbStopClick();
     void TimerTimer();
 
+public:
+    // The send button and the machine list are enabled or disabled together.
+    void LockSendControls(bool enabled);
+    // A reception has started: a transmission stops after the line it is waiting on.
+    void StopTransmissionForReception();
+    // A reception restarts the wait of the send loop; the status timer shows it.
+    void RestartPacingForReception(int ticks);
+    // A machine's program request: the named file (a bare file name) is prepared and sent.
+    void AnswerRequest(const QString &fileName);
+
 private:
+    void ConnectSendHandlers();
+    void SwitchStatusTimer(bool on);
     // At shutdown: SendLast := SendIndex, so a running transmission ends after its current line.
     void StopTransmissionAtClose();
+    // The send queue, its state and the paced transmission (object name "Sender").
+    Transmission *Sender = nullptr;
 
     // ---- reception and requests (WendrixMainReceive.cpp, owner: receive) ----
 public slots:

@@ -27,15 +27,10 @@ public:
     }
 
     // A reception stops a transmission in progress at its next line.
-    void StopTransmission() override {}
+    void StopTransmission() override { Window.StopTransmissionForReception(); }
 
     // The send loop waits on the pacing countdown; the status display timer shows it.
-    void RestartPacingCountdown(int ticks) override
-    {
-        Q_UNUSED(ticks);
-        if (!Window.Timer.isActive())
-            Window.Timer.start();
-    }
+    void RestartPacingCountdown(int ticks) override { Window.RestartPacingForReception(ticks); }
 
     void SetSendButtonEnabled(bool enabled) override { Window.sbSendFile->setEnabled(enabled); }
 
@@ -46,7 +41,7 @@ public:
     }
 
     // The answer to a program request: the named file is sent.
-    void PrepareSend(const QString &fileName) override { Q_UNUSED(fileName); }
+    void PrepareSend(const QString &fileName) override { Window.AnswerRequest(fileName); }
 
 private:
     TMainApp &Window;

@@ -157,7 +157,6 @@ private slots:
     {
         QFETCH(QByteArray, request);
         QFETCH(QString, fileName);
-        QSKIP("the answer needs the send path in the window");
         WriteFile(Group(fileName), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         machine->write(request);
         const QByteArray expected = "%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%";
