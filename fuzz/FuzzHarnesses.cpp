@@ -6,9 +6,13 @@
 std::span<const FuzzHarness> FuzzHarnesses()
 {
     static const FuzzHarness harnesses[] = {
-        {"reception", FuzzReception},        {"extract_delimited", FuzzExtractDelimited},
-        {"received_name", FuzzReceivedName}, {"send_text", FuzzSendText},
-        {"send_file", FuzzSendFile},         {"renumbering", FuzzRenumbering},
+        {"reception", FuzzReception},
+        {"port_input", FuzzPortInput},
+        {"extract_delimited", FuzzExtractDelimited},
+        {"received_name", FuzzReceivedName},
+        {"send_text", FuzzSendText},
+        {"send_file", FuzzSendFile},
+        {"renumbering", FuzzRenumbering},
         {"settings", FuzzSettings},
     };
     return harnesses;

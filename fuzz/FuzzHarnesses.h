@@ -21,6 +21,7 @@ struct FuzzHarness
 std::span<const FuzzHarness> FuzzHarnesses();
 
 int FuzzReception(const uint8_t *data, size_t size);
+int FuzzPortInput(const uint8_t *data, size_t size);
 int FuzzExtractDelimited(const uint8_t *data, size_t size);
 int FuzzReceivedName(const uint8_t *data, size_t size);
 int FuzzSendText(const uint8_t *data, size_t size);

@@ -1,0 +1,94 @@
+// Harness for the serial component's input side without a port: any bytes, split into
+// chunks whose sizes come from the input, against up to four data triggers. However the
+// bytes arrive, the program must read every byte once, in order, hear of the same trigger
+// matches, and find each matched byte to be the last byte of its trigger's text.
+
+#include "FuzzHarnesses.h"
+#include "FuzzInput.h"
+#include "transfer/ComPortInput.h"
+
+#include <vector>
+
+namespace {
+
+struct TriggerText
+{
+    QByteArray text;
+    bool ignoreCase;
+};
+
+struct Reading
+{
+    QByteArray bytes;                   // everything read, in order
+    std::vector<qint64> matchPositions; // per Data event: position of the byte read
+    std::vector<ComTriggerHandle> matchHandles;
+};
+
+// Reads as the main window does: every announced byte at once, one byte per Data event.
+void Drain(ComPortInput &input, int threshold, Reading &reading, const std::vector<TriggerText> &triggers)
+{
+    for (;;) {
+        const ComPortInput::Event event = input.NextEvent(threshold);
+        if (event.kind == ComPortInput::Event::None)
+            return;
+        if (event.kind == ComPortInput::Event::Available) {
+            FuzzCheck(event.count > 0 && event.count <= input.Count(), "announced bytes that do not wait");
+            for (int i = 0; i < event.count; ++i)
+                reading.bytes.append(char(input.Take()));
+            continue;
+        }
+        FuzzCheck(input.Count() > 0, "a match announced with nothing to read");
+        const unsigned char byte = input.Take();
+        const TriggerText &trigger = triggers.at(event.handle - 1);
+        const unsigned char last = static_cast<unsigned char>(trigger.text.back());
+        const auto fold = [](unsigned char b) {
+            const QByteArray lower = Cp1252::Encode(QString(ComPortInput::Character(b)).toLower());
+            return lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : b;
+        };
+        FuzzCheck(trigger.ignoreCase ? fold(byte) == fold(last) : byte == last,
+                  "the byte read at a match is not the last byte of its text");
+        reading.matchPositions.push_back(reading.bytes.size());
+        reading.matchHandles.push_back(event.handle);
+        reading.bytes.append(char(byte));
+    }
+}
+
+} // namespace
+
+int FuzzPortInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in(data, size);
+    std::vector<TriggerText> triggers(in.InRange(1, 4));
+    for (TriggerText &t : triggers) {
+        t.text = in.Bytes(in.InRange(1, 3));
+        t.ignoreCase = in.Bool();
+    }
+    const int threshold = in.InRange(1, 4);
+    std::vector<int> chunks(in.InRange(1, 8));
+    for (int &chunk : chunks)
+        chunk = 1 + in.Byte() % 64;
+    const QByteArray payload = in.Rest();
+
+    Reading whole, chunked;
+    ComPortInput wholeInput, chunkedInput;
+    for (size_t i = 0; i < triggers.size(); ++i) {
+        wholeInput.AddTrigger(ComTriggerHandle(i + 1), triggers[i].text, triggers[i].ignoreCase);
+        chunkedInput.AddTrigger(ComTriggerHandle(i + 1), triggers[i].text, triggers[i].ignoreCase);
+    }
+    wholeInput.Append(payload);
+    Drain(wholeInput, threshold, whole, triggers);
+    qsizetype pos = 0;
+    for (size_t next = 0; pos < payload.size(); ++next) {
+        const QByteArray chunk = payload.mid(pos, chunks[next % chunks.size()]);
+        pos += chunk.size();
+        chunkedInput.Append(chunk);
+        Drain(chunkedInput, threshold, chunked, triggers);
+    }
+
+    FuzzCheck(wholeInput.Count() == chunkedInput.Count(), "chunks leave other bytes unannounced");
+    FuzzCheck(whole.bytes == payload.left(whole.bytes.size()), "bytes read out of order");
+    FuzzCheck(chunked.bytes == whole.bytes, "chunks change what is read");
+    FuzzCheck(chunked.matchPositions == whole.matchPositions && chunked.matchHandles == whole.matchHandles,
+              "chunks change the trigger matches");
+    return 0;
+}
