@@ -62,6 +62,16 @@ void WriteProgram(const QString &path)
     file.write(block);
 }
 
+// CPU time of this process (user and system): less disturbed than wall time when other
+// work shares the machine.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double Seconds(const QElapsedTimer &timer)
 {
     return timer.nsecsElapsed() / 1e9;
@@ -96,13 +106,15 @@ int main(int argc, char *argv[])
     const long before = ResidentKiB();
 
     timer.restart();
+    double cpu = CpuSeconds();
     if (!editor.LoadFile(path))
         return 1;
     editor.repaint(); // the first screen is part of opening
     const double openSeconds = Seconds(timer);
+    const double openCpu = CpuSeconds() - cpu;
     const long afterOpen = ResidentKiB();
-
     const int lines = editor.document().lineCount();
+
     const QString copy = dir.filePath(QStringLiteral("kopie.nc"));
     timer.restart();
     if (!editor.SaveFile(copy))
@@ -115,13 +127,28 @@ int main(int argc, char *argv[])
     const double closeSeconds = Seconds(timer);
     const long peak = PeakKiB();
 
+    // Replace all of a word that stands in nearly every line, as one undo step (it keeps
+    // the old lines for undo, so it comes after the memory figures).
+    editor.LoadFile(path);
+    editor.setReadOnly(false);
+    SearchOptions everywhere;
+    everywhere.wholeText = true;
+    everywhere.replaceAll = true;
+    timer.restart();
+    cpu = CpuSeconds();
+    const int replaced = editor.ReplaceText(QStringLiteral("G01"), QStringLiteral("G1"), everywhere);
+    const double replaceSeconds = Seconds(timer);
+    const double replaceCpu = CpuSeconds() - cpu;
+
     const double mb = bytes / 1e6;
     const double openMemory = (afterOpen - before) * 1024.0;
     const double peakMemory = (peak - before) * 1024.0;
     std::printf("file                 %.1f MB, %d lines (wc -l: %s)\n", mb, lines, wcLines.constData());
     std::printf("wc -l               %8.3f s\n", wcSeconds);
-    std::printf("editor open         %8.3f s   goal < 1 s   (%.0fx wc -l)\n", openSeconds,
-                openSeconds / wcSeconds);
+    std::printf("editor open         %8.3f s   goal < 1 s   (%.0fx wc -l; CPU %.3f s)\n", openSeconds,
+                openSeconds / wcSeconds, openCpu);
+    std::printf("replace all         %8.3f s   goal < 1 s   (%d replacements; CPU %.3f s)\n", replaceSeconds,
+                replaced, replaceCpu);
     std::printf("editor save         %8.3f s\n", saveSeconds);
     std::printf("editor close        %8.3f s\n", closeSeconds);
     std::printf("memory, open        %8.1f MB   %.2fx file   goal < 5x\n", openMemory / 1e6,
@@ -132,6 +159,8 @@ int main(int argc, char *argv[])
     std::printf("saved copy equal    %s\n", same ? "yes (same size)" : "NO: size differs");
     Bench::Figure(QStringLiteral("editor: open 20 MB program"), openSeconds, QStringLiteral("wc -l"),
                   wcSeconds, QStringLiteral("s"), QStringLiteral("< 1 s"), openSeconds < 1.0);
+    Bench::Figure(QStringLiteral("editor: replace all, 500,000 lines"), replaceSeconds, QStringLiteral("-"),
+                  0, QStringLiteral("s"), QStringLiteral("< 1 s"), replaceSeconds < 1.0);
     Bench::Figure(QStringLiteral("editor: save 20 MB program"), saveSeconds, QStringLiteral("wc -l"),
                   wcSeconds, QStringLiteral("s"), QStringLiteral("-"), same);
     Bench::Figure(QStringLiteral("editor: close 20 MB program"), closeSeconds, QStringLiteral("wc -l"),

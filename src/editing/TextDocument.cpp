@@ -155,6 +155,24 @@ bool TextDocument::replaceRange(TextPosition from, TextPosition to, const QStrin
     return true;
 }
 
+bool TextDocument::replaceLine(int index, QString text)
+{
+    if (text.size() > MaxLineLength) {
+        m_errorText = QCoreApplication::translate(
+                          "TextDocument", "Eine Zeile im Editor darf höchstens %L1 Zeichen lang sein.")
+                          .arg(MaxLineLength);
+        return false;
+    }
+    QString &line = m_lines[static_cast<size_t>(index)];
+    Edit edit{{index, 0}, {index, static_cast<int>(text.size())}, std::move(line), text};
+    line = std::move(text);
+    m_caret = clamp(m_caret);
+    m_anchor = clamp(m_anchor);
+    record(std::move(edit));
+    m_modified = true;
+    return true;
+}
+
 bool TextDocument::insertText(const QString &text)
 {
     return replaceRange(selectionStart(), selectionEnd(), text);

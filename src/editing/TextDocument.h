@@ -59,6 +59,9 @@ public:
     // Replaces the text between from and to (in any order) by text ("\n" separates lines)
     // and puts the caret, without selection, behind the inserted text.
     bool replaceRange(TextPosition from, TextPosition to, const QString &text);
+    // Replaces the whole text of one line by `text` (without line breaks), keeping the caret
+    // on a valid position. Cheaper than replaceRange for edits of many single lines.
+    bool replaceLine(int index, QString text);
     // Replaces the selection (or inserts at the caret).
     bool insertText(const QString &text);
     // Whether replaceRange would keep the limits; sets errorText() when not.

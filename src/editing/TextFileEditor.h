@@ -60,7 +60,8 @@ public:
     // The clipboard's plain text replaces the selection; nothing while read-only or closed.
     void PasteClipboard();
 
-    // Find and replace (see TextSearch.h); the view follows the selection.
+    // Find and replace (see TextSearch.h); the view follows the selection. A read-only or
+    // closed editor is never changed: ReplaceText then returns -1.
     bool SearchText(const QString &text, const SearchOptions &options);
     int ReplaceText(const QString &search, const QString &replacement, const SearchOptions &options);
     bool SelectionExists() const { return m_document.SelectionExists(); }

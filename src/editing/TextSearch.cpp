@@ -117,11 +117,12 @@ int ReplaceAll(TextDocument &document, const QString &text, const QString &repla
         }
         changed += QStringView(line).mid(copied);
         const qsizetype tail = line.size() - copied;
-        if (!document.replaceRange({l, 0}, {l, static_cast<int>(line.size())}, changed)) {
+        const int changedSize = static_cast<int>(changed.size());
+        if (!document.replaceLine(l, std::move(changed))) {
             document.endEditGroup();
             return ReplaceRefused;
         }
-        lastEnd = {l, static_cast<int>(changed.size() - tail)};
+        lastEnd = {l, static_cast<int>(changedSize - tail)};
         count += inLine;
     }
     document.endEditGroup();
