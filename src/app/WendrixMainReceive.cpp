@@ -4,7 +4,6 @@
 
 #include "app/WendrixMain.h"
 
-#include <QComboBox>
 #include <QToolButton>
 
 // What the receive path asks of the window, done with the window's port, send state and
@@ -34,11 +33,7 @@ public:
 
     void SetSendButtonEnabled(bool enabled) override { Window.sbSendFile->setEnabled(enabled); }
 
-    void LockSendControls(bool enabled) override
-    {
-        Window.sbSendFile->setEnabled(enabled);
-        Window.cbMaschine->setEnabled(enabled);
-    }
+    void LockSendControls(bool enabled) override { Window.LockSendControls(enabled); }
 
     // The answer to a program request: the named file is sent.
     void PrepareSend(const QString &fileName) override { Window.AnswerRequest(fileName); }

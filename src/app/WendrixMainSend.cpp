@@ -23,6 +23,8 @@ void TMainApp::ConnectSendHandlers()
     connect(Sender, &Transmission::LockSendControls, this, &TMainApp::LockSendControls);
     connect(Sender, &Transmission::EnableSendButton, sbSendFile, &QWidget::setEnabled);
     connect(Sender, &Transmission::ClearProgramName, edName, &QLineEdit::clear);
+    // The end of a transmission shows the program name of the last reception.
+    Sender->SetProgramNameSource([this] { return ReceptionStatus().ProgramName; });
     // The timer-trigger event serves the reception too; this connection takes the transmit
     // trigger only.
     connect(&ComPort, &TComPort::OnTriggerTimer, this, [this](TComPort::TriggerHandle handle) {
