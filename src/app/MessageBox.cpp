@@ -4,10 +4,12 @@
 
 #include <QPointer>
 
+#include <deque>
+
 namespace MessageBox {
 namespace {
 
-std::optional<QMessageBox::StandardButton> g_nextAnswer;
+std::deque<QMessageBox::StandardButton> g_nextAnswers;
 std::optional<QMessageBox::StandardButton> g_autoAnswer;
 QString g_lastText;
 int g_shown = 0;
@@ -17,9 +19,9 @@ QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const 
 {
     g_lastText = text;
     ++g_shown;
-    if (g_nextAnswer) {
-        const auto answer = *g_nextAnswer;
-        g_nextAnswer.reset();
+    if (!g_nextAnswers.empty()) {
+        const auto answer = g_nextAnswers.front();
+        g_nextAnswers.pop_front();
         return answer;
     }
     if (g_autoAnswer)
@@ -30,7 +32,8 @@ QMessageBox::StandardButton show(QWidget *parent, QMessageBox::Icon icon, const 
 
 } // namespace
 
-QMessageBox::StandardButton question(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton question(QWidget *parent, const QString &text,
+                                     QMessageBox::StandardButtons buttons)
 {
     return show(parent, QMessageBox::Question, text, buttons);
 }
@@ -51,9 +54,21 @@ void installApplicationErrorHandler(QWidget *parent)
     SetApplicationErrorHandler([owner](const QString &message) { error(owner.data(), message); });
 }
 
-void setNextAnswer(QMessageBox::StandardButton answer) { g_nextAnswer = answer; }
-void setAutoAnswer(std::optional<QMessageBox::StandardButton> answer) { g_autoAnswer = answer; }
-QString lastText() { return g_lastText; }
-int shownCount() { return g_shown; }
+void setNextAnswer(QMessageBox::StandardButton answer)
+{
+    g_nextAnswers.push_back(answer);
+}
+void setAutoAnswer(std::optional<QMessageBox::StandardButton> answer)
+{
+    g_autoAnswer = answer;
+}
+QString lastText()
+{
+    return g_lastText;
+}
+int shownCount()
+{
+    return g_shown;
+}
 
 } // namespace MessageBox

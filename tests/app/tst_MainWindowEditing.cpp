@@ -1,0 +1,204 @@
+#include "TestEnvironment.h"
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "editing/TextFileEditor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QStringList EditorLines(const TextFileEditor &editor)
+{
+    QStringList lines;
+    for (int i = 0; i < editor.document().lineCount(); ++i)
+        lines << editor.document().line(i);
+    return lines;
+}
+
+// Fills a modal dialog of the window as soon as it is shown, then presses one of its buttons.
+void AnswerDialog(QWidget &window, const QString &dialogName, const std::function<void(QDialog *)> &fill,
+                  const QString &button)
+{
+    QTimer::singleShot(0, &window, [&window, dialogName, fill, button] {
+        auto *dialog = window.findChild<QDialog *>(dialogName);
+        QVERIFY(dialog && dialog->isVisible());
+        fill(dialog);
+        dialog->findChild<QPushButton *>(button)->click();
+    });
+}
+
+void SetText(QDialog *dialog, const QString &field, const QString &text)
+{
+    dialog->findChild<QLineEdit *>(field)->setText(text);
+}
+
+} // namespace
+
+// Renumbering, find and replace and printing as the main window runs them.
+class TestMainWindowEditing : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<TMainApp> window;
+    TextFileEditor *editor = nullptr;
+
+    QString openProgram(const QByteArray &content, bool editable)
+    {
+        const QString path = QDir(window->Profile.SourcePath).filePath(QStringLiteral("O1000.nc"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(content);
+        file.close();
+        window->OpenProgram(path);
+        if (editable)
+            window->findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
+        return path;
+    }
+    void trigger(const char *action) { window->findChild<QAction *>(QLatin1String(action))->trigger(); }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        MessageBox::setAutoAnswer(QMessageBox::Ok); // no serial port here: answer its report
+        window = std::make_unique<TMainApp>();
+        MessageBox::setAutoAnswer(std::nullopt);
+        editor = window->findChild<TextFileEditor *>(QStringLiteral("Editor"));
+        QVERIFY(editor);
+    }
+    void cleanup()
+    {
+        window.reset();
+        env.reset();
+    }
+
+    void renumberSavesRewritesAndReopens()
+    {
+        const QString path = openProgram("%\r\nN5 G0 X0\r\n  N7   G1 X5  \r\nN20 M30\r\n", true);
+        QTest::keyClicks(editor, QStringLiteral("(A)")); // unsaved change at the start
+        trigger("smSortieren");
+        QCOMPARE(ReadFile(path), QByteArray("(A)%\r\nN0010 G0 X0\r\nN0020 G1 X5\r\nN0030 M30\r\n"));
+        QCOMPARE(window->CurrentFile(), path);
+        QVERIFY(editor->IsOpen() && editor->ReadOnly());
+        QCOMPARE(EditorLines(*editor).value(1), QStringLiteral("N0010 G0 X0"));
+
+        window->CloseProgram();
+        trigger("smSortieren"); // no program: nothing happens
+        QVERIFY(!editor->IsOpen());
+    }
+
+    void findAndFindAgain()
+    {
+        openProgram("G0 X10\r\nG1 x20\r\n", false);
+        AnswerDialog(
+            *window, "FindDialog", [](QDialog *d) { SetText(d, "Edit1", "x"); }, "BitBtn1");
+        trigger("Suchen");
+        QCOMPARE(editor->document().selectionStart(), (TextPosition{0, 3}));
+        QVERIFY(window->findChild<QAction *>(QStringLiteral("SucheWeiter"))->isEnabled());
+
+        trigger("SucheWeiter");
+        QCOMPARE(editor->document().selectionStart(), (TextPosition{1, 3}));
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        trigger("SucheWeiter");
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Suchwort 'x' nicht gefunden"));
+
+        // Cancelled: no search, no message.
+        AnswerDialog(
+            *window, "FindDialog", [](QDialog *d) { SetText(d, "Edit1", "Q"); }, "BitBtn2");
+        trigger("Suchen");
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+    }
+
+    void replaceOneByOneAsksForEach()
+    {
+        openProgram("X1 X2\r\nX3\r\n", true);
+        AnswerDialog(
+            *window, "ReplaceDialog",
+            [](QDialog *d) {
+                SetText(d, "Edit1", "x");
+                SetText(d, "Edit2", "Y");
+                d->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(true);
+            },
+            "Button1");
+        const int shown = MessageBox::shownCount();
+        for (auto answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok})
+            MessageBox::setNextAnswer(answer);
+        trigger("Ersetzen");
+        QCOMPARE(EditorLines(*editor), (QStringList{"Y1 X2", "Y3", ""}));
+        QCOMPARE(MessageBox::shownCount(), shown + 3); // the last Yes ends the run without a message
+    }
+
+    void replaceAllAndNothingFound()
+    {
+        openProgram("X1 X2\r\nX3\r\n", true);
+        const auto fill = [](QDialog *d) {
+            SetText(d, "Edit1", "X");
+            SetText(d, "Edit2", "Z");
+            d->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(true);
+        };
+        AnswerDialog(*window, "ReplaceDialog", fill, "Button2");
+        const int shown = MessageBox::shownCount();
+        trigger("Ersetzen");
+        QCOMPARE(EditorLines(*editor), (QStringList{"Z1 Z2", "Z3", ""}));
+        QCOMPARE(MessageBox::shownCount(), shown);
+
+        AnswerDialog(*window, "ReplaceDialog", fill, "Button2");
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        trigger("Ersetzen");
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Suchwort'X' nicht gefunden"));
+    }
+
+    void emptyEditorOpensNoDialog()
+    {
+        auto *findDialog = window->findChild<QDialog *>(QStringLiteral("FindDialog"));
+        bool shown = false;
+        QTimer::singleShot(0, window.get(), [&] {
+            shown = findDialog->isVisible();
+            findDialog->reject();
+        });
+        trigger("Suchen");
+        trigger("Ersetzen");
+        QCoreApplication::processEvents();
+        QVERIFY(!shown);
+        window->findChild<QMenu *>(QStringLiteral("mEditorRoot"))->aboutToShow();
+        QVERIFY(!window->findChild<QAction *>(QStringLiteral("SucheWeiter"))->isEnabled());
+    }
+
+    void printWithoutPrinterIsReported()
+    {
+        openProgram("%\r\nN10 G0\r\n", false);
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        window->findChild<QToolButton *>(QStringLiteral("sbPrint"))->click();
+        if (QPrinterInfo::defaultPrinter().isNull()) {
+            QCOMPARE(MessageBox::shownCount(), shown + 1);
+            QCOMPARE(MessageBox::lastText(), QStringLiteral("Es ist kein Standarddrucker eingerichtet."));
+        }
+    }
+};
+
+QTEST_MAIN(TestMainWindowEditing)
+#include "tst_MainWindowEditing.moc"
