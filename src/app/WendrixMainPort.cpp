@@ -113,6 +113,10 @@ void TMainApp::ComPortPortClose()
         SetStatusPanel(1, QStringLiteral("Schnittstelle COM%1 getrennt").arg(ComPort.ComNumber()));
         PortChecker.start();
     }
+    // A reception cut off by the closing port would never end: its end-wait trigger went
+    // with the port. End it now, so that the lines received so far are stored.
+    if (ReceptionStatus().Receiving)
+        ReceiveTriggerTimer();
 }
 
 void TMainApp::ClosePort()

@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(window->StatusPanel(2), QStringLiteral("  ...  WELLE2"));
     }
 
+    void pulledCableStoresWhatWasReceived()
+    {
+        machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\n");
+        QVERIFY(QTest::qWaitFor(
+            [&] { return window->ReceptionStatus().ProgramName == QStringLiteral("WELLE"); }));
+        machine->closeMaster();
+        QVERIFY(QTest::qWaitFor([&] { return !window->ComPort.Open(); }, 5000));
+        QVERIFY(!window->ReceptionStatus().Receiving);
+        const QByteArray stored = ReadFile(Source("WELLE"));
+        QVERIFY2(stored.endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\n"), stored.constData());
+    }
+
     void requestIsAnsweredFromTheGroupFolder_data()
     {
         QTest::addColumn<QByteArray>("request");
