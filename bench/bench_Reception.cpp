@@ -3,6 +3,7 @@
 // the same stream from a pseudo-terminal into a file. Also the CPU the receive path needs at
 // the pace of a 115200-baud line, and the memory it takes for 10 MB.
 #include "BenchSupport.h"
+#include "PortReceptionWiring.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "app/MessageBox.h"
@@ -173,34 +174,12 @@ public:
         Port.SetParity(ParityKind::None);
         Port.SetHWFlowOptions(0);
         Port.SetOpen(true);
-        Port.SetAvailThreshold(1);
-        NulTrigger = Port.RegisterTextTrigger(QString(QChar(0)), true);
-        CrTrigger = Port.RegisterTextTrigger(QStringLiteral("\r"), true);
-        LfTrigger = Port.RegisterTextTrigger(QStringLiteral("\n"), true);
-        StartCharTrigger = Port.RegisterTextTrigger(profile.StartChar, true);
-        ReceiveTrigger = Port.RegisterTimerTrigger();
-        QObject::connect(&Port, &TComPort::OnTriggerAvail, &Port, [this](int count) {
-            QString characters;
-            characters.reserve(count);
-            for (int i = 0; i < count; ++i)
-                characters.append(Port.ReadChar());
-            Receiver.Available(characters);
-        });
-        QObject::connect(&Port, &TComPort::OnTriggerData, &Port, [this](TComPort::TriggerHandle handle) {
-            const QChar c = Port.ReadChar();
-            if (handle == StartCharTrigger)
-                Receiver.StartCharArrived(c);
-            else if (handle == CrTrigger)
-                Receiver.CrArrived();
-            else if (handle == LfTrigger)
-                Receiver.LfArrived();
-            else if (handle == NulTrigger)
-                Receiver.NulArrived();
-        });
-        QObject::connect(&Port, &TComPort::OnTriggerTimer, &Port, [this](TComPort::TriggerHandle handle) {
-            if (handle == ReceiveTrigger)
-                Receiver.ReceiveTriggerFired();
-        });
+        const PortReceptionTriggers triggers = WirePortToReception(Port, Receiver, profile.StartChar);
+        NulTrigger = triggers.Nul;
+        CrTrigger = triggers.Cr;
+        LfTrigger = triggers.Lf;
+        StartCharTrigger = triggers.StartChar;
+        ReceiveTrigger = triggers.Receive;
     }
 
     void SetStatusPanel(int panel, const QString &text) override { Panels[panel] = text; }

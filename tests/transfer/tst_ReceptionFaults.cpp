@@ -3,6 +3,7 @@
 // characters inside a program, the cable pulled. Nothing received may be lost, and the event
 // loop keeps turning (the longest stall is printed: a figure, not a timed assertion).
 
+#include "PortReceptionWiring.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "library/ApplicationError.h"
@@ -30,36 +31,7 @@ class PortReception : public ReceptionHost
 public:
     PortReception(TComPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
     {
-        Port.SetAvailThreshold(1);
-        const TComPort::TriggerHandle nul = Port.RegisterTextTrigger(QString(QChar(0)), true);
-        const TComPort::TriggerHandle cr = Port.RegisterTextTrigger(QStringLiteral("\r"), true);
-        const TComPort::TriggerHandle lf = Port.RegisterTextTrigger(QStringLiteral("\n"), true);
-        const TComPort::TriggerHandle start = Port.RegisterTextTrigger(profile.StartChar, true);
-        ReceiveTrigger = Port.RegisterTimerTrigger();
-        QObject::connect(&Port, &TComPort::OnTriggerAvail, &Port, [this](int count) {
-            QString characters;
-            characters.reserve(count);
-            for (int i = 0; i < count; ++i)
-                characters.append(Port.ReadChar());
-            ReadCount += count;
-            Receiver.Available(characters);
-        });
-        QObject::connect(&Port, &TComPort::OnTriggerData, &Port, [=, this](TComPort::TriggerHandle handle) {
-            const QChar c = Port.ReadChar();
-            ++ReadCount;
-            if (handle == start)
-                Receiver.StartCharArrived(c);
-            else if (handle == cr)
-                Receiver.CrArrived();
-            else if (handle == lf)
-                Receiver.LfArrived();
-            else if (handle == nul)
-                Receiver.NulArrived();
-        });
-        QObject::connect(&Port, &TComPort::OnTriggerTimer, &Port, [this](TComPort::TriggerHandle handle) {
-            if (handle == ReceiveTrigger)
-                Receiver.ReceiveTriggerFired();
-        });
+        ReceiveTrigger = WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount).Receive;
     }
 
     void SetStatusPanel(int, const QString &) override {}

@@ -1,3 +1,4 @@
+#include "PortReceptionWiring.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "library/Cp1252.h"
@@ -30,36 +31,13 @@ public:
     PortReception(TComPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
     {
         Receiver.SetClock([] { return Moment; });
-        Port.SetAvailThreshold(1);
-        NulTrigger = Port.RegisterTextTrigger(QString(QChar(0)), true);
-        CrTrigger = Port.RegisterTextTrigger(QStringLiteral("\r"), true);
-        LfTrigger = Port.RegisterTextTrigger(QStringLiteral("\n"), true);
-        StartCharTrigger = Port.RegisterTextTrigger(profile.StartChar, true);
-        ReceiveTrigger = Port.RegisterTimerTrigger();
-        QObject::connect(&Port, &TComPort::OnTriggerAvail, &Port, [this](int count) {
-            QString characters;
-            characters.reserve(count);
-            for (int i = 0; i < count; ++i)
-                characters.append(Port.ReadChar());
-            ReadCount += count;
-            Receiver.Available(characters);
-        });
-        QObject::connect(&Port, &TComPort::OnTriggerData, &Port, [this](TComPort::TriggerHandle handle) {
-            const QChar c = Port.ReadChar();
-            ++ReadCount;
-            if (handle == StartCharTrigger)
-                Receiver.StartCharArrived(c);
-            else if (handle == CrTrigger)
-                Receiver.CrArrived();
-            else if (handle == LfTrigger)
-                Receiver.LfArrived();
-            else if (handle == NulTrigger)
-                Receiver.NulArrived();
-        });
-        QObject::connect(&Port, &TComPort::OnTriggerTimer, &Port, [this](TComPort::TriggerHandle handle) {
-            if (handle == ReceiveTrigger)
-                Receiver.ReceiveTriggerFired();
-        });
+        const PortReceptionTriggers triggers =
+            WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount);
+        NulTrigger = triggers.Nul;
+        CrTrigger = triggers.Cr;
+        LfTrigger = triggers.Lf;
+        StartCharTrigger = triggers.StartChar;
+        ReceiveTrigger = triggers.Receive;
     }
 
     void SetStatusPanel(int, const QString &) override {}
