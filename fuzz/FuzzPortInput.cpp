@@ -1,10 +1,11 @@
 // Harness for the serial component's input side without a port: any bytes, split into
 // chunks whose sizes come from the input, against up to four data triggers. However the
-// bytes arrive, the program must read every byte once, in order, hear of the same trigger
-// matches, and find each matched byte to be the last byte of its trigger's text.
+// bytes arrive, the program must read every byte once, in order, and hear of exactly the
+// matches a plain search of the whole stream finds.
 
 #include "FuzzHarnesses.h"
 #include "FuzzInput.h"
+#include "library/Cp1252.h"
 #include "transfer/ComPortInput.h"
 
 #include <vector>
@@ -16,6 +17,12 @@ struct TriggerText
     QByteArray text;
     bool ignoreCase;
 };
+
+unsigned char Fold(unsigned char b)
+{
+    const QByteArray lower = Cp1252::Encode(QString(ComPortInput::Character(b)).toLower());
+    return lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : b;
+}
 
 struct Reading
 {
@@ -33,23 +40,55 @@ void Drain(ComPortInput &input, int threshold, Reading &reading, const std::vect
             return;
         if (event.kind == ComPortInput::Event::Available) {
             FuzzCheck(event.count > 0 && event.count <= input.Count(), "announced bytes that do not wait");
-            for (int i = 0; i < event.count; ++i)
+            // Large announcements are read at once, as the main window reads them.
+            if (event.count > 1) {
+                reading.bytes.append(Cp1252::Encode(input.TakeText(event.count)));
+            } else {
                 reading.bytes.append(char(input.Take()));
+            }
             continue;
         }
         FuzzCheck(input.Count() > 0, "a match announced with nothing to read");
         const unsigned char byte = input.Take();
         const TriggerText &trigger = triggers.at(event.handle - 1);
         const unsigned char last = static_cast<unsigned char>(trigger.text.back());
-        const auto fold = [](unsigned char b) {
-            const QByteArray lower = Cp1252::Encode(QString(ComPortInput::Character(b)).toLower());
-            return lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : b;
-        };
-        FuzzCheck(trigger.ignoreCase ? fold(byte) == fold(last) : byte == last,
+        FuzzCheck(trigger.ignoreCase ? Fold(byte) == Fold(last) : byte == last,
                   "the byte read at a match is not the last byte of its text");
         reading.matchPositions.push_back(reading.bytes.size());
         reading.matchHandles.push_back(event.handle);
         reading.bytes.append(char(byte));
+    }
+}
+
+// The matches a plain search finds: each trigger's texts from left to right without overlap;
+// of the triggers ending on one byte only the first added is heard, since its handler reads
+// the byte.
+void ExpectedMatches(const QByteArray &payload, const std::vector<TriggerText> &triggers, Reading &expected)
+{
+    std::vector<qint64> earliestEnd(triggers.size());
+    for (size_t t = 0; t < triggers.size(); ++t)
+        earliestEnd[t] = triggers[t].text.size() - 1;
+    for (qint64 pos = 0; pos < payload.size(); ++pos) {
+        bool heard = false;
+        for (size_t t = 0; t < triggers.size(); ++t) {
+            const QByteArray &text = triggers[t].text;
+            if (pos < earliestEnd[t])
+                continue;
+            bool equal = true;
+            for (qsizetype k = 0; k < text.size() && equal; ++k) {
+                const auto a = static_cast<unsigned char>(payload.at(pos - text.size() + 1 + k));
+                const auto b = static_cast<unsigned char>(text.at(k));
+                equal = triggers[t].ignoreCase ? Fold(a) == Fold(b) : a == b;
+            }
+            if (!equal)
+                continue;
+            earliestEnd[t] = pos + text.size();
+            if (!heard) {
+                expected.matchPositions.push_back(pos);
+                expected.matchHandles.push_back(ComTriggerHandle(t + 1));
+                heard = true;
+            }
+        }
     }
 }
 
@@ -90,5 +129,9 @@ int FuzzPortInput(const uint8_t *data, size_t size)
     FuzzCheck(chunked.bytes == whole.bytes, "chunks change what is read");
     FuzzCheck(chunked.matchPositions == whole.matchPositions && chunked.matchHandles == whole.matchHandles,
               "chunks change the trigger matches");
+    Reading expected;
+    ExpectedMatches(payload, triggers, expected);
+    FuzzCheck(whole.matchPositions == expected.matchPositions && whole.matchHandles == expected.matchHandles,
+              "the matches differ from a plain search of the stream");
     return 0;
 }

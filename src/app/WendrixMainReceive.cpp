@@ -64,11 +64,7 @@ const ReceptionState &TMainApp::ReceptionStatus() const
 // `count` received characters wait: they go to the line being assembled.
 void TMainApp::ComPortTriggerAvail(int count)
 {
-    QString characters;
-    characters.reserve(count);
-    for (int i = 0; i < count; ++i)
-        characters.append(ComPort.ReadChar());
-    Receiver->Available(characters);
+    Receiver->Available(ComPort.ReadText(count));
 }
 
 // A data trigger has matched; its character is the next one to read.

@@ -394,6 +394,17 @@ QChar TComPort::ReadChar()
     return ComPortInput::Character(byte);
 }
 
+QString TComPort::ReadText(int count)
+{
+    RequireOpen();
+    if (m_input.Count() == 0)
+        throw ComPortError(QStringLiteral("Der Eingangspuffer ist leer."));
+    QString text = m_input.TakeText(count);
+    if (m_inputHeld && m_input.Count() <= BufferResume)
+        ReleaseInputHold();
+    return text;
+}
+
 void TComPort::ReleaseInputHold()
 {
     m_inputHeld = false;

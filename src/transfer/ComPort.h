@@ -119,6 +119,9 @@ public:
     void WriteText(const QString &text);
     // Takes the next received character out of the input buffer; throws when none waits.
     QChar ReadChar();
+    // Takes the next `count` received characters at once (fewer when fewer wait); throws
+    // when none waits.
+    QString ReadText(int count);
     // Received characters waiting to be read.
     int InputCount() const { return m_input.Count(); }
     // Bytes written but not yet on the line: held here, in Qt's buffer and in the driver's

@@ -44,19 +44,34 @@ void ComPortInput::AddTrigger(ComTriggerHandle handle, const QByteArray &text, b
     if (ignoreCase)
         for (char &c : folded)
             c = static_cast<char>(Tables().fold[static_cast<unsigned char>(c)]);
-    m_triggers.push_back({handle, folded, ignoreCase, 0});
+    m_triggers.push_back({handle, folded, ignoreCase, m_receivedPos + folded.size() - 1});
+    RebuildLastByteTable();
 }
 
 void ComPortInput::RemoveTrigger(ComTriggerHandle handle)
 {
     std::erase_if(m_triggers, [handle](const Trigger &t) { return t.handle == handle; });
     std::erase_if(m_hits, [handle](const Hit &h) { return h.handle == handle; });
+    RebuildLastByteTable();
 }
 
 bool ComPortInput::HasTrigger(ComTriggerHandle handle) const
 {
     return std::any_of(m_triggers.begin(), m_triggers.end(),
                        [handle](const Trigger &t) { return t.handle == handle; });
+}
+
+void ComPortInput::RebuildLastByteTable()
+{
+    std::fill(std::begin(m_endsTrigger), std::end(m_endsTrigger), false);
+    for (const Trigger &trigger : m_triggers) {
+        if (trigger.text.isEmpty())
+            continue;
+        const auto last = static_cast<unsigned char>(trigger.text.back());
+        for (int b = 0; b < 256; ++b)
+            if (b == last || (trigger.ignoreCase && Tables().fold[b] == last))
+                m_endsTrigger[b] = true;
+    }
 }
 
 void ComPortInput::Append(const QByteArray &bytes)
@@ -66,37 +81,50 @@ void ComPortInput::Append(const QByteArray &bytes)
         m_offset = 0;
     }
     m_bytes.append(bytes);
-    for (char c : bytes) {
-        m_history[m_historyEnd] = static_cast<unsigned char>(c);
-        m_historyEnd = (m_historyEnd + 1) % MaxTriggerText;
-        m_historyLength = std::min(m_historyLength + 1, int(MaxTriggerText));
-        const qint64 position = m_receivedPos++;
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (!m_endsTrigger[data[i]])
+            continue;
+        const qint64 position = m_receivedPos + i;
         for (Trigger &trigger : m_triggers) {
-            ++trigger.sinceMatch;
-            // Matches do not overlap: after a match the whole text must arrive anew.
-            if (trigger.text.isEmpty() || trigger.sinceMatch < trigger.text.size())
+            if (trigger.text.isEmpty() || position < trigger.earliestEnd || !EndsAt(trigger, data, i))
                 continue;
-            if (HistoryEndsWith(trigger)) {
-                m_hits.push_back({position, trigger.handle});
-                trigger.sinceMatch = 0;
-            }
+            m_hits.push_back({position, trigger.handle});
+            trigger.earliestEnd = position + trigger.text.size();
         }
     }
+    m_receivedPos += size;
+    KeepHistory(data, size);
 }
 
-bool ComPortInput::HistoryEndsWith(const Trigger &trigger) const
+bool ComPortInput::EndsAt(const Trigger &trigger, const unsigned char *data, qsizetype i) const
 {
-    const int n = int(trigger.text.size());
-    if (n > m_historyLength)
-        return false;
-    for (int i = 0; i < n; ++i) {
-        unsigned char byte = m_history[(m_historyEnd - n + i + MaxTriggerText) % MaxTriggerText];
+    const qsizetype n = trigger.text.size();
+    const auto &fold = Tables().fold;
+    // The text cannot reach further back than the bytes received since it was added, and
+    // those are all in `data` or in the history.
+    for (qsizetype back = 0; back < n; ++back) {
+        unsigned char byte = back <= i ? data[i - back] : m_history[m_historyLength - (back - i)];
         if (trigger.ignoreCase)
-            byte = Tables().fold[byte];
-        if (byte != static_cast<unsigned char>(trigger.text.at(i)))
+            byte = fold[byte];
+        if (byte != static_cast<unsigned char>(trigger.text.at(n - 1 - back)))
             return false;
     }
     return true;
+}
+
+void ComPortInput::KeepHistory(const unsigned char *data, qsizetype size)
+{
+    if (size >= MaxTriggerText) {
+        std::copy(data + size - MaxTriggerText, data + size, m_history);
+        m_historyLength = MaxTriggerText;
+        return;
+    }
+    const int keep = std::min(m_historyLength, int(MaxTriggerText - size));
+    std::copy(m_history + m_historyLength - keep, m_history + m_historyLength, m_history);
+    std::copy(data, data + size, m_history + keep);
+    m_historyLength = keep + int(size);
 }
 
 unsigned char ComPortInput::Take()
@@ -108,6 +136,24 @@ unsigned char ComPortInput::Take()
         m_offset = 0;
     }
     return byte;
+}
+
+QString ComPortInput::TakeText(int count)
+{
+    count = std::clamp(count, 0, Count());
+    QString text(count, Qt::Uninitialized);
+    const auto *from = reinterpret_cast<const unsigned char *>(m_bytes.constData() + m_offset);
+    QChar *to = text.data();
+    const auto &character = Tables().character;
+    for (int i = 0; i < count; ++i)
+        to[i] = character[from[i]];
+    m_offset += count;
+    m_readPos += count;
+    if (m_offset == m_bytes.size()) {
+        m_bytes.clear();
+        m_offset = 0;
+    }
+    return text;
 }
 
 ComPortInput::Event ComPortInput::NextEvent(int threshold)
@@ -142,5 +188,6 @@ void ComPortInput::Clear()
     m_readPos = m_receivedPos = m_announced = 0;
     m_triggers.clear();
     m_hits.clear();
-    m_historyLength = m_historyEnd = 0;
+    m_historyLength = 0;
+    RebuildLastByteTable();
 }

@@ -40,6 +40,8 @@ public:
     int Count() const { return int(m_receivedPos - m_readPos); }
     // Takes the next byte; Count() must be above 0.
     unsigned char Take();
+    // Takes the next `count` bytes (at most Count()) as code page 1252 characters.
+    QString TakeText(int count);
 
     // The next thing to tell the program, advancing past it. Trailing bytes with no trigger
     // are announced once at least `threshold` wait.
@@ -57,7 +59,9 @@ private:
         ComTriggerHandle handle;
         QByteArray text; // folded to lower case when ignoreCase
         bool ignoreCase;
-        qint64 sinceMatch; // bytes received since the last match (or since it was added)
+        // Matches do not overlap: the text can end here at the earliest, after it was added
+        // or after its last match.
+        qint64 earliestEnd;
     };
     struct Hit
     {
@@ -65,7 +69,10 @@ private:
         ComTriggerHandle handle;
     };
 
-    bool HistoryEndsWith(const Trigger &trigger) const;
+    void RebuildLastByteTable();
+    // Whether the trigger's text ends at byte `i` of the newly arrived `data`.
+    bool EndsAt(const Trigger &trigger, const unsigned char *data, qsizetype i) const;
+    void KeepHistory(const unsigned char *data, qsizetype size);
 
     QByteArray m_bytes; // waiting bytes start at m_offset
     qsizetype m_offset = 0;
@@ -74,8 +81,10 @@ private:
     qint64 m_announced = 0; // bytes before this position have been announced
     std::vector<Trigger> m_triggers;
     std::deque<Hit> m_hits;
-    // The latest bytes, for texts that arrive split over several reads.
+    // Bytes that end some trigger's text: any other byte is passed over at once.
+    bool m_endsTrigger[256] = {};
+    // The latest bytes before the newly arrived ones (oldest first), for texts that arrive
+    // split over several reads.
     unsigned char m_history[MaxTriggerText] = {};
     int m_historyLength = 0;
-    int m_historyEnd = 0; // ring position after the latest byte
 };

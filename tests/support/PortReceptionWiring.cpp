@@ -13,12 +13,9 @@ PortReceptionTriggers WirePortToReception(TComPort &port, Reception &receiver, c
     t.StartChar = port.RegisterTextTrigger(startChar, true);
     t.Receive = port.RegisterTimerTrigger();
     QObject::connect(&port, &TComPort::OnTriggerAvail, &port, [&port, &receiver, readCount](int count) {
-        QString characters;
-        characters.reserve(count);
-        for (int i = 0; i < count; ++i)
-            characters.append(port.ReadChar());
+        const QString characters = port.ReadText(count);
         if (readCount)
-            *readCount += count;
+            *readCount += characters.size();
         receiver.Available(characters);
     });
     QObject::connect(&port, &TComPort::OnTriggerData, &port,

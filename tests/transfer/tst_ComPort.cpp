@@ -24,8 +24,9 @@ public:
     explicit ReadingReceiver(TComPort &port) : m_port(port)
     {
         connect(&port, &TComPort::OnTriggerAvail, this, [this](int count) {
-            for (int i = 0; i < count; ++i)
-                text.append(m_port.ReadChar());
+            const QString read = m_port.ReadText(count);
+            QCOMPARE(read.size(), count);
+            text.append(read);
         });
         connect(&port, &TComPort::OnTriggerData, this, [this](Handle handle) {
             const QChar c = m_port.ReadChar();
@@ -209,6 +210,7 @@ void TestComPort::closedPortRefusesDataOperations()
     QCOMPARE(m_port->OutputFree(), TComPort::OutSize);
     QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QStringLiteral("N10")));
     QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadChar());
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadText(1));
     QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(1, 10, true));
     QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->RegisterTimerTrigger());
     m_port->UnregisterTrigger(1); // nothing to do, no error
@@ -390,13 +392,14 @@ void TestComPort::largeInputIsHeldAndResumedWithoutLoss()
     QTest::qWait(50);
     QCOMPARE(m_port->InputCount(), TComPort::BufferFull);
 
-    QByteArray read;
+    // Read partly at once (more asked than waits gives what waits), partly singly.
+    QByteArray read = Cp1252::Encode(m_port->ReadText(TComPort::BufferFull + 500));
+    QCOMPARE(read.size(), TComPort::BufferFull);
+    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadText(1));
     connect(m_port.get(), &TComPort::OnTriggerAvail, this, [&](int count) {
         for (int i = 0; i < count; ++i)
             read.append(char(m_port->ReadChar().unicode()));
     });
-    while (m_port->InputCount() > 0)
-        read.append(char(m_port->ReadChar().unicode()));
     m_pty->write(stream.mid(8000));
     QTRY_COMPARE(read.size(), stream.size());
     QCOMPARE(read, stream);
