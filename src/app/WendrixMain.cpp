@@ -37,6 +37,7 @@ TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent
     ImageList = {SendButtonPicture(0), SendButtonPicture(1)};
     Timer.setInterval(1000);
     PortChecker.setInterval(1000);
+    StatusRefresh.setSingleShot(true);
     HotKeyMgr = new GlobalHotKeys(this);
 
     BuildLayout();
@@ -189,12 +190,25 @@ void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
 
 void TMainApp::SetStatusPanel(int panel, const QString &text)
 {
-    StatusPanels.at(panel)->setText(text);
+    StatusTexts.at(panel) = text;
+    if (StatusRefresh.isActive())
+        return;
+    if (!SinceStatusShown.isValid() || SinceStatusShown.hasExpired(StatusRefreshMs))
+        ShowStatusTexts();
+    else
+        StatusRefresh.start(StatusRefreshMs - int(SinceStatusShown.elapsed()));
 }
 
 QString TMainApp::StatusPanel(int panel) const
 {
-    return StatusPanels.at(panel)->text();
+    return StatusTexts.at(panel);
+}
+
+void TMainApp::ShowStatusTexts()
+{
+    for (int i = 0; i < 3; ++i)
+        StatusPanels[i]->setText(StatusTexts[i]);
+    SinceStatusShown.start();
 }
 
 void TMainApp::SetSendGlyph(int index)

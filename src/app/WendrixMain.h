@@ -4,6 +4,7 @@
 #include "transfer/ComPort.h"
 #include "transfer/Reception.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTimer>
@@ -254,6 +255,15 @@ private:
     // Timers: Timer shows the start countdown (off at start), PortChecker opens the port.
     QTimer Timer;
     QTimer PortChecker;
+
+    // The status texts as set, and the panels that show them: a machine flooding the line
+    // changes them with every line, so the panels are repainted at most every
+    // StatusRefreshMs and otherwise show the latest texts when StatusRefresh runs out.
+    static constexpr int StatusRefreshMs = 50;
+    std::array<QString, 3> StatusTexts;
+    QTimer StatusRefresh;
+    QElapsedTimer SinceStatusShown;
+    void ShowStatusTexts();
 
     // Images 0 (plain) and 1 (program loaded) of the send button.
     std::array<QPixmap, 2> ImageList;

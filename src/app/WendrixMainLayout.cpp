@@ -284,5 +284,6 @@ void TMainApp::ConnectHandlers()
     // timers and hot keys
     connect(&Timer, &QTimer::timeout, this, &TMainApp::TimerTimer);
     connect(&PortChecker, &QTimer::timeout, this, &TMainApp::PortCheckerTimer);
+    connect(&StatusRefresh, &QTimer::timeout, this, &TMainApp::ShowStatusTexts);
     connect(HotKeyMgr, &GlobalHotKeys::hotKeyPressed, this, &TMainApp::HotKeyMGrHotKeyPressed);
 }

@@ -2,13 +2,15 @@
 
 #include "library/Cp1252.h"
 
+#include <algorithm>
+
 ReceivedLineList::ReceivedLineList() : m_encoder("windows-1252", QStringEncoder::Flag::Stateless) {}
 
 namespace {
 
 // Code page 1252 differs from Latin-1 only in the characters 0x80 to 0x9F and in what
-// stands for them; a line without those converts the fast way.
-bool IsLatin1Compatible(const QString &line)
+// stands for them; a line without those converts byte for byte.
+bool IsLatin1Compatible(QStringView line)
 {
     for (const QChar c : line) {
         const char16_t u = c.unicode();
@@ -22,10 +24,20 @@ bool IsLatin1Compatible(const QString &line)
 
 void ReceivedLineList::append(const QString &line)
 {
-    if (IsLatin1Compatible(line))
-        m_content.append(line.toLatin1());
-    else
+    // The block grows in large steps of its own: a long program is received line by line,
+    // and small reallocations of a block of megabytes would copy it again and again.
+    const qsizetype needed = m_content.size() + line.size() + 2;
+    if (needed > m_content.capacity())
+        m_content.reserve(std::max(needed, std::max<qsizetype>(2 * m_content.capacity(), 64 * 1024)));
+    if (IsLatin1Compatible(line)) {
+        const qsizetype at = m_content.size();
+        m_content.resize(at + line.size());
+        char *to = m_content.data() + at;
+        for (const QChar c : line)
+            *to++ = char(c.unicode());
+    } else {
         m_content.append(m_encoder.encode(line));
+    }
     m_content.append("\r\n", 2);
     ++m_count;
 }

@@ -44,14 +44,31 @@ void ExtractDelimited(QString &destination, const QString &text, const QString &
 
 ReceivedLineKind ClassifyReceivedLine(const QString &line)
 {
-    static const QString endMarks[] = {QStringLiteral("M30"), QStringLiteral("M17"), QStringLiteral("M2"),
-                                       QStringLiteral("$"), QStringLiteral("?")};
-    for (const QString &mark : endMarks)
-        if (line.contains(mark))
+    // One pass over the line, since every received line is classified: a program-end mark
+    // ("M30", "M17", "M2", "$", "?") anywhere makes it an end line; otherwise one of the
+    // address letters makes it a data line.
+    const auto at = [&line](qsizetype i) { return i < line.size() ? line.at(i).unicode() : u'\0'; };
+    bool data = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        switch (line.at(i).unicode()) {
+        case u'$':
+        case u'?':
             return ReceivedLineKind::ProgramEnd;
-    if (ContainsAnyOf(QStringLiteral("NGMXYZKIJLRST"), line))
-        return ReceivedLineKind::Data;
-    return ReceivedLineKind::Other;
+        case u'M':
+            if (at(i + 1) == u'2' || (at(i + 1) == u'3' && at(i + 2) == u'0') ||
+                (at(i + 1) == u'1' && at(i + 2) == u'7'))
+                return ReceivedLineKind::ProgramEnd;
+            data = true;
+            break;
+        case u'N': case u'G': case u'X': case u'Y': case u'Z': case u'K': case u'I':
+        case u'J': case u'L': case u'R': case u'S': case u'T':
+            data = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return data ? ReceivedLineKind::Data : ReceivedLineKind::Other;
 }
 
 QString ReceptionHeaderLine(const QDateTime &now)

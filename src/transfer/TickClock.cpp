@@ -109,8 +109,15 @@ TickAlarm::TickAlarm(const TickClock &clock, QObject *parent) : QObject(parent),
 
 void TickAlarm::ArmAt(qint32 tick)
 {
+    // Moved later while its timer runs, the alarm keeps the timer: it wakes at the earlier
+    // tick and Check() starts it anew for the later one. A countdown restarted with every
+    // received line so costs no timer restart.
+    const bool later = static_cast<qint32>(static_cast<quint32>(tick) - static_cast<quint32>(m_timerTick)) >= 0;
     m_tick = tick;
+    if (m_armed && m_timer.isActive() && later)
+        return;
     m_armed = true;
+    m_timerTick = tick;
     const int wait = m_clock.MsecsUntilReached(tick);
     if (wait >= 0)
         m_timer.start(wait);

@@ -105,6 +105,7 @@ private:
     const TickClock &m_clock;
     QTimer m_timer;
     qint32 m_tick = 0;
+    qint32 m_timerTick = 0; // the tick the running timer was started for
     bool m_armed = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -182,6 +183,21 @@ private slots:
         static const QRegularExpression line(
             R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \[A\] Protokoll beendet\r\n$)");
         QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
+    }
+
+    // Texts changed faster than the panels repaint are shown at once the first time, and the
+    // latest ones shortly after; what the program reads back is always the latest.
+    void statusPanelsShowTheLatestTexts()
+    {
+        TMainApp window;
+        QTest::qWait(2 * 50);
+        auto *detail = window.findChild<QLabel *>(QStringLiteral("StatusPanel2"));
+        QVERIFY(detail);
+        for (int line = 1; line <= 1000; ++line)
+            window.SetStatusPanel(2, QStringLiteral("N%1 G1 X5").arg(line * 10));
+        QCOMPARE(detail->text(), QStringLiteral("N10 G1 X5"));
+        QCOMPARE(window.StatusPanel(2), QStringLiteral("N10000 G1 X5"));
+        QTRY_COMPARE(detail->text(), QStringLiteral("N10000 G1 X5"));
     }
 
     void stateSurvivesCloseAndNewStart()

@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("M30") << "N100 M30" << end;
         QTest::newRow("M21 contains M2") << "N100 M21" << end;
         QTest::newRow("M17") << "M17" << end;
+        QTest::newRow("end mark after other M words") << "M3 M8 M30" << end;
+        QTest::newRow("cut-off marks at the line end") << "N10 M3" << data;
+        QTest::newRow("cut-off M1") << "M1" << data;
         QTest::newRow("dollar") << "$" << end;
         QTest::newRow("question mark in a comment") << "(PROGRAMM?)" << end;
         QTest::newRow("lower-case m30 is no end") << "N10 m30" << data;
