@@ -125,6 +125,7 @@ struct CatResult
 CatResult CatOverPty(const QByteArray &bytes, const QString &outPath)
 {
     CatResult result;
+    QFile::remove(outPath); // a copy left by an earlier run would look finished at once
     int master = -1, slave = -1;
     char name[256] = {};
     termios raw{};
@@ -303,30 +304,47 @@ int main(int argc, char *argv[])
     const qsizetype size = program.size();
     const QString stored = profile.SourcePath + QStringLiteral("/BENCH");
 
-    const CatResult cat = CatOverPty(program, env.path(QStringLiteral("cat.out")));
-    if (!cat.complete)
-        std::fprintf(stderr, "warning: cat did not copy everything\n");
+    // Rates on a pseudo-terminal vary from run to run; both sides get the best of three.
+    constexpr int Runs = 3;
+    CatResult cat;
+    for (int run = 0; run < Runs; ++run) {
+        const CatResult next = CatOverPty(program, env.path(QStringLiteral("cat.out")));
+        if (!next.complete)
+            std::fprintf(stderr, "warning: cat did not copy everything\n");
+        if (run == 0 || next.seconds < cat.seconds)
+            cat = next;
+    }
     const double catRate = size / cat.seconds / 1e6;
 
     // The program: its main window with the serial component and the receive path.
     {
         std::unique_ptr<TMainApp> window;
-        const FloodResult flood = Flood(
-            program, stored, [&]() -> const ReceptionState & { return window->ReceptionStatus(); },
-            [&] {
-                window = std::make_unique<TMainApp>();
-                RunUntil([&] { return window->ComPort.Open(); }, 5000, 50);
-            });
+        FloodResult flood, first;
+        bool identical = true;
+        for (int run = 0; run < Runs; ++run) {
+            const FloodResult next = Flood(
+                program, stored, [&]() -> const ReceptionState & { return window->ReceptionStatus(); },
+                [&] {
+                    window = std::make_unique<TMainApp>();
+                    RunUntil([&] { return window->ComPort.Open(); }, 5000, 50);
+                });
+            window.reset();
+            identical = identical && next.identical;
+            if (run == 0)
+                first = next;
+            if (run == 0 || next.seconds < flood.seconds)
+                flood = next;
+        }
         const double rate = size / flood.seconds / 1e6;
         Bench::Figure("main window receives a 10 MB flood over a pty (MB/s)", rate, "cat over a pty", catRate,
                       "MB/s", ">= 1/4 of cat", rate >= catRate / 4);
         Bench::Figure("main window, CPU for the 10 MB flood (s)", flood.cpuSeconds, "cat over a pty",
                       cat.cpuSeconds, "s", "-", true);
-        Bench::Figure("stored file identical to the flood (1 = yes)", flood.identical, "-", 1, "", "= 1",
-                      flood.identical);
+        Bench::Figure("stored file identical to the flood (1 = yes)", identical, "-", 1, "", "= 1", identical);
         Bench::Figure("storing 10 MB after the end-wait (s)", flood.storeSeconds, "-", 0, "s", "-", true);
-        Bench::Figure("memory growth receiving 10 MB (MB)", flood.memoryGrowth / 1e6, "program size",
-                      size / 1e6, "MB", "<= 3x program", flood.memoryGrowth <= 3.0 * size);
+        // Memory of the first run: nothing freed by an earlier reception is there to reuse.
+        Bench::Figure("memory growth receiving 10 MB (MB)", first.memoryGrowth / 1e6, "program size",
+                      size / 1e6, "MB", "<= 3x program", first.memoryGrowth <= 3.0 * size);
     }
 
     // The same without the window, and the receive path without the port: where the time goes.

@@ -277,9 +277,10 @@ void TComPort::ArmTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate
         throw ComPortError(QStringLiteral("Unbekannter Timer-Trigger %1.").arg(handle));
     if (ticks > 0)
         it->ticks = std::min(ticks, MaxCountdownTicks);
-    it->startTick = m_clock.Now();
+    const qint32 now = m_clock.Now();
+    it->startTick = now;
     it->active = activate;
-    RescheduleTimers();
+    RescheduleTimers(now);
 }
 
 void TComPort::UnregisterTrigger(TriggerHandle handle)
@@ -293,7 +294,11 @@ void TComPort::UnregisterTrigger(TriggerHandle handle)
 
 void TComPort::RescheduleTimers()
 {
-    const qint32 now = m_clock.Now();
+    RescheduleTimers(m_clock.Now());
+}
+
+void TComPort::RescheduleTimers(qint32 now)
+{
     bool any = false;
     qint32 soonest = 0;
     qint32 soonestWait = 0;

@@ -168,6 +168,7 @@ private:
     bool IsPseudoTerminal() const;
 
     void RescheduleTimers();
+    void RescheduleTimers(qint32 now);
     void FireTimers();
 
     void SerialError(QSerialPort::SerialPortError error);

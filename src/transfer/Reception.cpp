@@ -150,7 +150,7 @@ void Reception::CompleteLine()
         m_state.NcSearchPending = false;
     }
 
-    m_host.SetStatusPanel(2, NamesText("  ...   "));
+    m_host.SetStatusPanel(2, LineNamesText());
 
     switch (ClassifyReceivedLine(line)) {
     case ReceivedLineKind::ProgramEnd:
@@ -231,4 +231,15 @@ void Reception::Log(const QString &text, const QDateTime &now)
 QString Reception::NamesText(const char *separator) const
 {
     return m_state.NcName + QLatin1String(separator) + m_state.ProgramName;
+}
+
+const QString &Reception::LineNamesText()
+{
+    // Built anew only when a name has changed: it is shown for every received line.
+    if (m_lineNames.isNull() || m_lineNamesNc != m_state.NcName || m_lineNamesProgram != m_state.ProgramName) {
+        m_lineNamesNc = m_state.NcName;
+        m_lineNamesProgram = m_state.ProgramName;
+        m_lineNames = NamesText("  ...   ");
+    }
+    return m_lineNames;
 }

@@ -70,9 +70,12 @@ private:
     void StoreProgram();
     void Log(const QString &text, const QDateTime &now);
     QString NamesText(const char *separator) const;
+    const QString &LineNamesText();
 
     const MachineProfile &m_profile;
     ReceptionHost &m_host;
     ReceptionState m_state;
     std::function<QDateTime()> m_clock;
+    // The names text shown with each line, and the names it was built from.
+    QString m_lineNames, m_lineNamesNc, m_lineNamesProgram;
 };

@@ -31,14 +31,16 @@ void ReceivedLineList::append(const QString &line)
         m_content.reserve(std::max(needed, std::max<qsizetype>(2 * m_content.capacity(), 64 * 1024)));
     if (IsLatin1Compatible(line)) {
         const qsizetype at = m_content.size();
-        m_content.resize(at + line.size());
+        m_content.resize(at + line.size() + 2);
         char *to = m_content.data() + at;
         for (const QChar c : line)
             *to++ = char(c.unicode());
+        to[0] = '\r';
+        to[1] = '\n';
     } else {
         m_content.append(m_encoder.encode(line));
+        m_content.append("\r\n", 2);
     }
-    m_content.append("\r\n", 2);
     ++m_count;
 }
 
