@@ -366,6 +366,8 @@ int main(int argc, char *argv[])
         MakeBlocking(paced.masterFd());
         TMainApp window;
         RunUntil([&] { return window.ComPort.Open(); }, 5000, 50);
+        // What the earlier parts left to the event loop (deferred deletions) is done first.
+        RunUntil([] { return false; }, 300);
         const QByteArray part = program.left(11520 * 5);
         const double cpuBefore = ThreadCpuSeconds();
         QElapsedTimer timer;

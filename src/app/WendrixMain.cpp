@@ -191,12 +191,14 @@ void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
 void TMainApp::SetStatusPanel(int panel, const QString &text)
 {
     StatusTexts.at(panel) = text;
-    if (StatusRefresh.isActive())
+    if (StatusRefreshPending)
         return;
-    if (!SinceStatusShown.isValid() || SinceStatusShown.hasExpired(StatusRefreshMs))
+    if (!SinceStatusShown.isValid() || SinceStatusShown.hasExpired(StatusRefreshMs)) {
         ShowStatusTexts();
-    else
+    } else {
+        StatusRefreshPending = true;
         StatusRefresh.start(StatusRefreshMs - int(SinceStatusShown.elapsed()));
+    }
 }
 
 QString TMainApp::StatusPanel(int panel) const
@@ -206,6 +208,7 @@ QString TMainApp::StatusPanel(int panel) const
 
 void TMainApp::ShowStatusTexts()
 {
+    StatusRefreshPending = false;
     for (int i = 0; i < 3; ++i)
         StatusPanels[i]->setText(StatusTexts[i]);
     SinceStatusShown.start();

@@ -351,21 +351,28 @@ void TComPort::FireTimers()
 
 void TComPort::PullInput()
 {
-    if (!m_serial.isOpen() || m_lossPending)
-        return;
-    const qint64 room = BufferFull - InputCount();
-    if (room <= 0) {
-        // Leave the rest with Qt and the driver, whose flow control holds the machine.
-        if (!m_inputHeld && (m_hwFlow & HwUseDTR))
-            m_serial.setDataTerminalReady(false);
-        m_inputHeld = true;
-        return;
-    }
-    const QByteArray bytes = m_serial.read(room);
-    m_input.Append(bytes);
-    if (m_serial.bytesAvailable() > 0 && InputCount() >= BufferFull)
-        m_inputHeld = true;
-    DeliverInput();
+    ++m_pulling;
+    const auto done = qScopeGuard([this] { --m_pulling; });
+    // Takes what Qt holds as far as the input buffer has room, and delivers it. When the
+    // handlers have read enough to release the hold, the rest is taken at once rather than
+    // at another turn of the event loop.
+    do {
+        if (!m_serial.isOpen() || m_lossPending)
+            return;
+        const qint64 room = BufferFull - InputCount();
+        if (room <= 0) {
+            // Leave the rest with Qt and the driver, whose flow control holds the machine.
+            if (!m_inputHeld && (m_hwFlow & HwUseDTR))
+                m_serial.setDataTerminalReady(false);
+            m_inputHeld = true;
+            return;
+        }
+        const QByteArray bytes = m_serial.read(room);
+        m_input.Append(bytes);
+        if (m_serial.bytesAvailable() > 0 && InputCount() >= BufferFull)
+            m_inputHeld = true;
+        DeliverInput();
+    } while (!m_inputHeld && m_serial.isOpen() && m_serial.bytesAvailable() > 0);
 }
 
 void TComPort::DeliverInput()
@@ -416,7 +423,9 @@ void TComPort::ReleaseInputHold()
     if (m_hwFlow & HwUseDTR)
         m_serial.setDataTerminalReady(true);
     m_serial.clearError();
-    QMetaObject::invokeMethod(this, &TComPort::PullInput, Qt::QueuedConnection);
+    // Within PullInput the loop there takes the rest.
+    if (m_pulling == 0)
+        QMetaObject::invokeMethod(this, &TComPort::PullInput, Qt::QueuedConnection);
 }
 
 // ---- output ------------------------------------------------------------------------------

@@ -197,6 +197,7 @@ private:
     int m_availThreshold = 1;
     bool m_inputHeld = false; // input waits with Qt and the driver until the program reads
     bool m_delivering = false;
+    int m_pulling = 0; // PullInput runs (nested when a handler lets the event loop run)
 
     QByteArray m_output; // held back while DSR is required and low
     QTimer m_dsrPoll;

@@ -44,7 +44,8 @@ void ComPortInput::AddTrigger(ComTriggerHandle handle, const QByteArray &text, b
     if (ignoreCase)
         for (char &c : folded)
             c = static_cast<char>(Tables().fold[static_cast<unsigned char>(c)]);
-    m_triggers.push_back({handle, folded, ignoreCase, m_receivedPos + folded.size() - 1});
+    const auto last = folded.isEmpty() ? static_cast<unsigned char>(0) : static_cast<unsigned char>(folded.back());
+    m_triggers.push_back({handle, folded, ignoreCase, last, m_receivedPos + folded.size() - 1});
     RebuildLastByteTable();
 }
 
@@ -67,9 +68,8 @@ void ComPortInput::RebuildLastByteTable()
     for (const Trigger &trigger : m_triggers) {
         if (trigger.text.isEmpty())
             continue;
-        const auto last = static_cast<unsigned char>(trigger.text.back());
         for (int b = 0; b < 256; ++b)
-            if (b == last || (trigger.ignoreCase && Tables().fold[b] == last))
+            if (b == trigger.last || (trigger.ignoreCase && Tables().fold[b] == trigger.last))
                 m_endsTrigger[b] = true;
     }
 }
@@ -83,12 +83,15 @@ void ComPortInput::Append(const QByteArray &bytes)
     m_bytes.append(bytes);
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype size = bytes.size();
+    const auto &fold = Tables().fold;
     for (qsizetype i = 0; i < size; ++i) {
         if (!m_endsTrigger[data[i]])
             continue;
         const qint64 position = m_receivedPos + i;
         for (Trigger &trigger : m_triggers) {
-            if (trigger.text.isEmpty() || position < trigger.earliestEnd || !EndsAt(trigger, data, i))
+            const unsigned char byte = trigger.ignoreCase ? fold[data[i]] : data[i];
+            if (byte != trigger.last || trigger.text.isEmpty() || position < trigger.earliestEnd ||
+                (trigger.text.size() > 1 && !EndsAt(trigger, data, i)))
                 continue;
             m_hits.push_back({position, trigger.handle});
             trigger.earliestEnd = position + trigger.text.size();

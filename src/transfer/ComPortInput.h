@@ -59,6 +59,7 @@ private:
         ComTriggerHandle handle;
         QByteArray text; // folded to lower case when ignoreCase
         bool ignoreCase;
+        unsigned char last; // the last byte of text
         // Matches do not overlap: the text can end here at the earliest, after it was added
         // or after its last match.
         qint64 earliestEnd;

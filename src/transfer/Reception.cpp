@@ -10,19 +10,20 @@
 
 namespace {
 
-QString ControlName(LastControlKind kind)
+// Whether `name` (the line end the machine profile asks for) names the control character.
+bool IsControlName(LastControlKind kind, const QString &name)
 {
     switch (kind) {
     case LastControlKind::CRT:
-        return QStringLiteral("CRT");
+        return name == QLatin1String("CRT");
     case LastControlKind::LFD:
-        return QStringLiteral("LFD");
+        return name == QLatin1String("LFD");
     case LastControlKind::NUL:
-        return QStringLiteral("NUL");
+        return name == QLatin1String("NUL");
     case LastControlKind::None:
         break;
     }
-    return QString();
+    return false;
 }
 
 } // namespace
@@ -79,7 +80,7 @@ void Reception::LineEndArrived(LastControlKind kind)
 {
     // A doubled line end with nothing between completes one line only; the line end of the
     // other kind is ignored.
-    if (m_state.Receiving && m_state.LastControl != kind && ControlName(kind) == m_profile.ReceiveLineEndName)
+    if (m_state.Receiving && m_state.LastControl != kind && IsControlName(kind, m_profile.ReceiveLineEndName))
         CompleteLine();
     m_state.LastControl = kind;
 }

@@ -2,6 +2,8 @@
 
 #include "library/TextHelpers.h"
 
+#include <array>
+
 namespace {
 
 // Blanks and control characters, as a trim on received text removes them.
@@ -42,33 +44,46 @@ void ExtractDelimited(QString &destination, const QString &text, const QString &
         destination = TrimBlanksAndControls(rest.left(length));
 }
 
+namespace {
+
+// What a character means for the classification of a line.
+enum LineMark : unsigned char { NoMark = 0, EndMark = 1, MWord = 2, AddressLetter = 4 };
+
+constexpr std::array<unsigned char, 128> LineMarks = [] {
+    std::array<unsigned char, 128> marks{};
+    marks['$'] = marks['?'] = EndMark;
+    marks['M'] = MWord | AddressLetter;
+    for (char c : {'N', 'G', 'X', 'Y', 'Z', 'K', 'I', 'J', 'L', 'R', 'S', 'T'})
+        marks[static_cast<unsigned char>(c)] = AddressLetter;
+    return marks;
+}();
+
+} // namespace
+
 ReceivedLineKind ClassifyReceivedLine(const QString &line)
 {
     // One pass over the line, since every received line is classified: a program-end mark
     // ("M30", "M17", "M2", "$", "?") anywhere makes it an end line; otherwise one of the
     // address letters makes it a data line.
-    const auto at = [&line](qsizetype i) { return i < line.size() ? line.at(i).unicode() : u'\0'; };
-    bool data = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        switch (line.at(i).unicode()) {
-        case u'$':
-        case u'?':
+    const QChar *chars = line.constData();
+    const auto text = [chars](qsizetype i) { return chars[i].unicode(); };
+    const qsizetype size = line.size();
+    const auto at = [&](qsizetype i) { return i < size ? text(i) : u'\0'; };
+    unsigned char seen = NoMark;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (text(i) >= LineMarks.size())
+            continue;
+        const unsigned char mark = LineMarks[text(i)];
+        if (mark == NoMark)
+            continue;
+        if (mark & EndMark)
             return ReceivedLineKind::ProgramEnd;
-        case u'M':
-            if (at(i + 1) == u'2' || (at(i + 1) == u'3' && at(i + 2) == u'0') ||
-                (at(i + 1) == u'1' && at(i + 2) == u'7'))
-                return ReceivedLineKind::ProgramEnd;
-            data = true;
-            break;
-        case u'N': case u'G': case u'X': case u'Y': case u'Z': case u'K': case u'I':
-        case u'J': case u'L': case u'R': case u'S': case u'T':
-            data = true;
-            break;
-        default:
-            break;
-        }
+        if ((mark & MWord) && (at(i + 1) == u'2' || (at(i + 1) == u'3' && at(i + 2) == u'0') ||
+                               (at(i + 1) == u'1' && at(i + 2) == u'7')))
+            return ReceivedLineKind::ProgramEnd;
+        seen |= mark;
     }
-    return data ? ReceivedLineKind::Data : ReceivedLineKind::Other;
+    return seen & AddressLetter ? ReceivedLineKind::Data : ReceivedLineKind::Other;
 }
 
 QString ReceptionHeaderLine(const QDateTime &now)
