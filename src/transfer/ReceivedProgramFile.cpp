@@ -9,15 +9,17 @@ namespace {
 
 // Writes `content` to `path` through a temporary file that replaces the target only once
 // everything is on the disk. Returns the error text, empty on success.
-QString WriteAtomically(const QString &path, const QByteArray &content)
+QString WriteAtomically(const QString &path, const QList<QByteArray> &content)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    if (file.write(content) != content.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    for (const QByteArray &piece : content) {
+        if (file.write(piece) != piece.size()) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            return error;
+        }
     }
     // commit() does not see a failure of the last buffered bytes (a full disk): flushed
     // here, such a failure keeps the old file instead of putting an empty one in its place.
@@ -38,7 +40,7 @@ QString UnusedPath(const QDir &folder, const QString &name)
 } // namespace
 
 ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
-                                                const QByteArray &content, const QStringList &rescueFolders)
+                                                const QList<QByteArray> &content, const QStringList &rescueFolders)
 {
     ReceivedProgramStoreResult result;
     result.Path = QDir(folder).filePath(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -16,8 +17,14 @@ struct ReceivedProgramStoreResult
     QString RescuedPath; // where the program was kept instead; empty when nowhere
 };
 
+// `content` is written piece after piece.
 ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
-                                                const QByteArray &content, const QStringList &rescueFolders);
+                                                const QList<QByteArray> &content, const QStringList &rescueFolders);
+inline ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
+                                                       const QByteArray &content, const QStringList &rescueFolders)
+{
+    return StoreReceivedProgram(folder, name, QList<QByteArray>{content}, rescueFolders);
+}
 
 // The rescue folders for a machine whose logbook lies in `logPath`: that folder when it
 // exists, then a "Wendrix" folder in the user's data location, then the temporary folder.

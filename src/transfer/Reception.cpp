@@ -11,19 +11,25 @@
 namespace {
 
 // Whether `name` (the line end the machine profile asks for) names the control character.
+// Asked for every received line end, so compared in place.
 bool IsControlName(LastControlKind kind, const QString &name)
 {
+    const char *wanted = nullptr;
     switch (kind) {
     case LastControlKind::CRT:
-        return name == QLatin1String("CRT");
-    case LastControlKind::LFD:
-        return name == QLatin1String("LFD");
-    case LastControlKind::NUL:
-        return name == QLatin1String("NUL");
-    case LastControlKind::None:
+        wanted = "CRT";
         break;
+    case LastControlKind::LFD:
+        wanted = "LFD";
+        break;
+    case LastControlKind::NUL:
+        wanted = "NUL";
+        break;
+    case LastControlKind::None:
+        return false;
     }
-    return false;
+    return name.size() == 3 && name.at(0) == QLatin1Char(wanted[0]) && name.at(1) == QLatin1Char(wanted[1]) &&
+           name.at(2) == QLatin1Char(wanted[2]);
 }
 
 } // namespace
@@ -196,7 +202,7 @@ void Reception::ReceiveTriggerFired()
                                                 m_profile.FileTime, now);
         if (!m_state.ReceivedLines.isEmpty() && !m_state.ProgramName.isEmpty()) {
             const ReceivedProgramStoreResult result = StoreReceivedProgram(
-                m_profile.SourcePath, m_state.ProgramName, m_state.ReceivedLines.fileContent(),
+                m_profile.SourcePath, m_state.ProgramName, m_state.ReceivedLines.blocks(),
                 ReceptionRescueFolders(m_profile.LogPath));
             if (!result.Stored)
                 storeError = ReceivedProgramStoreMessage(result);

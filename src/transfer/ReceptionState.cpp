@@ -8,43 +8,60 @@ ReceivedLineList::ReceivedLineList() : m_encoder("windows-1252", QStringEncoder:
 
 void ReceivedLineList::append(const QString &line)
 {
-    // The block grows in large steps of its own: a long program is received line by line,
-    // and small reallocations of a block of megabytes would copy it again and again.
-    const qsizetype at = m_content.size();
-    const qsizetype needed = at + line.size() + 2;
-    if (needed > m_content.capacity())
-        m_content.reserve(std::max(needed, std::max<qsizetype>(2 * m_content.capacity(), 64 * 1024)));
+    const qsizetype needed = line.size() + 2; // at most: a line without 0x80 to 0x9F
+    if (m_blocks.isEmpty() || m_blocks.last().capacity() - m_blocks.last().size() < needed) {
+        m_blocks.append(QByteArray());
+        m_blocks.last().reserve(std::max(needed, BlockSize));
+    }
+    QByteArray &block = m_blocks.last();
+    const qsizetype at = block.size();
 
     // Code page 1252 differs from Latin-1 only in the characters 0x80 to 0x9F and in what
     // stands for them: a line without those is copied byte for byte.
-    m_content.resize(needed);
-    char *to = m_content.data() + at;
-    bool latin1 = true;
-    for (const QChar c : line) {
-        const char16_t u = c.unicode();
-        latin1 &= u <= 0xFF && (u < 0x80 || u >= 0xA0);
-        *to++ = char(u);
+    block.resize(at + needed);
+    char *to = block.data() + at;
+    const auto *from = reinterpret_cast<const char16_t *>(line.constData());
+    const qsizetype size = line.size();
+    unsigned outside = 0; // set when a character is above 0xFF or in 0x80 to 0x9F
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t u = from[i];
+        outside |= (u > 0xFF) | (char16_t(u - 0x80) < 0x20);
+        to[i] = char(u);
     }
-    if (!latin1) {
-        m_content.resize(at);
-        m_content.append(m_encoder.encode(line));
-        m_content.append("\r\n", 2);
+    if (outside) {
+        // Each character is one byte in code page 1252, or replaced by one.
+        const QByteArray encoded = m_encoder.encode(line);
+        block.resize(at);
+        block.append(encoded);
+        block.append("\r\n", 2);
     } else {
-        to[0] = '\r';
-        to[1] = '\n';
+        to[size] = '\r';
+        to[size + 1] = '\n';
     }
     ++m_count;
 }
 
 void ReceivedLineList::clear()
 {
-    m_content = QByteArray();
+    m_blocks.clear();
     m_count = 0;
+}
+
+QByteArray ReceivedLineList::fileContent() const
+{
+    QByteArray content;
+    qsizetype size = 0;
+    for (const QByteArray &block : m_blocks)
+        size += block.size();
+    content.reserve(size);
+    for (const QByteArray &block : m_blocks)
+        content.append(block);
+    return content;
 }
 
 QStringList ReceivedLineList::lines() const
 {
-    QStringList result = Cp1252::Decode(m_content).split(QStringLiteral("\r\n"));
+    QStringList result = Cp1252::Decode(fileContent()).split(QStringLiteral("\r\n"));
     result.removeLast(); // the text ends with a line end
     return result;
 }

@@ -1,26 +1,32 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringEncoder>
 #include <QStringList>
 
 // The lines of one reception as they go into the file: code page 1252 bytes, each line
-// followed by Cr Lf. Kept as one block so that a large program costs
-// little more memory than its own size.
+// followed by Cr Lf. Kept in blocks of BlockSize that are filled one after the other, so
+// that a large program costs little more memory than its own size and is never copied
+// while it grows.
 class ReceivedLineList
 {
 public:
+    static constexpr qsizetype BlockSize = 1024 * 1024;
+
     ReceivedLineList();
     void append(const QString &line);
     void clear();
     qsizetype count() const { return m_count; }
     bool isEmpty() const { return m_count == 0; }
-    const QByteArray &fileContent() const { return m_content; }
-    QStringList lines() const; // decoded, one entry per line
+    // The bytes of the file, in pieces to be written one after the other.
+    const QList<QByteArray> &blocks() const { return m_blocks; }
+    QByteArray fileContent() const; // the blocks joined
+    QStringList lines() const;      // decoded, one entry per line
 
 private:
-    QByteArray m_content;
+    QList<QByteArray> m_blocks;
     qsizetype m_count = 0;
     QStringEncoder m_encoder;
 };

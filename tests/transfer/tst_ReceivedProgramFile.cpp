@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
+#include "library/Cp1252.h"
 #include "transfer/ReceivedProgramFile.h"
+#include "transfer/ReceptionState.h"
 
 #include <QtTest>
 
@@ -32,6 +34,27 @@ private slots:
         QVERIFY(result.Stored);
         QCOMPARE(ReadFile(env.path("Quelle/WELLE2")), QByteArray("new\r\n"));
         QVERIFY(!QFileInfo::exists(env.path("rescue")));
+    }
+
+    // A program larger than one block of the line list, with code page 1252 characters on
+    // the lines where the blocks change, is stored byte for byte.
+    void programOfSeveralBlocksIsStoredWhole()
+    {
+        TestEnvironment env;
+        QDir().mkpath(env.path("Quelle"));
+        ReceivedLineList lines;
+        QByteArray expected;
+        for (int i = 0; expected.size() < 3 * ReceivedLineList::BlockSize; ++i) {
+            const QByteArray line = i % 1000 == 999 ? QByteArray("(\x80 \x96 \xe4 ") + QByteArray(i % 5000, 'x') + ")"
+                                                    : "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 97);
+            lines.append(Cp1252::Decode(line));
+            expected += line + "\r\n";
+        }
+        QVERIFY(lines.blocks().size() >= 3);
+        QCOMPARE(lines.fileContent(), expected);
+        const auto result = StoreReceivedProgram(env.path("Quelle"), "GROSS", lines.blocks(), {});
+        QVERIFY(result.Stored);
+        QCOMPARE(ReadFile(env.path("Quelle/GROSS")), expected);
     }
 
     void failedWriteGoesToTheRescueFolderWithoutReplacing()
