@@ -340,7 +340,8 @@ int main(int argc, char *argv[])
                       "MB/s", ">= 1/4 of cat", rate >= catRate / 4);
         Bench::Figure("main window, CPU for the 10 MB flood (s)", flood.cpuSeconds, "cat over a pty",
                       cat.cpuSeconds, "s", "-", true);
-        Bench::Figure("stored file identical to the flood (1 = yes)", identical, "-", 1, "", "= 1", identical);
+        Bench::Figure("stored file identical to the flood (1 = yes)", identical, "-", 1, "", "= 1",
+                      identical);
         Bench::Figure("storing 10 MB after the end-wait (s)", flood.storeSeconds, "-", 0, "s", "-", true);
         // Memory of the first run: nothing freed by an earlier reception is there to reuse.
         Bench::Figure("memory growth receiving 10 MB (MB)", first.memoryGrowth / 1e6, "program size",

@@ -46,8 +46,8 @@ void TMainApp::ConnectReceiveHandlers()
 {
     ReceiveHost = std::make_unique<ReceptionWindowHost>(*this);
     Receiver = std::make_unique<Reception>(Profile, *ReceiveHost);
-    connect(&ComPort, &TComPort::OnTriggerAvail, this, &TMainApp::ComPortTriggerAvail);
-    connect(&ComPort, &TComPort::OnTriggerData, this, &TMainApp::ComPortTriggerData);
+    ComPort.SetInputHandlers([this](int count) { ComPortTriggerAvail(count); },
+                             [this](TComPort::TriggerHandle handle) { ComPortTriggerData(handle); });
     // The timer-trigger event serves the send loop too; this connection takes the receive
     // countdown only.
     connect(&ComPort, &TComPort::OnTriggerTimer, this, [this](TComPort::TriggerHandle handle) {

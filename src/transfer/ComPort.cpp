@@ -387,12 +387,26 @@ void TComPort::DeliverInput()
     while (m_serial.isOpen()) {
         const ComPortInput::Event event = m_input.NextEvent(m_availThreshold);
         if (event.kind == ComPortInput::Event::Available)
-            Guarded([&] { emit OnTriggerAvail(event.count); });
+            Guarded([&] {
+                if (m_availHandler)
+                    m_availHandler(event.count);
+                emit OnTriggerAvail(event.count);
+            });
         else if (event.kind == ComPortInput::Event::Data)
-            Guarded([&] { emit OnTriggerData(event.handle); });
+            Guarded([&] {
+                if (m_dataHandler)
+                    m_dataHandler(event.handle);
+                emit OnTriggerData(event.handle);
+            });
         else
             break;
     }
+}
+
+void TComPort::SetInputHandlers(AvailHandler avail, DataHandler data)
+{
+    m_availHandler = std::move(avail);
+    m_dataHandler = std::move(data);
 }
 
 QChar TComPort::ReadChar()

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -136,6 +137,13 @@ public:
 
     const TickClock &Clock() const { return m_clock; }
 
+    // The program's own handlers of OnTriggerAvail and OnTriggerData, called directly and
+    // before the signals: these events come several times for every received line, and a
+    // direct call costs a fraction of a signal. Other listeners use the signals.
+    using AvailHandler = std::function<void(int count)>;
+    using DataHandler = std::function<void(TriggerHandle handle)>;
+    void SetInputHandlers(AvailHandler avail, DataHandler data);
+
 signals:
     void OnTriggerAvail(int count);
     void OnTriggerData(TComPort::TriggerHandle handle);
@@ -195,6 +203,8 @@ private:
 
     ComPortInput m_input;
     int m_availThreshold = 1;
+    AvailHandler m_availHandler;
+    DataHandler m_dataHandler;
     bool m_inputHeld = false; // input waits with Qt and the driver until the program reads
     bool m_delivering = false;
     int m_pulling = 0; // PullInput runs (nested when a handler lets the event loop run)

@@ -44,7 +44,8 @@ void ComPortInput::AddTrigger(ComTriggerHandle handle, const QByteArray &text, b
     if (ignoreCase)
         for (char &c : folded)
             c = static_cast<char>(Tables().fold[static_cast<unsigned char>(c)]);
-    const auto last = folded.isEmpty() ? static_cast<unsigned char>(0) : static_cast<unsigned char>(folded.back());
+    const auto last =
+        folded.isEmpty() ? static_cast<unsigned char>(0) : static_cast<unsigned char>(folded.back());
     m_triggers.push_back({handle, folded, ignoreCase, last, m_receivedPos + folded.size() - 1});
     RebuildLastByteTable();
 }

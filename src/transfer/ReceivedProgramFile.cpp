@@ -40,7 +40,8 @@ QString UnusedPath(const QDir &folder, const QString &name)
 } // namespace
 
 ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
-                                                const QList<QByteArray> &content, const QStringList &rescueFolders)
+                                                const QList<QByteArray> &content,
+                                                const QStringList &rescueFolders)
 {
     ReceivedProgramStoreResult result;
     result.Path = QDir(folder).filePath(name);

@@ -19,9 +19,11 @@ struct ReceivedProgramStoreResult
 
 // `content` is written piece after piece.
 ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
-                                                const QList<QByteArray> &content, const QStringList &rescueFolders);
+                                                const QList<QByteArray> &content,
+                                                const QStringList &rescueFolders);
 inline ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
-                                                       const QByteArray &content, const QStringList &rescueFolders)
+                                                       const QByteArray &content,
+                                                       const QStringList &rescueFolders)
 {
     return StoreReceivedProgram(folder, name, QList<QByteArray>{content}, rescueFolders);
 }

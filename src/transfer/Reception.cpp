@@ -243,7 +243,8 @@ QString Reception::NamesText(const char *separator) const
 const QString &Reception::LineNamesText()
 {
     // Built anew only when a name has changed: it is shown for every received line.
-    if (m_lineNames.isNull() || m_lineNamesNc != m_state.NcName || m_lineNamesProgram != m_state.ProgramName) {
+    if (m_lineNames.isNull() || m_lineNamesNc != m_state.NcName ||
+        m_lineNamesProgram != m_state.ProgramName) {
         m_lineNamesNc = m_state.NcName;
         m_lineNamesProgram = m_state.ProgramName;
         m_lineNames = NamesText("  ...   ");

@@ -112,7 +112,8 @@ void TickAlarm::ArmAt(qint32 tick)
     // Moved later while its timer runs, the alarm keeps the timer: it wakes at the earlier
     // tick and Check() starts it anew for the later one. A countdown restarted with every
     // received line so costs no timer restart.
-    const bool later = static_cast<qint32>(static_cast<quint32>(tick) - static_cast<quint32>(m_timerTick)) >= 0;
+    const bool later =
+        static_cast<qint32>(static_cast<quint32>(tick) - static_cast<quint32>(m_timerTick)) >= 0;
     m_tick = tick;
     if (m_armed && m_timer.isActive() && later)
         return;

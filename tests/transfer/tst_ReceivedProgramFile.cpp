@@ -45,8 +45,9 @@ private slots:
         ReceivedLineList lines;
         QByteArray expected;
         for (int i = 0; expected.size() < 3 * ReceivedLineList::BlockSize; ++i) {
-            const QByteArray line = i % 1000 == 999 ? QByteArray("(\x80 \x96 \xe4 ") + QByteArray(i % 5000, 'x') + ")"
-                                                    : "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 97);
+            const QByteArray line = i % 1000 == 999
+                                        ? QByteArray("(\x80 \x96 \xe4 ") + QByteArray(i % 5000, 'x') + ")"
+                                        : "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 97);
             lines.append(Cp1252::Decode(line));
             expected += line + "\r\n";
         }
