@@ -269,9 +269,10 @@ FloodResult Flood(const QByteArray &program, const QString &storedPath,
     result.seconds = timer.nsecsElapsed() / 1e9;
     result.cpuSeconds = ThreadCpuSeconds() - cpuBefore;
     writer.join();
-    // The end-wait of one second, then the program is stored.
+    // The end-wait of one second (counted in whole ticks), then the program is stored.
     RunUntil([&] { return !state().Receiving; }, 10000);
-    result.storeSeconds = timer.nsecsElapsed() / 1e9 - result.seconds - 1.0;
+    const double endWait = SecondsToTicks(1) * TickClock::TickMilliseconds / 1000.0;
+    result.storeSeconds = std::max(0.0, timer.nsecsElapsed() / 1e9 - result.seconds - endWait);
     result.memoryGrowth = ResidentBytes("VmHWM:") - residentBefore;
     QFile stored(storedPath);
     stored.open(QIODevice::ReadOnly);

@@ -159,6 +159,12 @@ void ProgramFiles::sbSaveClick()
             // was opened go with it instead of being dropped.
             if (Editor.document().isModified() && !Editor.SaveFile(NamedFile))
                 return;
+        } else if (!QFileInfo::exists(NamedFile)) {
+            // Not renamed, though nothing is in the way (the folder is gone, say): the text is
+            // written under the new name, and when that fails too it stays in the editor.
+            if (!Editor.SaveFile(NamedFile))
+                return;
+            QFile::remove(CurrentFile);
         } else if (MessageBox::question(m_window.dialogParent,
                                         QStringLiteral("Vorhandene Datei überschreiben?")) ==
                    QMessageBox::Yes) {
@@ -183,13 +189,16 @@ void ProgramFiles::smErstellenClick()
 {
     if (!edName.text().isEmpty() && !Editor.SaveFile(CurrentFile))
         return;
-    edName.setText(FileTimeStamp());
-    CurrentFile = BuildFilePath(m_profile.SourcePath, edName.text(), edFilter.text());
+    const QString name = FileTimeStamp();
+    const QString path = BuildFilePath(m_profile.SourcePath, name, edFilter.text());
     QString error;
-    if (!ProgramFile::Write(CurrentFile, ProgramFile::NewProgramTemplate(), &error)) {
+    if (!ProgramFile::Write(path, ProgramFile::NewProgramTemplate(), &error)) {
+        // Nothing was created: the name field and the current file stay as they were.
         ShowApplicationError(error);
         return;
     }
+    edName.setText(name);
+    CurrentFile = path;
     OpenProgram(CurrentFile);
 }
 

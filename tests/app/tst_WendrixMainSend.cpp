@@ -203,6 +203,37 @@ private slots:
         QCOMPARE(m_received, before);
         QCOMPARE(logbook().last(), QStringLiteral(" [A] Protokoll beendet"));
     }
+
+    // The cable is pulled in the middle of a transmission: the send ends with a message and
+    // the controls usable, the port is watched again, and once the machine is back the
+    // program can be sent anew.
+    void cablePulledMidTransmission()
+    {
+        const QByteArray program = "%\r\nN10 G0\r\nN20 G1\r\nN30 G1\r\nN40 M30\r\n";
+        writeProgram(QStringLiteral("TEIL.NC"), program);
+        m_app->Profile.AddName = false;
+        openProgram(QStringLiteral("TEIL.NC"));
+        control<QToolButton>("sbSendFile")->click();
+        runTicks(91 + 2 * 2);
+        QVERIFY(m_received.startsWith("%*\r\nN10 G0\r\n"));
+
+        m_machine->closeMaster();
+        QTRY_VERIFY(!m_app->ComPort.Open());
+        runTicks(20);
+        QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen"));
+        QVERIFY(control<QToolButton>("sbSendFile")->isEnabled());
+        QVERIFY(control<QComboBox>("cbMaschine")->isEnabled());
+        QVERIFY(!sender().State().Transmitting);
+
+        m_machine = std::make_unique<PseudoTerminal>();
+        m_machine->mapToComPort(1);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 3000);
+        m_received.clear();
+        openProgram(QStringLiteral("TEIL.NC"));
+        control<QToolButton>("sbSendFile")->click();
+        runTicks(91 + 6 * 2);
+        QCOMPARE(m_received, QByteArray("%*\r\nN10 G0\r\nN20 G1\r\nN30 G1\r\nN40 M30\r\n%"));
+    }
 };
 
 QTEST_MAIN(TestWendrixMainSend)

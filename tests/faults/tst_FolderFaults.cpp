@@ -1,0 +1,169 @@
+// Folders that vanish under the running main window: the source folder while a program is
+// saved, renumbered or created, the logbook folder while a program is received. The operator
+// gets a clear message, the program in the editor stays there, no file appears where the
+// folder was, and a received program is stored all the same.
+
+#include "PseudoTerminal.h"
+#include "TestEnvironment.h"
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "editing/TextFileEditor.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestFolderFaults : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<TMainApp> window;
+    TextFileEditor *editor = nullptr;
+
+    template <typename T> T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    void trigger(const char *action) { control<QAction>(action)->trigger(); }
+
+    // Opens a program for editing, types a change, then the source folder goes away.
+    QString editProgramAndLoseTheFolder()
+    {
+        const QString path = QDir(window->Profile.SourcePath).filePath(QStringLiteral("O1000.nc"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        file.write("%\r\nN5 G0 X0\r\nN20 M30\r\n");
+        file.close();
+        control<QLineEdit>("edName")->setText(QStringLiteral("O1000"));
+        control<QToolButton>("ButtonOffnen")->click();
+        if (window->CurrentFile() != path)
+            return QString();
+        control<QToolButton>("sbEdit")->click();
+        QTest::keyClicks(editor, QStringLiteral("(GEAENDERT)"));
+        QDir(window->Profile.SourcePath).removeRecursively();
+        return path;
+    }
+
+    // The message came, the changed program is still in the editor, and nothing was written
+    // where the folder was.
+    void verifyProgramKept(int boxesBefore)
+    {
+        QCOMPARE(MessageBox::shownCount(), boxesBefore + 1);
+        QVERIFY2(!MessageBox::lastText().isEmpty(), "an empty message");
+        QVERIFY(editor->IsOpen());
+        QCOMPARE(editor->document().line(0), QStringLiteral("(GEAENDERT)%"));
+        QVERIFY(!QDir(window->Profile.SourcePath).exists());
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        MessageBox::setAutoAnswer(QMessageBox::Ok); // no serial port in most rows: answer its report
+        window = std::make_unique<TMainApp>();
+        editor = window->findChild<TextFileEditor *>(QStringLiteral("Editor"));
+        QVERIFY(editor);
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        MessageBox::setAutoAnswer(std::nullopt);
+        env.reset();
+    }
+
+    void saving_data()
+    {
+        QTest::addColumn<QString>("name"); // in the name field when saving
+        QTest::newRow("same name") << "O1000";
+        QTest::newRow("new name") << "O2000";
+    }
+
+    void saving()
+    {
+        QFETCH(QString, name);
+        const QString path = editProgramAndLoseTheFolder();
+        QVERIFY(!path.isEmpty());
+        control<QLineEdit>("edName")->setText(name);
+        const int boxes = MessageBox::shownCount();
+        control<QToolButton>("sbSave")->click();
+        verifyProgramKept(boxes);
+        QCOMPARE(window->CurrentFile(), path);
+    }
+
+    void renumbering()
+    {
+        QVERIFY(!editProgramAndLoseTheFolder().isEmpty());
+        const int boxes = MessageBox::shownCount();
+        trigger("smSortieren");
+        verifyProgramKept(boxes);
+    }
+
+    // Creating saves the open program first; that fails, so nothing new is begun.
+    void creatingWithAProgramOpen()
+    {
+        const QString path = editProgramAndLoseTheFolder();
+        QVERIFY(!path.isEmpty());
+        const int boxes = MessageBox::shownCount();
+        trigger("smErstellen");
+        verifyProgramKept(boxes);
+        QCOMPARE(window->CurrentFile(), path);
+    }
+
+    // With no program open, the new program cannot be written: the message, and no name is
+    // left in the name field for a file that does not exist.
+    void creatingWithNothingOpen()
+    {
+        QDir(window->Profile.SourcePath).removeRecursively();
+        const int boxes = MessageBox::shownCount();
+        trigger("smErstellen");
+        QCOMPARE(MessageBox::shownCount(), boxes + 1);
+        QVERIFY(!editor->IsOpen());
+        QVERIFY(control<QLineEdit>("edName")->text().isEmpty());
+        QVERIFY(!QDir(window->Profile.SourcePath).exists());
+    }
+
+    // Without its logbook folder (here one of its own) the program receives and stores as
+    // usual; the logbook lines are lost without a word, as for any logbook that cannot be
+    // opened.
+    void receivingWithoutTheLogbookFolder()
+    {
+        window.reset();
+        PseudoTerminal machine;
+        QVERIFY(machine.isValid());
+        machine.mapToComPort(1);
+        window = std::make_unique<TMainApp>();
+        QTRY_VERIFY_WITH_TIMEOUT(window->ComPort.Open(), 3000);
+        window->Profile.ExitDelay = 1;
+        window->Profile.LogPath = env->path(QStringLiteral("Logbuch"));
+        window->Profile.LogbookFile = window->Profile.LogPath + QStringLiteral("/Standard.txt");
+        QVERIFY(QDir().mkpath(window->Profile.LogPath));
+        QVERIFY(QDir(window->Profile.LogPath).removeRecursively());
+        const int boxes = MessageBox::shownCount();
+
+        machine.write("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n%");
+        QTRY_VERIFY(window->ReceptionStatus().Receiving);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->ReceptionStatus().Receiving, 5000);
+        const QByteArray stored =
+            ReadFile(QDir(window->Profile.SourcePath).filePath(QStringLiteral("WELLE")));
+        QVERIFY2(stored.endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n"), stored.constData());
+        QCOMPARE(MessageBox::shownCount(), boxes);
+        QVERIFY(!QFileInfo::exists(window->Profile.LogbookFile));
+    }
+};
+
+QTEST_MAIN(TestFolderFaults)
+#include "tst_FolderFaults.moc"
