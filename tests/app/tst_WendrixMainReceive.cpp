@@ -161,7 +161,7 @@ private slots:
         QTest::addColumn<QByteArray>("request");
         QTest::addColumn<QString>("fileName");
         QTest::newRow("name in parentheses")
-            << QByteArray("%100\r\n(WELLE2)\r\nM30\r\n%\0\0\0", 27) << "WELLE2";
+            << QByteArray("%100\r\n(WELLE2)\r\nM30\r\n%") + QByteArray(3, '\0') << "WELLE2";
         QTest::newRow("coded name") << QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%") << "4711.NC2";
     }
 
