@@ -8,6 +8,7 @@
 #include "library/Cp1252.h"
 #include "transfer/ComPortInput.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,9 +125,14 @@ int FuzzPortInput(const uint8_t *data, size_t size)
         Drain(chunkedInput, threshold, chunked, triggers);
     }
 
-    FuzzCheck(wholeInput.Count() == chunkedInput.Count(), "chunks leave other bytes unannounced");
-    FuzzCheck(whole.bytes == payload.left(whole.bytes.size()), "bytes read out of order");
-    FuzzCheck(chunked.bytes == whole.bytes, "chunks change what is read");
+    // What is left unannounced is fewer bytes than the threshold; how many depends on how
+    // the bytes came. Read at the end, it completes the stream.
+    for (auto [input, reading] : {std::pair{&wholeInput, &whole}, std::pair{&chunkedInput, &chunked}}) {
+        FuzzCheck(input->Count() < threshold, "bytes of at least the threshold left unannounced");
+        reading->bytes.append(Cp1252::Encode(input->TakeText(input->Count())));
+    }
+    FuzzCheck(whole.bytes == payload, "bytes lost or read out of order");
+    FuzzCheck(chunked.bytes == payload, "chunks change what is read");
     FuzzCheck(chunked.matchPositions == whole.matchPositions && chunked.matchHandles == whole.matchHandles,
               "chunks change the trigger matches");
     Reading expected;
