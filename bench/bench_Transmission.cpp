@@ -13,6 +13,7 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -115,6 +116,16 @@ struct Rig
         file.write(bytes);
     }
 
+    // Runs the event loop until the port has written everything out (at most a second), and a
+    // little longer so that the machine has read it.
+    void drainOutput()
+    {
+        QDeadlineTimer deadline(1000);
+        while (port.OutputPending() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(100);
+    }
+
     // Runs the event loop until the transmission has ended or `limitMs` has passed.
     void runUntilDone(int limitMs)
     {
@@ -158,8 +169,11 @@ void Pacing(int lineDelay)
     rig.writeProgram(program);
     Machine machine(rig.pty.masterFd(), 0);
     rig.send.PrepareSend(QStringLiteral("BENCH.NC"));
-    rig.runUntilDone(200 * (lineDelay + 1) * 55 + 5000);
-    QThread::msleep(100);
+    // The start countdown, 200 lines at up to n+1 ticks each, and room to spare.
+    rig.runUntilDone(SecondsToTicks(rig.profile.StartDelay) * 55 + 200 * (lineDelay + 1) * 55 + 5000);
+    // The last line may still wait in the port's output when the transmission ends; the
+    // event loop writes it out.
+    rig.drainOutput();
     machine.stop();
 
     std::vector<double> intervals;
