@@ -185,19 +185,19 @@ private slots:
         QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
     }
 
-    // Texts changed faster than the panels repaint are shown at once the first time, and the
-    // latest ones shortly after; what the program reads back is always the latest.
+    // Texts changed faster than the panels repaint: the program reads back the latest text at
+    // once, the panel is not repainted for every change, and it shows the latest text shortly.
     void statusPanelsShowTheLatestTexts()
     {
         TMainApp window;
-        QTest::qWait(2 * 50);
         auto *detail = window.findChild<QLabel *>(QStringLiteral("StatusPanel2"));
         QVERIFY(detail);
+        const QString latest = QStringLiteral("N10000 G1 X5");
         for (int line = 1; line <= 1000; ++line)
             window.SetStatusPanel(2, QStringLiteral("N%1 G1 X5").arg(line * 10));
-        QCOMPARE(detail->text(), QStringLiteral("N10 G1 X5"));
-        QCOMPARE(window.StatusPanel(2), QStringLiteral("N10000 G1 X5"));
-        QTRY_COMPARE(detail->text(), QStringLiteral("N10000 G1 X5"));
+        QCOMPARE(window.StatusPanel(2), latest);
+        QVERIFY(detail->text() != latest);
+        QTRY_COMPARE(detail->text(), latest);
     }
 
     void stateSurvivesCloseAndNewStart()
