@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "editing/TextFileEditor.h"
@@ -20,13 +21,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 QStringList EditorLines(const TextFileEditor &editor)
 {

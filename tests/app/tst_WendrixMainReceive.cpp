@@ -1,5 +1,6 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/Cp1252.h"
@@ -14,19 +15,6 @@
 namespace {
 
 const QString UserRoot = QStringLiteral("USER");
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
 
 QStringList LogbookTexts(const QString &path)
 {

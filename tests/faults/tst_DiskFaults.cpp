@@ -4,6 +4,7 @@
 
 #include "SmallDisk.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "editing/ProgramFile.h"
 #include "editing/Renumbering.h"
 #include "library/ApplicationError.h"
@@ -14,19 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
-}
 
 const QByteArray GoodProgram("%\r\nN10 G0 X0\r\nN20 M30\r\n");
 

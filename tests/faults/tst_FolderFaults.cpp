@@ -5,6 +5,7 @@
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "editing/TextFileEditor.h"
@@ -17,16 +18,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 class TestFolderFaults : public QObject
 {

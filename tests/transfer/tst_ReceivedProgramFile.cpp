@@ -1,24 +1,10 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "library/Cp1252.h"
 #include "transfer/ReceivedProgramFile.h"
 #include "transfer/ReceptionState.h"
 
 #include <QtTest>
-
-namespace {
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-} // namespace
 
 class TestReceivedProgramFile : public QObject
 {

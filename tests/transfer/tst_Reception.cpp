@@ -1,5 +1,6 @@
 #include "ReceptionFeeder.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
@@ -13,12 +14,6 @@ namespace {
 
 const QDateTime Moment(QDate(2024, 12, 14), QTime(10, 58, 3));
 const QString Header = QStringLiteral("{---------------  14.12.24 10:58:03  ---------------}");
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

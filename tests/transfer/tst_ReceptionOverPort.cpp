@@ -1,6 +1,7 @@
 #include "PortReceptionWiring.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "transfer/ComPort.h"
@@ -15,12 +16,6 @@
 namespace {
 
 const QDateTime Moment(QDate(2024, 12, 14), QTime(10, 58, 3));
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 // The receive path on the real serial component, wired as the main window wires it: the
 // availability event reads every announced character, each data trigger reads its one
