@@ -191,12 +191,11 @@ void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
 void TMainApp::SetStatusPanel(int panel, const QString &text)
 {
     StatusTexts.at(panel) = text;
-    if (StatusRefreshPending)
+    if (StatusRefresh.isActive())
         return;
     if (!SinceStatusShown.isValid() || SinceStatusShown.hasExpired(StatusRefreshMs)) {
         ShowStatusTexts();
     } else {
-        StatusRefreshPending = true;
         StatusRefresh.start(StatusRefreshMs - int(SinceStatusShown.elapsed()));
     }
 }
@@ -208,7 +207,6 @@ QString TMainApp::StatusPanel(int panel) const
 
 void TMainApp::ShowStatusTexts()
 {
-    StatusRefreshPending = false;
     for (int i = 0; i < 3; ++i)
         StatusPanels[i]->setText(StatusTexts[i]);
     SinceStatusShown.start();

@@ -262,7 +262,6 @@ private:
     static constexpr int StatusRefreshMs = 50;
     std::array<QString, 3> StatusTexts;
     QTimer StatusRefresh;
-    bool StatusRefreshPending = false; // StatusRefresh runs
     QElapsedTimer SinceStatusShown;
     void ShowStatusTexts();
 
