@@ -66,15 +66,11 @@ QByteArray RenumberProgram(const QByteArray &program, const RenumberLayout &layo
             --last;
 
         if (first < last && data[first] == 'N') {
-            // The rest of the block behind the old N-word.
+            // The old N-word is "N" and the digits behind it; whatever follows is the rest
+            // of the block and is kept, with or without a blank before it ("N10G1 X5").
             qsizetype rest = first + 1;
-            const qsizetype blank = QByteArrayView(data + first, last - first).indexOf(' ');
-            if (blank >= 0) {
-                rest = first + blank + 1;
-            } else {
-                while (rest < last && IsDigit(data[rest]))
-                    ++rest;
-            }
+            while (rest < last && IsDigit(data[rest]))
+                ++rest;
             while (rest < last && IsTrimmed(data[rest]))
                 ++rest;
             out += NumberWord(number, layout, blanks);
@@ -96,7 +92,25 @@ bool RenumberFile(const QString &path, const RenumberLayout &layout, QString *er
         *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, in.errorString());
         return false;
     }
-    const QByteArray program = in.readAll();
+    return RenumberFile(in, path, layout, error);
+}
+
+bool RenumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error)
+{
+    // A read that fails part-way gives only the start of the program: written back, it would
+    // cut the program off, so nothing is written then.
+    QByteArray program;
+    char buffer[1 << 16];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0) {
+            *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, in.errorString());
+            return false;
+        }
+        if (got == 0)
+            break;
+        program.append(buffer, got);
+    }
     in.close();
 
     QSaveFile out(path);

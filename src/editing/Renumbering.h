@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QIODevice;
 struct MachineProfile;
 
 // The five settings that lay out renewed block numbers.
@@ -20,11 +21,15 @@ struct RenumberLayout
 // Renews the block numbers of a program held as code page 1252 bytes (lines end at Cr Lf,
 // Lf or Cr). Every line is trimmed of characters of code 32 and below at both ends; a line
 // that then starts with a capital "N" gets "N" + the next number + the blanks + the rest of
-// its block, where the old N-word ends at its first blank, or, in a compact block such as
-// "N10G1X5", after its digits. The numbering runs on across lines without an N-word.
-// The result has Cr Lf after every line, the last one included.
+// its block. The old N-word is the "N" and the digits right behind it, whatever follows:
+// "N10G1 X5" and "N10<tab>G1 X5" both become "N0010 G1 X5", so no word of the block is ever
+// lost. The numbering runs on across lines without an N-word. The result has Cr Lf after
+// every line, the last one included.
 QByteArray RenumberProgram(const QByteArray &program, const RenumberLayout &layout);
 
 // Reads the file, renumbers it and writes it back atomically. On failure returns false and
-// sets `error` to a message for the user; the file is then left as it was.
+// sets `error` to a message for the user; the file is then left as it was. A read that fails
+// part-way writes nothing.
 bool RenumberFile(const QString &path, const RenumberLayout &layout, QString *error);
+// The same, reading the program from `in` (open for reading) and writing it to `path`.
+bool RenumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error);

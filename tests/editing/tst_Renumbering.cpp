@@ -5,6 +5,41 @@
 
 Q_DECLARE_METATYPE(RenumberLayout)
 
+namespace {
+
+// A source that hands out the start of a program and then fails, as a disk with a bad
+// sector does part-way through a file.
+class FailingSource : public QIODevice
+{
+public:
+    FailingSource(QByteArray data, qint64 failAt) : m_data(std::move(data)), m_failAt(failAt)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        if (m_pos >= m_failAt) {
+            setErrorString(QStringLiteral("Eingabe-/Ausgabefehler"));
+            return -1;
+        }
+        const qint64 n = std::min({max, m_failAt - m_pos, qint64(m_data.size()) - m_pos});
+        memcpy(out, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+    bool isSequential() const override { return true; }
+
+private:
+    QByteArray m_data;
+    qint64 m_failAt;
+    qint64 m_pos = 0;
+};
+
+} // namespace
+
 class TestRenumbering : public QObject
 {
     Q_OBJECT
@@ -43,6 +78,23 @@ private slots:
         QTest::newRow("compact block keeps its words")
             << QByteArray("N10G1X5\r\nN0010\r\nN7\tG1\r\n") << defaults
             << QByteArray("N0010 G1X5\r\nN0020 \r\nN0030 G1\r\n");
+        // The old N-word ends behind its digits, whatever follows: no word of the block is lost.
+        QTest::newRow("compact word behind the number")
+            << QByteArray("N10G1 X5\r\n") << defaults << QByteArray("N0010 G1 X5\r\n");
+        QTest::newRow("tab behind the number") << QByteArray("N10\tG1\r\nN20\t\t G2 X1\r\n") << defaults
+                                               << QByteArray("N0010 G1\r\nN0020 G2 X1\r\n");
+        QTest::newRow("compact block of several words")
+            << QByteArray("N10X5Y2\r\nN20G1X5Y2F100 M3\r\n") << defaults
+            << QByteArray("N0010 X5Y2\r\nN0020 G1X5Y2F100 M3\r\n");
+        QTest::newRow("N without digits keeps what follows")
+            << QByteArray("NX5 Y2\r\nN\r\nN.5 G1\r\n") << defaults
+            << QByteArray("N0010 X5 Y2\r\nN0020 \r\nN0030 .5 G1\r\n");
+        QTest::newRow("comment and lines without N")
+            << QByteArray("(N10 G1 KOMMENTAR)\r\nG0 X0 N5\r\nn10G1\r\nN20 G1 (N30)\r\n") << defaults
+            << QByteArray("(N10 G1 KOMMENTAR)\r\nG0 X0 N5\r\nn10G1\r\nN0010 G1 (N30)\r\n");
+        QTest::newRow("compact, no blanks after the number")
+            << QByteArray("N10G1X5\r\nN20 G2\r\n") << RenumberLayout{1, 1, 2, true, 0}
+            << QByteArray("N01G1X5\r\nN02G2\r\n");
         QTest::newRow("template") << QByteArray("%\r\nN0010 \r\nN0020 M30\r\n")
                                   << RenumberLayout{1, 1, 3, true, 1}
                                   << QByteArray("%\r\nN001 \r\nN002 M30\r\n");
@@ -76,6 +128,26 @@ private slots:
         QVERIFY(!RenumberFile(env.path("missing.nc"), RenumberLayout(), &error));
         QVERIFY(error.contains("missing.nc"));
         QVERIFY(!QFile::exists(env.path("missing.nc")));
+    }
+
+    // A read that fails part-way must not write the start of the program over the whole.
+    void readErrorPartWayWritesNothing()
+    {
+        TestEnvironment env;
+        const QString path = env.path("O2000.nc");
+        const QByteArray stored("%\r\nN5 G0 X0\r\nN7 G1 X5\r\nN9 M30\r\n");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(stored);
+        f.close();
+
+        FailingSource source(stored, 12);
+        QString error;
+        QVERIFY(!RenumberFile(source, path, RenumberLayout(), &error));
+        QVERIFY(error.contains("O2000.nc"));
+        QVERIFY(error.contains("gelesen"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), stored);
     }
 };
 
