@@ -76,7 +76,7 @@ protected:
         case 3:
             return m_files->lastModified(left) < m_files->lastModified(right);
         default:
-            return QString::compare(left.data().toString(), right.data().toString(), Qt::CaseInsensitive) < 0;
+            return ExplorerNameLess(left.data().toString(), right.data().toString());
         }
     }
 

@@ -78,11 +78,34 @@ private slots:
         QCOMPARE(filter->text(), QStringLiteral("nc"));
         QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
         QCOMPARE(dialog.statusPanel(0), QStringLiteral("3"));
+        // An empty field admits every file: received programs, stored without an extension,
+        // are found with an empty extension field.
         name->setText(QString());
-        QCOMPARE(dialog.listedFiles(), QStringList());
-        QCOMPARE(dialog.statusPanel(0), QStringLiteral("0"));
+        QCOMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
+        QCOMPARE(dialog.statusPanel(0), QStringLiteral("3"));
+        filter->setText(QString());
+        QTRY_COMPARE(dialog.listedFiles(),
+                     (QStringList{"AB12.NC", "AB12.nc", "AB12X.nc", "P1.txt", "X.cnc"}));
         name->setText(QStringLiteral("*"));
-        QCOMPARE(dialog.listedFiles().size(), 3);
+        QCOMPARE(dialog.listedFiles().size(), 5);
+        dialog.reject();
+    }
+
+    // Numbers in names sort by their value; files without an extension are listed too.
+    void naturalOrderWithReceivedPrograms()
+    {
+        for (const char *name : {"P10.nc", "P2.nc", "O0010_WELLE", "O9_WELLE"})
+            put(QString::fromLatin1(name));
+        TdlgExplorer dialog;
+        dialog.ExplorerFolder = m_source;
+        dialog.ExplorerFileName = m_source + "/*.nc";
+        activate(dialog);
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "P2.nc", "P10.nc", "X.cnc"}));
+        dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QString());
+        dialog.findChild<QLineEdit *>(QStringLiteral("edFilter"))->setText(QString());
+        QTRY_COMPARE(dialog.listedFiles(),
+                     (QStringList{"AB12.NC", "AB12.nc", "AB12X.nc", "O9_WELLE", "O0010_WELLE", "P1.txt",
+                                  "P2.nc", "P10.nc", "X.cnc"}));
         dialog.reject();
     }
 
