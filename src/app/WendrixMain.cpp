@@ -7,6 +7,7 @@
 #include "app/WindowStateStore.h"
 #include "editing/CncSortierungDialog.h"
 #include "editing/FindUnit.h"
+#include "editing/ProgramFiles.h"
 #include "editing/ReplaceUnit.h"
 #include "library/ApplicationError.h"
 #include "library/Logbook.h"
@@ -148,9 +149,14 @@ void TMainApp::closeEvent(QCloseEvent *event)
 }
 
 // The close sequence: a running transmission ends after its current line (it is not waited
-// for), the port is closed and the logbook gets its last line. Closing is always allowed.
+// for), the port is closed and the logbook gets its last line. Closing is allowed unless the
+// user cancels at the question about unsaved edits.
 void TMainApp::FormCloseQuery(bool &canClose)
 {
+    if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
+        canClose = false;
+        return;
+    }
     StopTransmissionAtClose();
     ClosePort();
     AppendToLogbook(Profile.LogbookFile, LogbookLine(LogText::ProtocolEnd));
@@ -180,12 +186,23 @@ void TMainApp::Version1Click()
     ComAbout->exec();
 }
 
+// The hot keys act whichever program has the focus, so edits are never saved by them
+// without a question: Ja saves and goes on, Nein goes on with the program as stored.
 void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
 {
-    if (keyCode == Qt::Key_F1)
-        smSendenClick();
-    else if (keyCode == Qt::Key_F2)
-        smSortierenClick();
+    if (keyCode != Qt::Key_F1 && keyCode != Qt::Key_F2)
+        return;
+    const ProgramFiles::EditsOutcome edits = Files->askToSaveEdits();
+    if (edits == ProgramFiles::EditsOutcome::Cancelled)
+        return;
+    if (keyCode == Qt::Key_F2) {
+        renumberShownProgram(edits == ProgramFiles::EditsOutcome::Unmodified);
+        return;
+    }
+    // The send saves the editor's text first: without the edits it is the stored text.
+    if (edits == ProgramFiles::EditsOutcome::Dropped)
+        OpenProgram(CurrentFile());
+    smSendenClick();
 }
 
 void TMainApp::SetStatusPanel(int panel, const QString &text)

@@ -208,7 +208,14 @@ public slots:
     void smBackupClick();
     void mBrowserClick();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The "*" of unsaved edits before the program's name (name field, window title).
+    void showModifiedMarks();
+    void placeModifiedMark();
+    QLabel *edNameModified = nullptr;
     // Editor options from the check marks (activation step 2).
     void ApplyEditorOptions();
     // The file commands with their choosers (the simple browser, the file selection window).
@@ -246,6 +253,10 @@ public slots:
     void sbPrintClick();
 
 private:
+    // Renumbers the program in the editor; saveFirst writes the editor's text to its file
+    // before (the menu command), otherwise the file is renumbered as stored.
+    void renumberShownProgram(bool saveFirst);
+
     // ---- state ----
     // Mirrors the check mark of "Einfacher Browser"; chooses the program picker.
     bool UseSimpleBrowser = true;

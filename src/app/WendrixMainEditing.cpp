@@ -16,12 +16,17 @@
 
 void TMainApp::smSortierenClick()
 {
+    renumberShownProgram(true);
+}
+
+void TMainApp::renumberShownProgram(bool saveFirst)
+{
     if (!Editor->IsOpen() || CurrentFile().isEmpty())
         return;
     const QString path = CurrentFile();
     // The renumbering works on the file: store the editor's text first (the file as it was
     // becomes the backup when backups are on).
-    if (!SaveFile(path))
+    if (saveFirst && !SaveFile(path))
         return;
     QString error;
     if (!RenumberFile(path, RenumberLayout::FromProfile(Profile), &error)) {
@@ -62,6 +67,17 @@ void TMainApp::ErsetzenClick()
     const int result = ReplacelDialog->exec();
     if (result != QDialog::Accepted && result != TReplacelDialog::ReplaceAllResult)
         return;
+    // A read-only program is never changed: rather than report a word that is there as not
+    // found, offer to release it for editing as the edit button does.
+    if (Editor->ReadOnly()) {
+        if (MessageBox::question(
+                this, QStringLiteral("Das Programm ist schreibgeschützt. Zum Bearbeiten freigeben?")) !=
+            QMessageBox::Yes)
+            return;
+        sbEditClick();
+        if (Editor->ReadOnly())
+            return;
+    }
     SearchOptions options = ReplacelDialog->options();
     options.replaceAll = result == TReplacelDialog::ReplaceAllResult;
     const QString search = ReplacelDialog->searchText();

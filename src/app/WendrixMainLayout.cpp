@@ -45,6 +45,8 @@ QToolButton *FlatButton(QWidget *parent, const char *name, const QString &hint, 
 {
     auto *button = Named(new QToolButton(parent), name);
     button->setAutoRaise(true);
+    // Flat buttons take no keyboard focus: Space after a Tab must never start a send.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(40, 40);
     button->setIconSize(QSize(32, 32));
     button->setToolTip(hint);

@@ -6,6 +6,7 @@
 #include "app/MachineListInput.h"
 #include "app/MessageBox.h"
 #include "editing/CncSortierungDialog.h"
+#include "editing/ProgramFiles.h"
 #include "library/ApplicationError.h"
 #include "library/MachineSelection.h"
 #include "library/ProfileStore.h"
@@ -30,6 +31,10 @@ void TMainApp::cbMaschineChange()
     if (!problem.isEmpty()) {
         SetStatusPanel(1, QStringLiteral("Ungültiger Maschinenname"));
         SetStatusPanel(2, problem);
+        return;
+    }
+    if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
+        MachineList->SetText(Profile.MachineName); // the machine stays
         return;
     }
     CloseProgram();

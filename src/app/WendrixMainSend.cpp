@@ -57,9 +57,12 @@ void TMainApp::smSendenClick()
     sbSendFileClick();
 }
 
-// Empties the status bar and the editor; a transmission or reception goes on.
+// Empties the status bar and the editor; a transmission or reception goes on. Unsaved edits
+// are asked about first; a cancel leaves everything as it was.
 void TMainApp::sbStopClick()
 {
+    if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
+        return;
     for (int panel = 0; panel < 3; ++panel)
         SetStatusPanel(panel, QString());
     CloseProgram();

@@ -14,12 +14,19 @@
 
 namespace {
 
-// The save dialog of "Speichern": Qt's own dialog in its detail view; it does not ask
-// before replacing a file.
-QString ChooseSaveFile(QWidget *parent, const QString &fileName, const QString &defaultExt)
+// The save dialog of "Speichern": Qt's own dialog in its detail view, in German, starting in
+// the machine's source folder; it does not ask before replacing a file.
+QString ChooseSaveFile(QWidget *parent, const QString &startFolder, const QString &fileName,
+                       const QString &defaultExt)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, QStringLiteral("Speichern unter"), startFolder);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Speichern"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setViewMode(QFileDialog::Detail);
@@ -50,8 +57,8 @@ ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLin
     : QObject(parent), m_profile(profile), Editor(editor), edName(name), edFilter(filter),
       m_window(std::move(window))
 {
-    chooseSaveFile = [this](const QString &fileName, const QString &defaultExt) {
-        return ChooseSaveFile(m_window.dialogParent, fileName, defaultExt);
+    chooseSaveFile = [this](const QString &startFolder, const QString &fileName, const QString &defaultExt) {
+        return ChooseSaveFile(m_window.dialogParent, startFolder, fileName, defaultExt);
     };
 }
 
@@ -106,6 +113,28 @@ void ProgramFiles::CloseProgram()
     showClosed();
 }
 
+QString ProgramFiles::ProgramName() const
+{
+    return QFileInfo(CurrentFile).fileName();
+}
+
+ProgramFiles::EditsOutcome ProgramFiles::askToSaveEdits()
+{
+    if (!Editor.IsOpen() || !Editor.isModified())
+        return EditsOutcome::Unmodified;
+    const auto answer = MessageBox::question(m_window.dialogParent,
+                                             QStringLiteral("Änderungen an %1 speichern?").arg(ProgramName()),
+                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    switch (answer) {
+    case QMessageBox::Yes:
+        return Editor.SaveFile(CurrentFile) ? EditsOutcome::Saved : EditsOutcome::Cancelled;
+    case QMessageBox::No:
+        return EditsOutcome::Dropped;
+    default:
+        return EditsOutcome::Cancelled;
+    }
+}
+
 void ProgramFiles::ButtonOffnenClick()
 {
     const QString typed = edName.text();
@@ -116,7 +145,8 @@ void ProgramFiles::ButtonOffnenClick()
     const bool pattern = name.contains(QLatin1Char('*'));
     const QString direct = BuildFilePath(m_profile.SourcePath, name, ext);
     if (!pattern && QFileInfo(direct).isFile()) {
-        OpenProgram(direct);
+        if (askToSaveEdits() != EditsOutcome::Cancelled)
+            OpenProgram(direct);
         return;
     }
 
@@ -130,7 +160,8 @@ void ProgramFiles::ButtonOffnenClick()
         if (!chosen.isEmpty())
             ExplorerFileName = chosen;
     }
-    if (chosen.isEmpty())
+    // Asked only now, so that a cancelled choice asks nothing.
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || askToSaveEdits() == EditsOutcome::Cancelled)
         return;
     edName.setText(FileNameWithoutExt(chosen));
     edFilter.setText(ExtensionWithoutDot(chosen));
@@ -141,7 +172,7 @@ void ProgramFiles::sbSichernClick()
 {
     if (!Editor.IsOpen() || !chooseSaveFile)
         return;
-    const QString chosen = chooseSaveFile(edName.text(), edFilter.text());
+    const QString chosen = chooseSaveFile(m_profile.SourcePath, edName.text(), edFilter.text());
     if (chosen.isEmpty())
         return;
     if (Editor.SaveFile(chosen))
@@ -150,6 +181,12 @@ void ProgramFiles::sbSichernClick()
 
 void ProgramFiles::sbSaveClick()
 {
+    if (Editor.IsOpen() && edName.text().trimmed().isEmpty()) {
+        // The name fields would give a hidden file ".nc" in the source folder.
+        MessageBox::error(m_window.dialogParent,
+                          QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
+        return;
+    }
     if (Editor.IsOpen()) {
         if (SameFile(NamedFile, CurrentFile)) {
             if (!Editor.SaveFile(CurrentFile))
@@ -171,6 +208,8 @@ void ProgramFiles::sbSaveClick()
             if (!Editor.SaveFile(NamedFile))
                 return;
             QFile::remove(CurrentFile);
+        } else {
+            return; // not stored: the program and its edits stay in the editor
         }
     }
     CloseProgram();
@@ -187,7 +226,12 @@ void ProgramFiles::sbEditClick()
 
 void ProgramFiles::smErstellenClick()
 {
-    if (!edName.text().isEmpty() && !Editor.SaveFile(CurrentFile))
+    // Edits are saved or dropped as the user answers; an unmodified program is written back
+    // as before.
+    const EditsOutcome edits = askToSaveEdits();
+    if (edits == EditsOutcome::Cancelled)
+        return;
+    if (edits == EditsOutcome::Unmodified && !edName.text().isEmpty() && !Editor.SaveFile(CurrentFile))
         return;
     const QString name = FileTimeStamp();
     const QString path = BuildFilePath(m_profile.SourcePath, name, edFilter.text());
@@ -204,7 +248,7 @@ void ProgramFiles::smErstellenClick()
 
 void ProgramFiles::mDelFileClick()
 {
-    if (edName.text().isEmpty())
+    if (edName.text().isEmpty() || askToSaveEdits() == EditsOutcome::Cancelled)
         return;
     if (MessageBox::question(m_window.dialogParent, QStringLiteral("Vorhandene Datei löschen?")) !=
         QMessageBox::Yes)

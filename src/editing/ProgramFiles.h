@@ -32,7 +32,17 @@ public:
     std::function<QString(const QString &startFolder, const QString &fileName, const QString &defaultExt)>
         chooseSimple;                                                       // the simple browser
     std::function<QString(const QString &explorerFileName)> chooseExplorer; // the file selection window
-    std::function<QString(const QString &fileName, const QString &defaultExt)> chooseSaveFile;
+    std::function<QString(const QString &startFolder, const QString &fileName, const QString &defaultExt)>
+        chooseSaveFile; // "Speichern unter", starting in the source folder
+
+    // What became of the edits of the program in the editor when a command was about to drop
+    // them (see askToSaveEdits).
+    enum class EditsOutcome {
+        Unmodified, // nothing to lose: no program open, or its text is as stored
+        Saved,      // "Ja": written to the program's file
+        Dropped,    // "Nein": the command may drop them
+        Cancelled   // "Abbrechen", or the save failed (reported): the command must not go on
+    };
 
     ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLineEdit &name, QLineEdit &filter,
                  Window window, QObject *parent = nullptr);
@@ -47,6 +57,13 @@ public:
     bool OpenProgram(const QString &path);
     // Empties the editor without saving and forgets CurrentFile and the name field.
     void CloseProgram();
+    // Before a command empties or replaces the editor's text: a modified program prompts
+    // "Änderungen an <Name> speichern?" (Ja / Nein / Abbrechen). Ja writes the text to its
+    // file; a write that fails has been reported and counts as Cancelled, so that the edits
+    // stay in the editor.
+    EditsOutcome askToSaveEdits();
+    // The file name of the program shown ("P1.nc"); empty while none is shown.
+    QString ProgramName() const;
 
     void ButtonOffnenClick(); // open the named program, or choose one
     void sbSichernClick();    // save under a chosen name

@@ -87,6 +87,7 @@ bool TextFileEditor::LoadFile(const QString &path)
     m_fileName = path;
     m_isOpen = true;
     documentReplaced();
+    reportModification();
     return true;
 }
 
@@ -101,6 +102,7 @@ bool TextFileEditor::SaveFile(const QString &path)
     }
     m_fileName = path;
     m_document.setModified(false);
+    reportModification();
     return true;
 }
 
@@ -113,6 +115,7 @@ void TextFileEditor::setIsOpen(bool open)
         m_document.clear();
         m_fileName.clear();
         documentReplaced();
+        reportModification();
     }
 }
 
@@ -139,6 +142,14 @@ void TextFileEditor::setShowLineNumbers(bool show)
     m_showLineNumbers = show;
     m_lineNumbers->setVisible(show);
     updateLineNumberArea();
+}
+
+void TextFileEditor::reportModification()
+{
+    if (m_document.isModified() == m_reportedModified)
+        return;
+    m_reportedModified = m_document.isModified();
+    emit modificationChanged(m_reportedModified);
 }
 
 void TextFileEditor::documentReplaced()
@@ -530,6 +541,7 @@ void TextFileEditor::edit(const std::function<bool()> &change)
     ensureCaretVisible();
     viewport()->update();
     m_lineNumbers->update();
+    reportModification();
 }
 
 bool TextFileEditor::handleEditing(QKeyEvent *event)
@@ -610,8 +622,26 @@ bool TextFileEditor::handleEditing(QKeyEvent *event)
     return true;
 }
 
+bool TextFileEditor::focusNextPrevChild(bool)
+{
+    return false;
+}
+
 void TextFileEditor::keyPressEvent(QKeyEvent *event)
 {
+    // Tab inserts a tab where the text may be edited and does nothing elsewhere; it never
+    // leaves the editor, so that no Tab and Space can reach the send button. Ctrl+Tab moves
+    // the focus on and Ctrl+Shift+Tab back, as in Qt's text widgets.
+    if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (event->modifiers() & Qt::ControlModifier)
+            QAbstractScrollArea::focusNextPrevChild(!back);
+        else if (!back && m_isOpen)
+            handleEditing(event);
+        event->accept();
+        return;
+    }
+
     if (event->matches(QKeySequence::Copy)) {
         CopySelectionToClipboard();
         return;

@@ -37,6 +37,10 @@ public:
     // backup rule of MakeBackup. An empty path, or a closed editor, writes nothing.
     bool SaveFile(const QString &path);
 
+    // Whether the text differs from the file it was loaded from or last saved to: set by every
+    // edit, cleared by loading, saving and closing. modificationChanged tells each change.
+    bool isModified() const { return m_document.isModified(); }
+
     QString FileName() const { return m_fileName; }
     bool IsOpen() const { return m_isOpen; }
     void setIsOpen(bool open); // closing drops the text, nothing is saved
@@ -76,7 +80,12 @@ public:
     void paintLineNumbers(QPaintEvent *event);
     int lineNumberWidth() const;
 
+signals:
+    void modificationChanged(bool modified);
+
 protected:
+    // Tab belongs to the text: it never moves the focus; Ctrl+Tab does (keyPressEvent).
+    bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -102,6 +111,7 @@ private:
     void updateScrollBars();
     void updateLineNumberArea();
     void documentReplaced();
+    void reportModification(); // emits modificationChanged when the flag has changed
     int lineHeight() const;
     int charWidth() const;
     int visibleLines() const;
@@ -117,6 +127,7 @@ private:
     bool m_showLineNumbers = false;
     bool m_makeBackup = false;
     bool m_overwrite = false;
-    int m_preferredVisual = -1; // column kept while moving up and down
-    int m_longestVisual = 0;    // widest line seen since the last load, for the scroll bar
+    bool m_reportedModified = false; // the flag as last told by modificationChanged
+    int m_preferredVisual = -1;      // column kept while moving up and down
+    int m_longestVisual = 0;         // widest line seen since the last load, for the scroll bar
 };

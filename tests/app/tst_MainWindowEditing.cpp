@@ -138,7 +138,8 @@ private slots:
             },
             "Button1");
         const int shown = MessageBox::shownCount();
-        for (auto answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes, QMessageBox::Ok})
+        // Exactly the answers the run takes: one left over would answer a later test's box.
+        for (auto answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes})
             MessageBox::setNextAnswer(answer);
         trigger("Ersetzen");
         QCOMPARE(EditorLines(*editor), (QStringList{"Y1 X2", "Y3", ""}));
@@ -163,6 +164,39 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         trigger("Ersetzen");
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Suchwort'X' nicht gefunden"));
+    }
+
+    // A read-only program is offered for editing instead of reporting a word that is there
+    // as not found: Ja releases it and replaces, Nein ends without a message.
+    void replaceOnAReadOnlyProgram_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("Ja") << int(QMessageBox::Yes) << QStringList{"Z1 Z2", "Z3", ""};
+        QTest::newRow("Nein") << int(QMessageBox::No) << QStringList{"X1 X2", "X3", ""};
+    }
+
+    void replaceOnAReadOnlyProgram()
+    {
+        QFETCH(int, answer);
+        QFETCH(QStringList, lines);
+        openProgram("X1 X2\r\nX3\r\n", false);
+        AnswerDialog(
+            *window, "ReplaceDialog",
+            [](QDialog *d) {
+                SetText(d, "Edit1", "X");
+                SetText(d, "Edit2", "Z");
+            },
+            "Button2");
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+        trigger("Ersetzen");
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Das Programm ist schreibgeschützt. Zum Bearbeiten freigeben?"));
+        QCOMPARE(EditorLines(*editor), lines);
+        QCOMPARE(editor->ReadOnly(), answer != QMessageBox::Yes);
+        QCOMPARE(editor->Color(), answer == QMessageBox::Yes ? EditorColors::InfoBk : EditorColors::BtnFace);
     }
 
     void emptyEditorOpensNoDialog()

@@ -1,14 +1,22 @@
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "editing/TextFileEditor.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 // The file commands as the main window wires them: name field, Enter, buttons, view options.
 class TestMainWindowFiles : public QObject
@@ -57,6 +65,109 @@ private slots:
         QFile file(program);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("G0%\r\nN10 X1\r\n"));
+    }
+
+    // The store button with an emptied name field writes no hidden ".nc" file, and a "Nein"
+    // to "Vorhandene Datei überschreiben?" keeps the program with its edits.
+    void storeRefusalsKeepTheProgram()
+    {
+        TestEnvironment env;
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        TMainApp window;
+        MessageBox::setAutoAnswer(std::nullopt);
+        const QDir source(window.Profile.SourcePath);
+        WriteFile(source.filePath("P1.nc"), "%\r\nN10 X1\r\n");
+        WriteFile(source.filePath("P2.nc"), "P2\r\n");
+        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("Editor"));
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
+        auto *store = window.findChild<QToolButton *>(QStringLiteral("sbSave"));
+        name->setText(QStringLiteral("P1"));
+        QTest::keyClick(name, Qt::Key_Return);
+        window.findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
+        QTest::keyClicks(editor, QStringLiteral("G0"));
+
+        name->clear();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        store->click();
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
+        QVERIFY(!QFile::exists(source.filePath(".nc")));
+
+        name->setText(QStringLiteral("P2"));
+        MessageBox::setNextAnswer(QMessageBox::No);
+        store->click();
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei überschreiben?"));
+        QCOMPARE(ReadFile(source.filePath("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
+        QCOMPARE(ReadFile(source.filePath("P2.nc")), QByteArray("P2\r\n"));
+        QCOMPARE(window.CurrentFile(), source.filePath("P1.nc"));
+        QVERIFY(editor->IsOpen() && editor->isModified());
+        QCOMPARE(editor->document().line(0), QStringLiteral("G0%"));
+    }
+
+    // Tab belongs to the editor: a tab character where it is editable, nothing where it is
+    // read-only, never a move of the focus (to the send button, where Space would start a
+    // send). Ctrl+Tab moves the focus on.
+    void tabStaysInTheEditor()
+    {
+        TestEnvironment env;
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        TMainApp window;
+        MessageBox::setAutoAnswer(std::nullopt);
+        WriteFile(QDir(window.Profile.SourcePath).filePath("P1.nc"), "N10 X1\r\n");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("Editor"));
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
+        name->setText(QStringLiteral("P1"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+
+        QTest::keyClick(editor, Qt::Key_Tab); // read-only: nothing
+        QTest::keyClick(editor, Qt::Key_Backtab);
+        QCOMPARE(editor->document().line(0), QStringLiteral("N10 X1"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        window.findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(editor->document().line(0), QStringLiteral("\t\tN10 X1"));
+        QCOMPARE(QApplication::focusWidget(), editor);
+
+        QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(QApplication::focusWidget() != editor);
+        QVERIFY(QApplication::focusWidget() != window.findChild<QToolButton *>(QStringLiteral("sbSendFile")));
+        QCOMPARE(editor->document().line(0), QStringLiteral("\t\tN10 X1"));
+    }
+
+    // "Speichern" opens Qt's save dialog in German in the machine's source folder.
+    void saveDialogStartsInTheSourceFolder()
+    {
+        TestEnvironment env;
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        TMainApp window;
+        MessageBox::setAutoAnswer(std::nullopt);
+        const QString source = window.Profile.SourcePath;
+        WriteFile(QDir(source).filePath("P1.nc"), "N10 X1\r\n");
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
+        name->setText(QStringLiteral("P1"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QVERIFY(QDir::setCurrent(env.home()));
+
+        QString title, folder, accept;
+        QTimer::singleShot(0, &window, [&] {
+            auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("SaveDialog"));
+            QVERIFY(dialog && dialog->isVisible());
+            title = dialog->windowTitle();
+            folder = dialog->directory().absolutePath();
+            accept = dialog->labelText(QFileDialog::Accept);
+            dialog->reject();
+        });
+        window.findChild<QAction *>(QStringLiteral("smSichern"))->trigger();
+        QCOMPARE(title, QStringLiteral("Speichern unter"));
+        QCOMPARE(folder, QDir(source).absolutePath());
+        QCOMPARE(accept, QStringLiteral("Speichern"));
+        QCOMPARE(window.CurrentFile(), QDir(source).filePath("P1.nc")); // cancelled: still shown
     }
 };
 

@@ -91,8 +91,8 @@ private slots:
             m_chooserCalls << QStringLiteral("explorer %1").arg(pattern);
             return m_chosen;
         };
-        m_files->chooseSaveFile = [this](const QString &name, const QString &ext) {
-            m_chooserCalls << QStringLiteral("save %1 %2").arg(name, ext);
+        m_files->chooseSaveFile = [this](const QString &folder, const QString &name, const QString &ext) {
+            m_chooserCalls << QStringLiteral("save %1 %2 %3").arg(folder, name, ext);
             return m_chosen;
         };
         put(source("P1.nc"), "%\r\nN10 X1\r\n");
@@ -211,10 +211,12 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QByteArray>("p2After");
         QTest::addColumn<bool>("p1Kept");
-        QTest::newRow("yes") << int(QMessageBox::Yes) << QByteArray("%\r\nN10 X1\r\n") << false;
+        QTest::newRow("yes") << int(QMessageBox::Yes) << QByteArray("G0%\r\nN10 X1\r\n") << false;
         QTest::newRow("no") << int(QMessageBox::No) << QByteArray("P2\r\n") << true;
     }
 
+    // Yes writes the edited text over the other file; No stores nothing and keeps the
+    // program with its edits in the editor.
     void overwriteQuestion()
     {
         QFETCH(int, answer);
@@ -222,6 +224,8 @@ private slots:
         QFETCH(bool, p1Kept);
         put(source("P2.nc"), "P2\r\n");
         openByName(QStringLiteral("P1"));
+        m_files->sbEditClick();
+        type(QStringLiteral("G0"));
         m_name->setText(QStringLiteral("P2"));
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
@@ -230,7 +234,39 @@ private slots:
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei überschreiben?"));
         QCOMPARE(read(source("P2.nc")), p2After);
         QCOMPARE(QFile::exists(source("P1.nc")), p1Kept);
-        verifyClosed();
+        if (answer == QMessageBox::Yes) {
+            verifyClosed();
+            return;
+        }
+        QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
+        QVERIFY(m_editor->IsOpen() && m_editor->isModified());
+        QCOMPARE(m_editor->document().line(0), QStringLiteral("G0%"));
+        QCOMPARE(m_files->CurrentFile, source("P1.nc"));
+        QCOMPARE(m_name->text(), QStringLiteral("P2"));
+    }
+
+    // An empty name would store a hidden file ".nc": refused with a message, the program
+    // and its edits stay.
+    void storeWithoutNameIsRefused()
+    {
+        openByName(QStringLiteral("P1"));
+        m_files->sbEditClick();
+        type(QStringLiteral("G0"));
+        for (const QString &empty : {QString(), QStringLiteral("  ")}) {
+            m_name->setText(empty);
+            const int shown = MessageBox::shownCount();
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            m_files->sbSaveClick();
+            QCOMPARE(MessageBox::shownCount(), shown + 1);
+            QCOMPARE(MessageBox::lastText(),
+                     QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
+            QVERIFY(QDir(m_profile.SourcePath).entryList(QDir::Files | QDir::Hidden).filter(".nc").size() ==
+                    1);
+            QVERIFY(!QFile::exists(source(".nc")) && !QFile::exists(source("  .nc")));
+            QVERIFY(m_editor->IsOpen() && m_editor->isModified());
+            QCOMPARE(m_files->CurrentFile, source("P1.nc"));
+        }
+        QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
     }
 
     void storeNeverDeletesTheFileItWrote()
@@ -254,7 +290,7 @@ private slots:
         openByName(QStringLiteral("P1"));
         m_chosen = m_env->path(QStringLiteral("kopie.nc"));
         m_files->sbSichernClick();
-        QCOMPARE(m_chooserCalls.join(';'), QStringLiteral("save P1 nc"));
+        QCOMPARE(m_chooserCalls.join(';'), QStringLiteral("save %1 P1 nc").arg(m_profile.SourcePath));
         QCOMPARE(read(m_chosen), QByteArray("%\r\nN10 X1\r\n"));
         verifyClosed();
     }
@@ -267,6 +303,7 @@ private slots:
         const QString first = m_files->CurrentFile;
         m_files->sbEditClick();
         type(QStringLiteral("X"));
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         m_files->smErstellenClick(); // saves the first, then replaces it with the template
         QCOMPARE(m_files->CurrentFile, first);
         QCOMPARE(read(first), QByteArray("%\r\nN0010 \r\nN0020 M30\r\n"));
@@ -276,14 +313,106 @@ private slots:
         QCOMPARE(m_editor->document().lineCount(), 4);
     }
 
-    void newProgramSavesTheOpenOneFirst()
+    // Every command that empties or replaces the editor's text asks about unsaved edits: Yes
+    // saves them and goes on, No drops them and goes on, Cancel leaves everything as it was.
+    void unsavedEditsAreAskedFor_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QByteArray>("p1After");
+        QTest::addColumn<QString>("shownAfter"); // file in the source folder, empty: none
+        const QByteArray edited("G0%\r\nN10 X1\r\n");
+        const QByteArray stored("%\r\nN10 X1\r\n");
+        const struct
+        {
+            const char *command;
+            const char *openedFile; // what the command shows when it goes on
+        } commands[] = {
+            {"open by name", "P2.nc"}, {"open by chooser", "P2.nc"}, {"new", "*"}, {"delete", ""}};
+        for (const auto &c : commands) {
+            QTest::addRow("%s, yes", c.command)
+                << c.command << int(QMessageBox::Yes) << edited << c.openedFile;
+            QTest::addRow("%s, no", c.command) << c.command << int(QMessageBox::No) << stored << c.openedFile;
+            QTest::addRow("%s, cancel", c.command)
+                << c.command << int(QMessageBox::Cancel) << stored << "P1.nc";
+        }
+    }
+
+    void unsavedEditsAreAskedFor()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, answer);
+        QFETCH(QByteArray, p1After);
+        QFETCH(QString, shownAfter);
+        put(source("P2.nc"), "P2\r\n");
+        openByName(QStringLiteral("P1"));
+        m_files->sbEditClick();
+        type(QStringLiteral("G0"));
+        QVERIFY(m_editor->isModified());
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+        if (command == "open by name") {
+            openByName(QStringLiteral("P2"));
+        } else if (command == "open by chooser") {
+            m_chosen = source("P2.nc");
+            openByName(QStringLiteral("*"));
+        } else if (command == "new") {
+            m_files->smErstellenClick();
+        } else {
+            if (answer != QMessageBox::Cancel)
+                MessageBox::setNextAnswer(QMessageBox::Yes); // "Vorhandene Datei löschen?"
+            m_files->mDelFileClick();
+        }
+        QVERIFY(MessageBox::shownCount() > shown);
+        QCOMPARE(MessageBox::lastText(), command == "delete" && answer != QMessageBox::Cancel
+                                             ? QStringLiteral("Vorhandene Datei löschen?")
+                                             : QStringLiteral("Änderungen an P1.nc speichern?"));
+        if (command == "delete" && answer != QMessageBox::Cancel)
+            QVERIFY(!QFile::exists(source("P1.nc")));
+        else
+            QCOMPARE(read(source("P1.nc")), p1After);
+        if (answer == QMessageBox::Cancel) {
+            // Nothing happened: the program and its edits are still there.
+            QCOMPARE(m_files->CurrentFile, source("P1.nc"));
+            QVERIFY(m_editor->isModified() && !m_editor->ReadOnly());
+            QCOMPARE(m_editor->document().line(0), QStringLiteral("G0%"));
+        } else if (shownAfter.isEmpty()) {
+            verifyClosed();
+        } else if (shownAfter == "*") {
+            QVERIFY(m_files->CurrentFile != source("P1.nc") && m_editor->IsOpen());
+        } else {
+            QCOMPARE(m_files->CurrentFile, source(shownAfter));
+        }
+    }
+
+    // A program without edits is dropped or replaced without a question.
+    void unmodifiedProgramIsNotAskedFor()
     {
         openByName(QStringLiteral("P1"));
         m_files->sbEditClick();
         type(QStringLiteral("G0"));
+        QVERIFY(m_editor->SaveFile(m_files->CurrentFile));
+        QVERIFY(!m_editor->isModified());
+        const int shown = MessageBox::shownCount();
+        put(source("P2.nc"), "P2\r\n");
+        openByName(QStringLiteral("P2"));
         m_files->smErstellenClick();
-        QCOMPARE(read(source("P1.nc")), QByteArray("G0%\r\nN10 X1\r\n"));
-        QVERIFY(m_files->CurrentFile != source("P1.nc"));
+        QCOMPARE(MessageBox::shownCount(), shown);
+    }
+
+    // A save that fails at Yes is reported and the edits stay: the command does not go on.
+    void failedSaveAtYesKeepsTheEdits()
+    {
+        openByName(QStringLiteral("P1"));
+        m_files->sbEditClick();
+        type(QStringLiteral("G0"));
+        QVERIFY(QFile::remove(source("P1.nc")));
+        QVERIFY(QDir(m_profile.SourcePath).removeRecursively());
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        m_files->smErstellenClick();
+        QCOMPARE(m_errors.size(), 1);
+        QCOMPARE(m_files->CurrentFile, source("P1.nc"));
+        QVERIFY(m_editor->isModified());
     }
 
     void newProgramInAMissingFolderIsReported()
