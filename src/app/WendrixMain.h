@@ -202,9 +202,11 @@ public slots:
     void edFilterChange();
     void mToClipportClick();
     void smPasteClick();
-    // The check marks of smLinien, smZeilennummer, smBackup and mBrowser toggle before these run.
+    // The check marks of smLinien, smZeilennummer, smSyntax, smBackup and mBrowser toggle
+    // before these run.
     void smLinienClick();
     void smZeilennummerClick();
+    void smSyntaxClick();
     void smBackupClick();
     void mBrowserClick();
 
@@ -328,6 +330,9 @@ private:
     QAction *CleearSpace = nullptr;
     QAction *smLinien = nullptr;
     QAction *smZeilennummer = nullptr;
+    QAction *smSyntax = nullptr;
+    QAction *smRueckgaengig = nullptr;
+    QAction *smWiederherstellen = nullptr;
     QAction *mToClipport = nullptr;
     QAction *smPaste = nullptr;
     QAction *smBackup = nullptr;
@@ -335,6 +340,7 @@ private:
     QAction *Suchen = nullptr;
     QAction *SucheWeiter = nullptr;
     QAction *Ersetzen = nullptr;
+    QAction *smGeheZuZeile = nullptr;
     QMenu *mmMaschine = nullptr;
     QAction *smNewMaschine = nullptr;
     QAction *Entfernen1 = nullptr;

@@ -155,6 +155,11 @@ void TMainApp::smZeilennummerClick()
     Editor->setShowLineNumbers(smZeilennummer->isChecked());
 }
 
+void TMainApp::smSyntaxClick()
+{
+    Editor->setHighlighting(smSyntax->isChecked());
+}
+
 void TMainApp::smBackupClick()
 {
     Editor->setMakeBackup(smBackup->isChecked());
@@ -169,5 +174,6 @@ void TMainApp::ApplyEditorOptions()
 {
     Editor->setShowRules(smLinien->isChecked());
     Editor->setShowLineNumbers(smZeilennummer->isChecked());
+    Editor->setHighlighting(smSyntax->isChecked());
     Editor->setMakeBackup(smBackup->isChecked());
 }

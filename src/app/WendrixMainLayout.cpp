@@ -202,6 +202,12 @@ void TMainApp::BuildMainMenu()
     mDelFile = item(mmDatei, "mDelFile", QStringLiteral("Löschen"));
 
     mEditorRoot = menu("mEditorRoot", QStringLiteral("Bearbeiten"));
+    smRueckgaengig = item(mEditorRoot, "smRueckgaengig", QStringLiteral("Rückgängig"), QKeySequence::Undo);
+    smWiederherstellen =
+        item(mEditorRoot, "smWiederherstellen", QStringLiteral("Wiederherstellen"), Qt::CTRL | Qt::Key_Y);
+    smRueckgaengig->setEnabled(false);
+    smWiederherstellen->setEnabled(false);
+    mEditorRoot->addSeparator();
     smSortieren = item(mEditorRoot, "smSortieren", QStringLiteral("Satznummern erneuern"), Qt::Key_F2);
     CleearSpace = item(mEditorRoot, "CleearSpace", QStringLiteral("Leerzeichen entfernen"));
     CleearSpace->setEnabled(false);
@@ -209,6 +215,7 @@ void TMainApp::BuildMainMenu()
     smLinien = check(item(mEditorRoot, "smLinien", QStringLiteral("Linien zeichnen")), true);
     smZeilennummer =
         check(item(mEditorRoot, "smZeilennummer", QStringLiteral("Zeilennummer anzeigen")), false);
+    smSyntax = check(item(mEditorRoot, "smSyntax", QStringLiteral("Syntaxhervorhebung")), true);
     mEditorRoot->addSeparator();
     mToClipport = item(mEditorRoot, "mToClipport", QStringLiteral("Zeilen kopieren"), Qt::CTRL | Qt::Key_C);
     smPaste = item(mEditorRoot, "smPaste", QStringLiteral("Zeilen einfügen"), Qt::CTRL | Qt::Key_V);
@@ -219,6 +226,9 @@ void TMainApp::BuildMainMenu()
     Suchen = item(mmBearbeiten, "Suchen", QStringLiteral("Suchen .."), Qt::CTRL | Qt::Key_F);
     SucheWeiter = item(mmBearbeiten, "SucheWeiter", QStringLiteral("Weiter suchen"), Qt::Key_F3);
     Ersetzen = item(mmBearbeiten, "Ersetzen", QStringLiteral("Ersetzen"), Qt::CTRL | Qt::Key_R);
+    mmBearbeiten->addSeparator();
+    smGeheZuZeile =
+        item(mmBearbeiten, "smGeheZuZeile", QStringLiteral("Gehe zu Zeile .."), Qt::CTRL | Qt::Key_G);
 
     mmMaschine = menu("mmMaschine", QStringLiteral("Maschine"));
     smNewMaschine = item(mmMaschine, "smNewMaschine", QStringLiteral("Definieren"));
@@ -246,6 +256,7 @@ void TMainApp::ConnectHandlers()
     connect(edName, &QLineEdit::returnPressed, this, &TMainApp::ButtonOffnenClick);
     connect(edFilter, &QLineEdit::textChanged, this, &TMainApp::edFilterChange);
     connect(sbSave, &QToolButton::clicked, this, &TMainApp::sbSaveClick);
+    sbSave->setShortcut(QKeySequence::Save); // Ctrl+S stores as the button does
     connect(sbPrint, &QToolButton::clicked, this, &TMainApp::sbPrintClick);
     connect(sbExit, &QToolButton::clicked, this, &TMainApp::sbExitClick);
     connect(sbSendFile, &QToolButton::clicked, this, &TMainApp::sbSendFileClick);
@@ -265,6 +276,11 @@ void TMainApp::ConnectHandlers()
     connect(smSortieren, &QAction::triggered, this, &TMainApp::smSortierenClick);
     connect(smLinien, &QAction::triggered, this, &TMainApp::smLinienClick);
     connect(smZeilennummer, &QAction::triggered, this, &TMainApp::smZeilennummerClick);
+    connect(smSyntax, &QAction::triggered, this, &TMainApp::smSyntaxClick);
+    connect(smRueckgaengig, &QAction::triggered, Editor, &TextFileEditor::undo);
+    connect(smWiederherstellen, &QAction::triggered, Editor, &TextFileEditor::redo);
+    connect(Editor, &TextFileEditor::undoAvailable, smRueckgaengig, &QAction::setEnabled);
+    connect(Editor, &TextFileEditor::redoAvailable, smWiederherstellen, &QAction::setEnabled);
     connect(mToClipport, &QAction::triggered, this, &TMainApp::mToClipportClick);
     connect(smPaste, &QAction::triggered, this, &TMainApp::smPasteClick);
     connect(smBackup, &QAction::triggered, this, &TMainApp::smBackupClick);
@@ -272,6 +288,7 @@ void TMainApp::ConnectHandlers()
     connect(Suchen, &QAction::triggered, this, &TMainApp::SuchenClick);
     connect(SucheWeiter, &QAction::triggered, this, &TMainApp::SucheWeiterClick);
     connect(Ersetzen, &QAction::triggered, this, &TMainApp::ErsetzenClick);
+    connect(smGeheZuZeile, &QAction::triggered, Editor, &TextFileEditor::goToLine);
     // menu "Maschine"
     connect(smNewMaschine, &QAction::triggered, this, &TMainApp::smNewMaschineClick);
     connect(Entfernen1, &QAction::triggered, this, &TMainApp::Entfernen1Click);

@@ -27,7 +27,7 @@ struct StoredProperty
 const StoredProperty StoredProperties[] = {
     {"smLinien.Checked", "smLinien", "checked"}, {"smZeilennummer.Checked", "smZeilennummer", "checked"},
     {"smBackup.Checked", "smBackup", "checked"}, {"cbMaschine.Text", "cbMaschine", "currentText"},
-    {"mBrowser.Checked", "mBrowser", "checked"},
+    {"mBrowser.Checked", "mBrowser", "checked"}, {"smSyntax.Checked", "smSyntax", "checked"},
 };
 
 bool OnSomeScreen(const QRect &rect)

@@ -36,6 +36,7 @@ void TextDocument::setLines(std::vector<QString> lines)
     m_caret = m_anchor = TextPosition{};
     m_undo.clear();
     m_redo.clear();
+    m_typingOpen = false;
     m_modified = false;
 }
 
@@ -218,20 +219,24 @@ void TextDocument::record(Edit edit)
             m_groupOpen = true;
         }
         m_undo.back().push_back(std::move(edit));
+        m_typingOpen = false;
         return;
     }
-    // Typing letter by letter undoes as one word.
-    if (!m_undo.empty() && m_undo.back().size() == 1) {
+    // Typing letter by letter undoes as one word (with the blanks behind it).
+    const bool typing =
+        edit.removed.isEmpty() && edit.inserted.size() == 1 && edit.inserted != QLatin1String("\n");
+    if (typing && m_typingOpen && !m_undo.empty() && m_undo.back().size() == 1) {
         Edit &last = m_undo.back().front();
-        const bool typing = edit.removed.isEmpty() && edit.inserted.size() == 1 &&
-                            edit.inserted != QLatin1String("\n") && edit.inserted != QLatin1String(" ");
-        if (typing && last.removed.isEmpty() && last.insertedEnd == edit.from &&
-            !last.inserted.contains(QLatin1Char('\n'))) {
+        const bool wordAfterBlank =
+            !edit.inserted.front().isSpace() && !last.inserted.isEmpty() && last.inserted.back().isSpace();
+        if (last.removed.isEmpty() && last.insertedEnd == edit.from &&
+            !last.inserted.contains(QLatin1Char('\n')) && !wordAfterBlank) {
             last.inserted += edit.inserted;
             last.insertedEnd = edit.insertedEnd;
             return;
         }
     }
+    m_typingOpen = typing;
     m_undo.push_back(EditGroup{std::move(edit)});
 }
 
@@ -258,6 +263,7 @@ void TextDocument::undo()
         select(it->from, EndOfInsert(it->from, it->removed));
     }
     m_redo.push_back(std::move(group));
+    m_typingOpen = false;
     m_modified = true;
 }
 
@@ -272,5 +278,6 @@ void TextDocument::redo()
         setCaret(edit.insertedEnd);
     }
     m_undo.push_back(std::move(group));
+    m_typingOpen = false;
     m_modified = true;
 }

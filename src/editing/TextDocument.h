@@ -67,6 +67,11 @@ public:
     // Whether replaceRange would keep the limits; sets errorText() when not.
     bool fitsLimits(TextPosition from, TextPosition to, const QString &text);
 
+    // Typed characters undo word by word: a character typed right behind the last one joins
+    // its undo step unless it starts a new word after a blank. breakTyping ends the step
+    // (the caret moved, the editor lost the focus).
+    void breakTyping() { m_typingOpen = false; }
+
     // Edits between beginEditGroup and endEditGroup undo as one step.
     void beginEditGroup();
     void endEditGroup();
@@ -100,5 +105,6 @@ private:
     int m_groupDepth = 0;
     bool m_groupOpen = false;
     bool m_modified = false;
+    bool m_typingOpen = false;
     QString m_errorText;
 };

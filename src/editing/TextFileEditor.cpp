@@ -1,41 +1,98 @@
 #include "editing/TextFileEditor.h"
 
+#include "editing/NcHighlighter.h"
 #include "editing/ProgramFile.h"
 #include "library/ApplicationError.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QInputDialog>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTextLayout>
 
 namespace {
 
 constexpr int TabWidth = 8;
 constexpr int TextMargin = 3; // pixels between the left edge and the first character
-
-// The line as shown: tabs expanded to the next multiple of TabWidth.
-QString DisplayText(const QString &line)
-{
-    if (!line.contains(QLatin1Char('\t')))
-        return line;
-    QString shown;
-    shown.reserve(line.size() + TabWidth);
-    for (const QChar c : line) {
-        if (c == QLatin1Char('\t'))
-            shown += QString(TabWidth - shown.size() % TabWidth, QLatin1Char(' '));
-        else
-            shown += c;
-    }
-    return shown;
-}
+constexpr int MinZoom = -6;
+constexpr int MaxZoom = 20;
 
 QString NormalizedLineEnds(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return text;
+}
+
+// Whether a key event is text to insert, by the rule of Qt's own text widgets: printable
+// text, also with Ctrl+Alt (AltGr on Windows) or Alt, but not with Ctrl or Ctrl+Shift alone.
+bool IsTextInput(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+        return false;
+    return c.isPrint() || c == QLatin1Char('\t') || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
+}
+
+bool IsRedo(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return event->matches(QKeySequence::Redo) ||
+           (event->key() == Qt::Key_Y && modifiers == Qt::ControlModifier) ||
+           (event->key() == Qt::Key_Z && modifiers == (Qt::ControlModifier | Qt::ShiftModifier));
+}
+
+bool IsZoomIn(const QKeyEvent *event)
+{
+    return (event->modifiers() & Qt::ControlModifier) &&
+           (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal);
+}
+
+bool IsZoomOut(const QKeyEvent *event)
+{
+    return (event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_Minus;
+}
+
+bool IsGoToLine(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_G && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+// The colours of the NC highlighting: dark enough to read on all three backgrounds (light
+// grey, pale yellow, silver), apart from each other and from the navy of plain text.
+QColor TokenColor(NcTokenKind kind)
+{
+    switch (kind) {
+    case NcTokenKind::BlockNumber:
+        return QColor(110, 110, 110);
+    case NcTokenKind::Address:
+        return QColor(0, 0, 205);
+    case NcTokenKind::Value:
+        return QColor(0, 0, 0);
+    case NcTokenKind::Comment:
+        return QColor(0, 112, 0);
+    case NcTokenKind::PercentLine:
+        return QColor(128, 0, 128);
+    case NcTokenKind::ProgramNumber:
+        return QColor(150, 60, 0);
+    case NcTokenKind::ProgramEnd:
+        return QColor(190, 0, 0);
+    }
+    return EditorColors::Navy;
 }
 
 } // namespace
@@ -59,7 +116,7 @@ TextFileEditor::TextFileEditor(QWidget *parent)
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
-    fixed.setPointSize(10);
+    fixed.setPointSize(m_basePointSize);
     setFont(fixed);
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -67,6 +124,13 @@ TextFileEditor::TextFileEditor(QWidget *parent)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     m_lineNumbers->setVisible(false);
+    connect(&m_blinkTimer, &QTimer::timeout, this, [this] {
+        m_caretShown = !m_caretShown;
+        viewport()->update(caretRectAt(m_document.caret()).toAlignedRect().adjusted(-2, 0, 2, 0));
+    });
+    m_scrollTimer.setInterval(50);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &TextFileEditor::autoScroll);
+    updateInputMethodState();
     updateScrollBars();
 }
 
@@ -117,11 +181,13 @@ void TextFileEditor::setIsOpen(bool open)
         documentReplaced();
         reportModification();
     }
+    updateInputMethodState();
 }
 
 void TextFileEditor::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
+    updateInputMethodState();
     viewport()->update();
 }
 
@@ -152,18 +218,66 @@ void TextFileEditor::reportModification()
     emit modificationChanged(m_reportedModified);
 }
 
+void TextFileEditor::setHighlighting(bool on)
+{
+    if (on == m_highlighting)
+        return;
+    m_highlighting = on;
+    m_layouts.clear();
+    viewport()->update();
+}
+
+void TextFileEditor::setZoomSteps(int steps)
+{
+    steps = std::clamp(steps, MinZoom, MaxZoom);
+    if (steps == m_zoomSteps)
+        return;
+    m_zoomSteps = steps;
+    QFont zoomed = font();
+    zoomed.setPointSize(std::max(4, m_basePointSize + steps));
+    setFont(zoomed); // fontChanged follows through changeEvent
+}
+
+void TextFileEditor::updateInputMethodState()
+{
+    const bool wanted = editable();
+    if (testAttribute(Qt::WA_InputMethodEnabled) != wanted) {
+        setAttribute(Qt::WA_InputMethodEnabled, wanted);
+        if (hasFocus())
+            QGuiApplication::inputMethod()->update(Qt::ImEnabled);
+    }
+    if (!wanted)
+        m_preedit.clear();
+}
+
 void TextFileEditor::documentReplaced()
 {
     m_longestVisual = 0;
     for (int l = 0; l < m_document.lineCount(); ++l)
         m_longestVisual =
             std::max(m_longestVisual, visualColumn(l, static_cast<int>(m_document.line(l).size())));
-    m_preferredVisual = -1;
+    m_widestLayout = 0;
+    m_preferredX = -1;
+    m_preedit.clear();
+    m_layouts.clear();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     updateScrollBars();
     updateLineNumberArea();
+    updateInputMethodState();
+    textChanged();
+}
+
+void TextFileEditor::textChanged()
+{
+    m_layouts.clear();
     viewport()->update();
+    const bool undoNow = canUndo();
+    const bool redoNow = canRedo();
+    if (undoNow != m_lastUndo)
+        emit undoAvailable(m_lastUndo = undoNow);
+    if (redoNow != m_lastRedo)
+        emit redoAvailable(m_lastRedo = redoNow);
 }
 
 // ---- clipboard and search ----
@@ -189,6 +303,51 @@ void TextFileEditor::PasteClipboard()
         return;
     }
     edit([&] { return m_document.insertText(text); });
+}
+
+void TextFileEditor::cut()
+{
+    if (!editable() || !m_document.SelectionExists())
+        return;
+    CopySelectionToClipboard();
+    deleteSelection();
+}
+
+void TextFileEditor::deleteSelection()
+{
+    if (m_document.SelectionExists())
+        edit([this] { return m_document.insertText(QString()); });
+}
+
+void TextFileEditor::selectAll()
+{
+    m_document.selectAll();
+    viewport()->update();
+}
+
+void TextFileEditor::undo()
+{
+    if (canUndo())
+        edit([this] { return m_document.undo(), true; });
+}
+
+void TextFileEditor::redo()
+{
+    if (canRedo())
+        edit([this] { return m_document.redo(), true; });
+}
+
+void TextFileEditor::goToLine()
+{
+    if (!m_isOpen)
+        return;
+    bool ok = false;
+    const int count = m_document.lineCount();
+    const int line = QInputDialog::getInt(this, QStringLiteral("Gehe zu Zeile"),
+                                          QStringLiteral("Zeilennummer (1 bis %L1):").arg(count),
+                                          m_document.caret().line + 1, 1, count, 1, &ok);
+    if (ok)
+        moveCaret({line - 1, 0}, false);
 }
 
 bool TextFileEditor::SearchText(const QString &text, const SearchOptions &options)
@@ -231,7 +390,7 @@ void TextFileEditor::select(TextPosition from, TextPosition to)
 
 int TextFileEditor::lineHeight() const
 {
-    return fontMetrics().height() + 1; // one pixel for the rule
+    return static_cast<int>(std::ceil(QFontMetricsF(font()).height())) + 1; // one pixel for the rule
 }
 
 int TextFileEditor::charWidth() const
@@ -239,9 +398,19 @@ int TextFileEditor::charWidth() const
     return std::max(1, fontMetrics().horizontalAdvance(QLatin1Char('0')));
 }
 
+qreal TextFileEditor::columnWidth() const
+{
+    return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
+}
+
 int TextFileEditor::visibleLines() const
 {
     return std::max(1, viewport()->height() / lineHeight());
+}
+
+int TextFileEditor::textLeft() const
+{
+    return TextMargin - horizontalScrollBar()->value();
 }
 
 int TextFileEditor::visualColumn(int line, int column) const
@@ -255,19 +424,66 @@ int TextFileEditor::visualColumn(int line, int column) const
     return visual;
 }
 
-int TextFileEditor::columnForVisual(int line, int visual) const
+QTextLayout *TextFileEditor::layoutFor(int line) const
 {
+    const auto found = m_layouts.find(line);
+    if (found != m_layouts.end())
+        return found->second.get();
+    // Only the lines on screen (and the caret's) are kept; a scrolled-away set is dropped.
+    if (m_layouts.size() > static_cast<size_t>(visibleLines()) * 3 + 16)
+        m_layouts.clear();
+
     const QString &text = m_document.line(line);
-    if (!text.contains(QLatin1Char('\t')))
-        return std::clamp(visual, 0, static_cast<int>(text.size()));
-    int at = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        const int next = text.at(i) == QLatin1Char('\t') ? (at / TabWidth + 1) * TabWidth : at + 1;
-        if (visual < (at + next + 1) / 2)
-            return i;
-        at = next;
+    auto layout = std::make_unique<QTextLayout>(text, font(), viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(TabWidth * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    if (m_highlighting && !text.isEmpty()) {
+        QList<QTextLayout::FormatRange> formats;
+        for (const NcTokenSpan &span : NcHighlighter::spans(text)) {
+            QTextLayout::FormatRange range;
+            range.start = span.start;
+            range.length = span.length;
+            range.format.setForeground(TokenColor(span.kind));
+            formats.append(range);
+        }
+        layout->setFormats(formats);
     }
-    return static_cast<int>(text.size());
+    if (!m_preedit.isEmpty() && line == m_document.caret().line)
+        layout->setPreeditArea(m_document.caret().column, m_preedit);
+    layout->beginLayout();
+    QTextLine textLine = layout->createLine();
+    if (textLine.isValid())
+        textLine.setLineWidth(std::numeric_limits<int>::max() / 256);
+    layout->endLayout();
+    if (textLine.isValid() && textLine.naturalTextWidth() > m_widestLayout) {
+        auto *self = const_cast<TextFileEditor *>(this);
+        self->m_widestLayout = textLine.naturalTextWidth();
+        QMetaObject::invokeMethod(
+            self, [self] { self->updateScrollBars(); }, Qt::QueuedConnection);
+    }
+    QTextLayout *result = layout.get();
+    m_layouts.emplace(line, std::move(layout));
+    return result;
+}
+
+qreal TextFileEditor::caretX(TextPosition position) const
+{
+    position = m_document.clamp(position);
+    QTextLayout *layout = layoutFor(position.line);
+    int cursor = position.column;
+    if (!m_preedit.isEmpty() && position == m_document.caret())
+        cursor += m_preeditCursor;
+    return layout->lineCount() > 0 ? layout->lineAt(0).cursorToX(cursor) : 0;
+}
+
+QRectF TextFileEditor::caretRectAt(TextPosition position) const
+{
+    position = m_document.clamp(position);
+    const qreal y = (position.line - verticalScrollBar()->value()) * lineHeight();
+    return QRectF(textLeft() + caretX(position), y, 2, lineHeight() - 1);
 }
 
 TextPosition TextFileEditor::positionAt(const QPoint &point) const
@@ -275,9 +491,12 @@ TextPosition TextFileEditor::positionAt(const QPoint &point) const
     const int line = verticalScrollBar()->value() + std::max(0, point.y()) / lineHeight();
     if (line >= m_document.lineCount())
         return m_document.endPosition();
-    const int visual =
-        horizontalScrollBar()->value() + (point.x() - TextMargin + charWidth() / 2) / charWidth();
-    return {line, columnForVisual(line, std::max(0, visual))};
+    QTextLayout *layout = layoutFor(line);
+    if (layout->lineCount() == 0)
+        return {line, 0};
+    const int column =
+        layout->lineAt(0).xToCursor(point.x() - textLeft(), QTextLine::CursorBetweenCharacters);
+    return m_document.clamp({line, column});
 }
 
 void TextFileEditor::updateScrollBars()
@@ -286,10 +505,13 @@ void TextFileEditor::updateScrollBars()
     verticalScrollBar()->setPageStep(pageLines);
     verticalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setRange(0, std::max(0, m_document.lineCount() - pageLines));
-    const int pageColumns = std::max(1, (viewport()->width() - TextMargin) / charWidth());
-    horizontalScrollBar()->setPageStep(pageColumns);
-    horizontalScrollBar()->setSingleStep(1);
-    horizontalScrollBar()->setRange(0, std::max(0, m_longestVisual + 1 - pageColumns));
+    const int textWidth =
+        static_cast<int>(std::ceil(std::max(m_widestLayout, (m_longestVisual + 1) * columnWidth()))) +
+        2 * TextMargin;
+    const int page = std::max(1, viewport()->width());
+    horizontalScrollBar()->setPageStep(page);
+    horizontalScrollBar()->setSingleStep(charWidth());
+    horizontalScrollBar()->setRange(0, std::max(0, textWidth - page));
 }
 
 void TextFileEditor::ensureCaretVisible()
@@ -300,13 +522,16 @@ void TextFileEditor::ensureCaretVisible()
         vertical->setValue(caret.line);
     else if (caret.line >= vertical->value() + visibleLines())
         vertical->setValue(caret.line - visibleLines() + 1);
-    const int visual = visualColumn(caret.line, caret.column);
+    const qreal x = caretX(caret);
     QScrollBar *horizontal = horizontalScrollBar();
-    const int pageColumns = horizontal->pageStep();
-    if (visual < horizontal->value())
-        horizontal->setValue(visual);
-    else if (visual >= horizontal->value() + pageColumns)
-        horizontal->setValue(visual - pageColumns + 1);
+    const int width = viewport()->width();
+    if (x + TextMargin < horizontal->value() + TextMargin)
+        horizontal->setValue(static_cast<int>(std::floor(x)));
+    else if (x + TextMargin + 2 > horizontal->value() + width) {
+        if (horizontal->maximum() < x + 2 * TextMargin + 2 - width)
+            horizontal->setMaximum(static_cast<int>(std::ceil(x + 2 * TextMargin + 2 - width)));
+        horizontal->setValue(static_cast<int>(std::ceil(x + TextMargin + 2 - width + width / 4)));
+    }
 }
 
 void TextFileEditor::resizeEvent(QResizeEvent *event)
@@ -320,6 +545,25 @@ void TextFileEditor::scrollContentsBy(int, int)
 {
     viewport()->update();
     m_lineNumbers->update();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+void TextFileEditor::fontChanged()
+{
+    m_layouts.clear();
+    m_widestLayout = 0;
+    updateScrollBars();
+    updateLineNumberArea();
+    ensureCaretVisible();
+    viewport()->update();
+}
+
+void TextFileEditor::changeEvent(QEvent *event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fontChanged();
 }
 
 // ---- line numbers ----
@@ -360,38 +604,46 @@ void TextFileEditor::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.fillRect(event->rect(), m_color);
     painter.setFont(font());
-    const QFontMetrics metrics = fontMetrics();
     const int height = lineHeight();
-    const int width = charWidth();
     const int firstLine = verticalScrollBar()->value();
-    const int firstColumn = horizontalScrollBar()->value();
-    const int columns = viewport()->width() / width + 2;
+    const qreal left = textLeft();
     const TextPosition selStart = m_document.selectionStart();
     const TextPosition selEnd = m_document.selectionEnd();
     const bool selection = m_document.SelectionExists();
     const QColor highlight = palette().color(QPalette::Highlight);
     const QColor highlightText = palette().color(QPalette::HighlightedText);
+    const QRectF clip(0, 0, viewport()->width(), viewport()->height());
+    const int firstRow = std::max(0, event->rect().top() / height);
 
-    for (int row = 0; row * height < viewport()->height(); ++row) {
+    for (int row = firstRow; row * height < viewport()->height() && row * height <= event->rect().bottom();
+         ++row) {
         const int l = firstLine + row;
         const int top = row * height;
         if (l < m_document.lineCount()) {
-            const QString shown = DisplayText(m_document.line(l));
-            const QString slice = shown.mid(firstColumn, columns);
-            const int baseline = top + metrics.ascent();
-            painter.setPen(EditorColors::Navy);
-            painter.drawText(TextMargin, baseline, slice);
+            QTextLayout *layout = layoutFor(l);
+            QList<QTextLayout::FormatRange> selections;
             if (selection && l >= selStart.line && l <= selEnd.line) {
-                const int from = l == selStart.line ? visualColumn(l, selStart.column) : 0;
-                const int to = l == selEnd.line ? visualColumn(l, selEnd.column) : int(shown.size()) + 1;
-                const QRect band(TextMargin + (from - firstColumn) * width, top, (to - from) * width,
-                                 height - 1);
-                painter.fillRect(band, highlight);
-                painter.save();
-                painter.setClipRect(band);
-                painter.setPen(highlightText);
-                painter.drawText(TextMargin, baseline, slice);
-                painter.restore();
+                const int from = l == selStart.line ? selStart.column : 0;
+                const int to = l == selEnd.line ? selEnd.column : int(m_document.line(l).size());
+                QTextLayout::FormatRange range;
+                range.start = from;
+                range.length = to - from;
+                range.format.setBackground(highlight);
+                range.format.setForeground(highlightText);
+                if (range.length > 0)
+                    selections.append(range);
+                if (l < selEnd.line) // the line break belongs to the selection
+                    painter.fillRect(QRectF(left + caretX({l, to}), top, columnWidth(), height - 1),
+                                     highlight);
+            }
+            painter.setPen(EditorColors::Navy);
+            layout->draw(&painter, QPointF(left, top), selections, clip);
+            if (!m_preedit.isEmpty() && l == m_document.caret().line) {
+                // The composition in progress is underlined, as input methods expect.
+                const int at = m_document.caret().column;
+                const qreal x0 = left + layout->lineAt(0).cursorToX(at);
+                const qreal x1 = left + layout->lineAt(0).cursorToX(at + int(m_preedit.size()));
+                painter.drawLine(QPointF(x0, top + height - 2), QPointF(x1, top + height - 2));
             }
         }
         if (m_showRules) {
@@ -400,26 +652,42 @@ void TextFileEditor::paintEvent(QPaintEvent *event)
         }
     }
 
-    if (m_isOpen && hasFocus()) {
+    if (m_isOpen && hasFocus() && m_caretShown) {
         const TextPosition caret = m_document.caret();
-        const int x = TextMargin + (visualColumn(caret.line, caret.column) - firstColumn) * width;
-        const int y = (caret.line - firstLine) * height;
-        if (m_overwrite && !m_readOnly)
-            painter.fillRect(QRect(x, y, width, height - 1), QColor(0, 0, 128, 90));
-        else
-            painter.fillRect(QRect(x, y, 2, height - 1), EditorColors::Navy);
+        const QRectF rect = caretRectAt(caret);
+        if (m_overwrite && !m_readOnly && m_preedit.isEmpty()) {
+            const int length = static_cast<int>(m_document.line(caret.line).size());
+            const qreal next = caret.column < length ? caretX({caret.line, caret.column + 1}) - caretX(caret)
+                                                     : columnWidth();
+            painter.fillRect(QRectF(rect.x(), rect.y(), next, rect.height()), QColor(0, 0, 128, 90));
+        } else {
+            painter.fillRect(rect, EditorColors::Navy);
+        }
     }
+}
+
+void TextFileEditor::restartBlink()
+{
+    m_caretShown = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        m_blinkTimer.start(flash / 2);
+    else
+        m_blinkTimer.stop();
 }
 
 void TextFileEditor::focusInEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    restartBlink();
     viewport()->update();
 }
 
 void TextFileEditor::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    m_blinkTimer.stop();
+    m_document.breakTyping();
     viewport()->update();
 }
 
@@ -428,12 +696,20 @@ void TextFileEditor::focusOutEvent(QFocusEvent *event)
 void TextFileEditor::moveCaret(TextPosition position, bool keepAnchor, bool keepPreferredColumn)
 {
     m_document.setCaret(position, keepAnchor);
+    m_document.breakTyping();
     if (!keepPreferredColumn)
-        m_preferredVisual = -1;
+        m_preferredX = -1;
     ensureCaretVisible();
+    restartBlink();
     viewport()->update();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition |
+                                               Qt::ImAnchorPosition | Qt::ImSurroundingText |
+                                               Qt::ImCurrentSelection);
 }
 
+// Word movement as in Qt's text widgets: right goes to the start of the next word, left to
+// the start of this or the previous one; a line end counts as a stop of its own.
 TextPosition TextFileEditor::wordLeft(TextPosition position) const
 {
     if (position.column == 0)
@@ -442,8 +718,13 @@ TextPosition TextFileEditor::wordLeft(TextPosition position) const
                    : position;
     const QString &text = m_document.line(position.line);
     int column = position.column;
-    while (column > 0 && IsWordDelimiter(text.at(column - 1)))
+    while (column > 0 && text.at(column - 1).isSpace())
         --column;
+    if (column > 0 && IsWordDelimiter(text.at(column - 1)) && !text.at(column - 1).isSpace()) {
+        while (column > 0 && IsWordDelimiter(text.at(column - 1)) && !text.at(column - 1).isSpace())
+            --column;
+        return {position.line, column};
+    }
     while (column > 0 && !IsWordDelimiter(text.at(column - 1)))
         --column;
     return {position.line, column};
@@ -455,9 +736,14 @@ TextPosition TextFileEditor::wordRight(TextPosition position) const
     if (position.column >= text.size())
         return position.line + 1 < m_document.lineCount() ? TextPosition{position.line + 1, 0} : position;
     int column = position.column;
-    while (column < text.size() && !IsWordDelimiter(text.at(column)))
-        ++column;
-    while (column < text.size() && IsWordDelimiter(text.at(column)))
+    if (!IsWordDelimiter(text.at(column))) {
+        while (column < text.size() && !IsWordDelimiter(text.at(column)))
+            ++column;
+    } else if (!text.at(column).isSpace()) {
+        while (column < text.size() && IsWordDelimiter(text.at(column)) && !text.at(column).isSpace())
+            ++column;
+    }
+    while (column < text.size() && text.at(column).isSpace())
         ++column;
     return {position.line, column};
 }
@@ -469,14 +755,18 @@ bool TextFileEditor::handleNavigation(QKeyEvent *event)
     const TextPosition caret = m_document.caret();
     const int lineLength = static_cast<int>(m_document.line(caret.line).size());
     const auto vertical = [&](int delta) {
-        if (m_preferredVisual < 0)
-            m_preferredVisual = visualColumn(caret.line, caret.column);
+        if (m_preferredX < 0)
+            m_preferredX = caretX(caret);
         const int line = std::clamp(caret.line + delta, 0, m_document.lineCount() - 1);
-        moveCaret({line, columnForVisual(line, m_preferredVisual)}, shift, true);
+        QTextLayout *layout = layoutFor(line);
+        const int column = layout->lineCount() > 0
+                               ? layout->lineAt(0).xToCursor(m_preferredX, QTextLine::CursorBetweenCharacters)
+                               : 0;
+        moveCaret({line, column}, shift, true);
     };
     switch (event->key()) {
     case Qt::Key_Left:
-        if (!shift && m_document.SelectionExists())
+        if (!shift && !control && m_document.SelectionExists())
             moveCaret(m_document.selectionStart(), false);
         else if (control)
             moveCaret(wordLeft(caret), shift);
@@ -486,7 +776,7 @@ bool TextFileEditor::handleNavigation(QKeyEvent *event)
             moveCaret({caret.line - 1, int(m_document.line(caret.line - 1).size())}, shift);
         return true;
     case Qt::Key_Right:
-        if (!shift && m_document.SelectionExists())
+        if (!shift && !control && m_document.SelectionExists())
             moveCaret(m_document.selectionEnd(), false);
         else if (control)
             moveCaret(wordRight(caret), shift);
@@ -496,10 +786,16 @@ bool TextFileEditor::handleNavigation(QKeyEvent *event)
             moveCaret({caret.line + 1, 0}, shift);
         return true;
     case Qt::Key_Up:
-        vertical(-1);
+        if (control)
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else
+            vertical(-1);
         return true;
     case Qt::Key_Down:
-        vertical(1);
+        if (control)
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        else
+            vertical(1);
         return true;
     case Qt::Key_PageUp:
         verticalScrollBar()->setValue(verticalScrollBar()->value() - visibleLines());
@@ -534,33 +830,91 @@ void TextFileEditor::edit(const std::function<bool()> &change)
     for (int l = std::min(firstLine, m_document.lineCount() - 1); l <= lastLine && l < m_document.lineCount();
          ++l)
         m_longestVisual = std::max(m_longestVisual, visualColumn(l, int(m_document.line(l).size())));
-    m_preferredVisual = -1;
+    m_preferredX = -1;
     updateScrollBars();
     if (m_document.lineCount() != oldCount && m_showLineNumbers)
         updateLineNumberArea();
+    textChanged();
     ensureCaretVisible();
-    viewport()->update();
+    restartBlink();
     m_lineNumbers->update();
     reportModification();
+    if (hasFocus())
+        QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+}
+
+void TextFileEditor::typeText(const QString &text)
+{
+    const TextPosition caret = m_document.caret();
+    edit([&] {
+        if (m_overwrite && !m_document.SelectionExists() && caret.column < m_document.line(caret.line).size())
+            return m_document.replaceRange(caret, {caret.line, caret.column + int(text.size())}, text);
+        return m_document.insertText(text);
+    });
+}
+
+// Keys that are commands whatever else the window binds to them: clipboard, undo, zoom,
+// word deletion and "Gehe zu Zeile".
+bool TextFileEditor::handleShortcut(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        CopySelectionToClipboard();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        PasteClipboard();
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        cut();
+        return true;
+    }
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        return true;
+    }
+    if (event->matches(QKeySequence::Undo)) {
+        undo();
+        return true;
+    }
+    if (IsRedo(event)) {
+        redo();
+        return true;
+    }
+    if (IsZoomIn(event)) {
+        zoomIn();
+        return true;
+    }
+    if (IsZoomOut(event)) {
+        zoomOut();
+        return true;
+    }
+    if (IsGoToLine(event)) {
+        goToLine();
+        return true;
+    }
+    const TextPosition caret = m_document.caret();
+    if (event->matches(QKeySequence::DeleteStartOfWord)) {
+        edit([&] {
+            if (m_document.SelectionExists())
+                return m_document.insertText(QString());
+            return m_document.replaceRange(wordLeft(caret), caret, QString());
+        });
+        return true;
+    }
+    if (event->matches(QKeySequence::DeleteEndOfWord)) {
+        edit([&] {
+            if (m_document.SelectionExists())
+                return m_document.insertText(QString());
+            return m_document.replaceRange(caret, wordRight(caret), QString());
+        });
+        return true;
+    }
+    return false;
 }
 
 bool TextFileEditor::handleEditing(QKeyEvent *event)
 {
-    if (event->matches(QKeySequence::Undo)) {
-        edit([this] { return m_document.undo(), true; });
-        return true;
-    }
-    if (event->matches(QKeySequence::Redo)) {
-        edit([this] { return m_document.redo(), true; });
-        return true;
-    }
-    if (event->matches(QKeySequence::Cut)) {
-        if (editable() && m_document.SelectionExists()) {
-            CopySelectionToClipboard();
-            edit([this] { return m_document.insertText(QString()); });
-        }
-        return true;
-    }
     const TextPosition caret = m_document.caret();
     switch (event->key()) {
     case Qt::Key_Backspace:
@@ -607,19 +961,34 @@ bool TextFileEditor::handleEditing(QKeyEvent *event)
         }
         return false;
     default:
-        break;
+        return false;
     }
-    const QString text = event->text();
-    if (text.isEmpty() || !(text.at(0).isPrint() || text.at(0) == QLatin1Char('\t')))
-        return false;
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    edit([&] {
-        if (m_overwrite && !m_document.SelectionExists() && caret.column < m_document.line(caret.line).size())
-            return m_document.replaceRange(caret, {caret.line, caret.column + 1}, text);
-        return m_document.insertText(text);
-    });
-    return true;
+}
+
+bool TextFileEditor::event(QEvent *event)
+{
+    // Keys the editor handles itself are not taken away by the window's shortcuts (the menu
+    // binds Ctrl+C and Ctrl+V as well), and AltGr text is never a shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ours =
+            IsTextInput(key) || key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
+            key->matches(QKeySequence::Cut) || key->matches(QKeySequence::SelectAll) ||
+            key->matches(QKeySequence::Undo) || IsRedo(key) || IsZoomIn(key) || IsZoomOut(key) ||
+            IsGoToLine(key) || key->matches(QKeySequence::DeleteStartOfWord) ||
+            key->matches(QKeySequence::DeleteEndOfWord) || key->matches(QKeySequence::MoveToNextWord) ||
+            key->matches(QKeySequence::MoveToPreviousWord) || key->matches(QKeySequence::SelectNextWord) ||
+            key->matches(QKeySequence::SelectPreviousWord) ||
+            key->matches(QKeySequence::MoveToStartOfDocument) ||
+            key->matches(QKeySequence::MoveToEndOfDocument) ||
+            key->matches(QKeySequence::SelectStartOfDocument) ||
+            key->matches(QKeySequence::SelectEndOfDocument);
+        if (ours && m_isOpen) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
 }
 
 bool TextFileEditor::focusNextPrevChild(bool)
@@ -636,25 +1005,19 @@ void TextFileEditor::keyPressEvent(QKeyEvent *event)
         const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
         if (event->modifiers() & Qt::ControlModifier)
             QAbstractScrollArea::focusNextPrevChild(!back);
-        else if (!back && m_isOpen)
-            handleEditing(event);
+        else if (!back && editable())
+            typeText(QStringLiteral("\t"));
         event->accept();
         return;
     }
 
-    if (event->matches(QKeySequence::Copy)) {
-        CopySelectionToClipboard();
+    if (m_isOpen && IsTextInput(event)) {
+        if (editable())
+            typeText(event->text());
         return;
     }
-    if (event->matches(QKeySequence::Paste)) {
-        PasteClipboard();
+    if (handleShortcut(event))
         return;
-    }
-    if (event->matches(QKeySequence::SelectAll)) {
-        m_document.selectAll();
-        viewport()->update();
-        return;
-    }
     if (handleNavigation(event))
         return;
     if (m_isOpen && handleEditing(event))
@@ -662,25 +1025,182 @@ void TextFileEditor::keyPressEvent(QKeyEvent *event)
     QAbstractScrollArea::keyPressEvent(event);
 }
 
+// ---- input methods ----
+
+void TextFileEditor::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!editable()) {
+        event->ignore();
+        return;
+    }
+    const QString commit = event->commitString();
+    if (!commit.isEmpty() || event->replacementLength() > 0) {
+        const TextPosition caret = m_document.caret();
+        const int length = static_cast<int>(m_document.line(caret.line).size());
+        TextPosition from = m_document.selectionStart();
+        TextPosition to = m_document.selectionEnd();
+        if (event->replacementLength() > 0 || event->replacementStart() != 0) {
+            from = {caret.line, std::clamp(caret.column + event->replacementStart(), 0, length)};
+            to = {caret.line, std::clamp(from.column + event->replacementLength(), 0, length)};
+        }
+        // Line breaks from an input method end lines as typed ones do.
+        const QString text = NormalizedLineEnds(commit);
+        edit([&] { return m_document.replaceRange(from, to, text); });
+    }
+    m_preedit = event->preeditString();
+    m_preeditCursor = static_cast<int>(m_preedit.size());
+    for (const QInputMethodEvent::Attribute &attribute : event->attributes())
+        if (attribute.type == QInputMethodEvent::Cursor)
+            m_preeditCursor = std::clamp(attribute.start, 0, static_cast<int>(m_preedit.size()));
+    m_layouts.erase(m_document.caret().line);
+    ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant TextFileEditor::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const TextPosition caret = m_document.caret();
+    switch (query) {
+    case Qt::ImEnabled:
+        return editable();
+    case Qt::ImCursorRectangle:
+        return caretRectAt(caret).toAlignedRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return caret.column;
+    case Qt::ImAnchorPosition: {
+        const TextPosition anchor = m_document.anchor();
+        return anchor.line == caret.line ? anchor.column
+                                         : (anchor < caret ? 0 : int(m_document.line(caret.line).size()));
+    }
+    case Qt::ImSurroundingText:
+        return m_document.line(caret.line);
+    case Qt::ImCurrentSelection:
+        return m_document.selectedText();
+    case Qt::ImMaximumTextLength:
+        return TextDocument::MaxLineLength;
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhNoPredictiveText | Qt::ImhMultiLine);
+    case Qt::ImReadOnly:
+        return !editable();
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// ---- mouse ----
+
+void TextFileEditor::selectUnitsBetween(TextPosition anchor, TextPosition to)
+{
+    // Extends the double- or triple-clicked unit to the one under `to`, keeping the first.
+    TextPosition start = to;
+    TextPosition end = to;
+    if (m_selectionUnit == SelectionUnit::Word) {
+        const QString &text = m_document.line(to.line);
+        while (start.column > 0 && !IsWordDelimiter(text.at(start.column - 1)))
+            --start.column;
+        while (end.column < text.size() && !IsWordDelimiter(text.at(end.column)))
+            ++end.column;
+    } else if (m_selectionUnit == SelectionUnit::Line) {
+        start = {to.line, 0};
+        end = to.line + 1 < m_document.lineCount()
+                  ? TextPosition{to.line + 1, 0}
+                  : TextPosition{to.line, int(m_document.line(to.line).size())};
+    }
+    Q_UNUSED(anchor);
+    if (start < m_unitAnchorStart)
+        m_document.select(m_unitAnchorEnd, start);
+    else
+        m_document.select(m_unitAnchorStart, std::max(end, m_unitAnchorEnd));
+    m_document.breakTyping();
+    ensureCaretVisible();
+    restartBlink();
+    viewport()->update();
+}
+
 void TextFileEditor::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     setFocus(Qt::MouseFocusReason);
-    moveCaret(positionAt(event->position().toPoint()), event->modifiers() & Qt::ShiftModifier);
+    const QPoint point = event->position().toPoint();
+    const bool triple =
+        m_lastDoubleClick.isValid() && m_lastDoubleClick.elapsed() < QApplication::doubleClickInterval() &&
+        (point - m_lastDoubleClickPoint).manhattanLength() < QApplication::startDragDistance();
+    m_lastDoubleClick.invalidate();
+    m_dragging = true;
+    if (triple) {
+        const TextPosition at = positionAt(point);
+        m_selectionUnit = SelectionUnit::Line;
+        m_unitAnchorStart = {at.line, 0};
+        m_unitAnchorEnd = at.line + 1 < m_document.lineCount()
+                              ? TextPosition{at.line + 1, 0}
+                              : TextPosition{at.line, int(m_document.line(at.line).size())};
+        selectUnitsBetween(at, at);
+        return;
+    }
+    m_selectionUnit = SelectionUnit::Character;
+    moveCaret(positionAt(point), event->modifiers() & Qt::ShiftModifier);
 }
 
 void TextFileEditor::mouseMoveEvent(QMouseEvent *event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        moveCaret(positionAt(event->position().toPoint()), true);
+    if (!(event->buttons() & Qt::LeftButton) || !m_dragging)
+        return;
+    m_dragPoint = event->position().toPoint();
+    // Beyond an edge the view scrolls on while the button is held.
+    if (viewport()->rect().contains(m_dragPoint))
+        m_scrollTimer.stop();
+    else if (!m_scrollTimer.isActive())
+        m_scrollTimer.start();
+    const QPoint inside(std::clamp(m_dragPoint.x(), 0, viewport()->width()),
+                        std::clamp(m_dragPoint.y(), 0, viewport()->height() - 1));
+    if (m_selectionUnit == SelectionUnit::Character)
+        moveCaret(positionAt(inside), true);
+    else
+        selectUnitsBetween(m_unitAnchorStart, positionAt(inside));
+}
+
+void TextFileEditor::autoScroll()
+{
+    if (!m_dragging || !(QApplication::mouseButtons() & Qt::LeftButton)) {
+        m_scrollTimer.stop();
+        return;
+    }
+    const QRect area = viewport()->rect();
+    if (m_dragPoint.y() < area.top())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (m_dragPoint.y() > area.bottom())
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    if (m_dragPoint.x() < area.left())
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (m_dragPoint.x() > area.right())
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const QPoint inside(std::clamp(m_dragPoint.x(), 0, area.width()),
+                        std::clamp(m_dragPoint.y(), 0, area.height() - 1));
+    if (m_selectionUnit == SelectionUnit::Character)
+        moveCaret(positionAt(inside), true);
+    else
+        selectUnitsBetween(m_unitAnchorStart, positionAt(inside));
+}
+
+void TextFileEditor::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = false;
+        m_scrollTimer.stop();
+    }
 }
 
 void TextFileEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const TextPosition at = positionAt(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    const TextPosition at = positionAt(point);
     const QString &text = m_document.line(at.line);
     int from = at.column;
     int to = at.column;
@@ -688,6 +1208,65 @@ void TextFileEditor::mouseDoubleClickEvent(QMouseEvent *event)
         --from;
     while (to < text.size() && !IsWordDelimiter(text.at(to)))
         ++to;
-    m_document.select({at.line, from}, {at.line, to});
+    m_selectionUnit = SelectionUnit::Word;
+    m_unitAnchorStart = {at.line, from};
+    m_unitAnchorEnd = {at.line, to};
+    m_document.select(m_unitAnchorStart, m_unitAnchorEnd);
+    m_document.breakTyping();
+    m_lastDoubleClick.start();
+    m_lastDoubleClickPoint = point;
+    m_dragging = true;
+    restartBlink();
     viewport()->update();
+}
+
+void TextFileEditor::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        const int delta = event->angleDelta().y();
+        if (delta > 0)
+            zoomIn();
+        else if (delta < 0)
+            zoomOut();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+// ---- context menu ----
+
+QMenu *TextFileEditor::createContextMenu()
+{
+    auto *menu = new QMenu(this);
+    const bool selection = m_document.SelectionExists();
+    const auto add = [&](const QString &text, const QKeySequence &keys, bool enabled, auto slot) {
+        QAction *action = menu->addAction(text, this, slot);
+        action->setShortcut(keys);
+        action->setEnabled(enabled);
+        return action;
+    };
+    add(QStringLiteral("Rückgängig"), QKeySequence::Undo, canUndo(), &TextFileEditor::undo);
+    add(QStringLiteral("Wiederherstellen"), QKeySequence(Qt::CTRL | Qt::Key_Y), canRedo(),
+        &TextFileEditor::redo);
+    menu->addSeparator();
+    add(QStringLiteral("Ausschneiden"), QKeySequence::Cut, editable() && selection, &TextFileEditor::cut);
+    add(QStringLiteral("Kopieren"), QKeySequence::Copy, selection, &TextFileEditor::CopySelectionToClipboard);
+    add(QStringLiteral("Einfügen"), QKeySequence::Paste,
+        editable() && !QApplication::clipboard()->text().isEmpty(), &TextFileEditor::PasteClipboard);
+    add(QStringLiteral("Löschen"), QKeySequence(), editable() && selection, &TextFileEditor::deleteSelection);
+    menu->addSeparator();
+    add(QStringLiteral("Alles markieren"), QKeySequence::SelectAll, m_isOpen && !m_document.isEmpty(),
+        &TextFileEditor::selectAll);
+    menu->addSeparator();
+    add(QStringLiteral("Gehe zu Zeile ..."), QKeySequence(Qt::CTRL | Qt::Key_G), m_isOpen,
+        &TextFileEditor::goToLine);
+    return menu;
+}
+
+void TextFileEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }

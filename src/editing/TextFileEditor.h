@@ -5,6 +5,14 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <memory>
+#include <unordered_map>
+
+class QMenu;
+class QTextLayout;
 
 // The three background colours of the editor's states.
 namespace EditorColors {
@@ -17,9 +25,15 @@ inline const QColor Navy(0, 0, 128);        // the text
 class LineNumberArea;
 
 // The NC program editor of the main window: one program file, shown read-only or editable,
-// in a fixed-pitch font with optional rules under the lines and line numbers. It keeps the
-// text as lines (TextDocument), so a program of many megabytes opens in a fraction of a
-// second and takes a few times its file size in memory.
+// in a fixed-pitch font with optional rules under the lines, line numbers and NC
+// highlighting. It keeps the text as lines (TextDocument), so a program of many megabytes
+// opens in a fraction of a second and takes a few times its file size in memory.
+//
+// Only the lines on screen are laid out: each gets a QTextLayout (cached until the text, the
+// font or the colours change) that paints it and gives the caret, the selection and the
+// mouse positions, so all of them agree with the drawn glyphs for any font and scale.
+// Typing follows Qt's own text widgets: input method events (dead keys, compose, IME),
+// printable text whatever the modifiers (AltGr), shortcuts only for keys without text.
 //
 // LoadFile and SaveFile report a failure through the application's error report
 // (ShowApplicationError) and return false; the caller ends its command there.
@@ -76,37 +90,85 @@ public:
     // Selects a range and scrolls it into view (used by tests and by find).
     void select(TextPosition from, TextPosition to);
 
+    bool canUndo() const { return editable() && m_document.canUndo(); }
+    bool canRedo() const { return editable() && m_document.canRedo(); }
+    bool Highlighting() const { return m_highlighting; }
+    void setHighlighting(bool on);
+    // Font size steps of Ctrl+wheel and Ctrl+Plus/Minus; 0 is the normal size.
+    int zoomSteps() const { return m_zoomSteps; }
+    void setZoomSteps(int steps);
+
+    // Geometry in viewport coordinates, from the layout the line is painted with: the caret
+    // rectangle in front of `position` and the text position nearest to a point.
+    QRectF caretRectAt(TextPosition position) const;
+    TextPosition positionAt(const QPoint &viewportPoint) const;
+
+    // The menu of the right mouse button; the caller owns it.
+    QMenu *createContextMenu();
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
     // Painting of the line number column (called by it).
     void paintLineNumbers(QPaintEvent *event);
     int lineNumberWidth() const;
 
+public slots:
+    void undo();
+    void redo();
+    void cut();
+    void deleteSelection();
+    void selectAll();
+    void zoomIn() { setZoomSteps(m_zoomSteps + 1); }
+    void zoomOut() { setZoomSteps(m_zoomSteps - 1); }
+    // Asks for a line number ("Gehe zu Zeile") and puts the caret at the start of that line.
+    void goToLine();
+
 signals:
     void modificationChanged(bool modified);
+    void undoAvailable(bool available);
+    void redoAvailable(bool available);
 
 protected:
     // Tab belongs to the text: it never moves the focus; Ctrl+Tab does (keyPressEvent).
     bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    enum class SelectionUnit { Character, Word, Line };
+
+    bool handleShortcut(QKeyEvent *event);
     bool handleNavigation(QKeyEvent *event);
     bool handleEditing(QKeyEvent *event);
+    void typeText(const QString &text);
     bool editable() const { return m_isOpen && !m_readOnly; }
     void edit(const std::function<bool()> &change);
     void moveCaret(TextPosition position, bool keepAnchor, bool keepPreferredColumn = false);
-    TextPosition positionAt(const QPoint &viewportPoint) const;
     int visualColumn(int line, int column) const;
-    int columnForVisual(int line, int visual) const;
     TextPosition wordLeft(TextPosition position) const;
     TextPosition wordRight(TextPosition position) const;
+    void selectUnitsBetween(TextPosition anchor, TextPosition to);
+    void autoScroll();
+    QTextLayout *layoutFor(int line) const;
+    void textChanged();
+    void fontChanged();
+    void restartBlink();
+    void updateInputMethodState();
+    qreal caretX(TextPosition position) const; // from the start of the line
+    qreal columnWidth() const;
     void ensureCaretVisible();
     void updateScrollBars();
     void updateLineNumberArea();
@@ -115,6 +177,7 @@ private:
     int lineHeight() const;
     int charWidth() const;
     int visibleLines() const;
+    int textLeft() const; // x of the line starts in the viewport, after horizontal scrolling
 
     TextDocument m_document;
     LineNumberArea *m_lineNumbers;
@@ -128,6 +191,30 @@ private:
     bool m_makeBackup = false;
     bool m_overwrite = false;
     bool m_reportedModified = false; // the flag as last told by modificationChanged
-    int m_preferredVisual = -1;      // column kept while moving up and down
-    int m_longestVisual = 0;         // widest line seen since the last load, for the scroll bar
+    bool m_highlighting = true;
+    int m_zoomSteps = 0;
+    int m_basePointSize = 10;
+    qreal m_preferredX = -1;  // caret x kept while moving up and down
+    int m_longestVisual = 0;  // widest line seen since the last load, in columns
+    qreal m_widestLayout = 0; // widest laid-out line in pixels, for the scroll bar
+    // Input method composition shown at the caret, not yet part of the text.
+    QString m_preedit;
+    int m_preeditCursor = 0;
+    // Caret blinking.
+    QTimer m_blinkTimer;
+    bool m_caretShown = true;
+    // Mouse selection: the unit of a double or triple click, the unit first picked, the
+    // time and place of the last double click (for the triple click) and the timer that
+    // scrolls while the mouse drags beyond the edges.
+    SelectionUnit m_selectionUnit = SelectionUnit::Character;
+    TextPosition m_unitAnchorStart;
+    TextPosition m_unitAnchorEnd;
+    QElapsedTimer m_lastDoubleClick;
+    QPoint m_lastDoubleClickPoint;
+    QTimer m_scrollTimer;
+    QPoint m_dragPoint;
+    bool m_dragging = false;
+    bool m_lastUndo = false;
+    bool m_lastRedo = false;
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> m_layouts;
 };
