@@ -102,6 +102,31 @@ private slots:
         QVERIFY(!editor->IsOpen());
     }
 
+    // The menu items follow the editor's undo history; Ctrl+S stores as the store button.
+    void undoRedoItemsAndCtrlS()
+    {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("O1000"));
+        const QString path = openProgram("N10\r\n", true);
+        auto *undo = window->findChild<QAction *>(QStringLiteral("smRueckgaengig"));
+        auto *redo = window->findChild<QAction *>(QStringLiteral("smWiederherstellen"));
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+        editor->setFocus();
+        QTest::keyClicks(editor, QStringLiteral("X1"));
+        QVERIFY(undo->isEnabled() && !redo->isEnabled());
+        trigger("smRueckgaengig");
+        QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("N10"));
+        QVERIFY(!undo->isEnabled() && redo->isEnabled());
+        trigger("smWiederherstellen");
+        QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("X1N10"));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier); // the button's click is animated
+        QTRY_VERIFY(!editor->IsOpen());                          // the store button closes the program
+        QCOMPARE(ReadFile(path), QByteArray("X1N10\r\n"));
+        QVERIFY(!undo->isEnabled());
+    }
+
     void findAndFindAgain()
     {
         openProgram("G0 X10\r\nG1 x20\r\n", false);

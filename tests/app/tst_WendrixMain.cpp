@@ -268,12 +268,13 @@ private slots:
         QTest::addColumn<QString>("entries");
         QTest::newRow("Datei") << "mmDatei"
                                << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Drucken|-|Einfügen|Löschen";
-        QTest::newRow("Bearbeiten") << "mEditorRoot"
-                                    << "Satznummern erneuern|Leerzeichen entfernen|-|Linien zeichnen|"
-                                       "Zeilennummer anzeigen|-|Zeilen kopieren|Zeilen einfügen|-|"
-                                       "Sicherung erstellen";
+        QTest::newRow("Bearbeiten")
+            << "mEditorRoot"
+            << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
+               "entfernen|-|Linien zeichnen|Zeilennummer anzeigen|Syntaxhervorhebung|-|"
+               "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
         QTest::newRow("Suchen") << "mmBearbeiten"
-                                << "Suchen ..|Weiter suchen|Ersetzen";
+                                << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "mmMaschine"
                                   << "Definieren|Entfernen";
         QTest::newRow("Einstellungen") << "mSchnittstelleRoot"
@@ -309,14 +310,18 @@ private slots:
             {"Suchen", QKeySequence("Ctrl+F")},
             {"SucheWeiter", QKeySequence(Qt::Key_F3)},
             {"Ersetzen", QKeySequence("Ctrl+R")},
+            {"smRueckgaengig", QKeySequence("Ctrl+Z")},
+            {"smWiederherstellen", QKeySequence("Ctrl+Y")},
+            {"smGeheZuZeile", QKeySequence("Ctrl+G")},
             {"smSenden", QKeySequence()}, // F1 is the system-wide hot key only
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);
         for (const char *name : {"CleearSpace", "Entfernen1"})
             QVERIFY2(!Action(window, name)->isEnabled(), name);
-        for (const char *name : {"smLinien", "smZeilennummer", "smBackup", "mBrowser"})
+        for (const char *name : {"smLinien", "smZeilennummer", "smSyntax", "smBackup", "mBrowser"})
             QVERIFY2(Action(window, name)->isCheckable(), name);
+        QVERIFY(Action(window, "smSyntax")->isChecked());
         QVERIFY(!Action(window, "smZeilennummer")->isChecked());
         QVERIFY(!Action(window, "smBackup")->isChecked());
     }
