@@ -22,14 +22,15 @@ QString ChooseSaveFile(QWidget *parent, const QString &startFolder, const QStrin
     QFileDialog dialog(parent, QStringLiteral("Speichern unter"), startFolder);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setViewMode(QFileDialog::Detail);
+    // The labels last: the accept mode sets its own.
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
     dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
     dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Speichern"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setViewMode(QFileDialog::Detail);
     dialog.setNameFilters({QStringLiteral("NC-Programm (*.nc *.cnc)"), QStringLiteral("Belibig (*)")});
     dialog.selectNameFilter(dialog.nameFilters().front());
     dialog.setDefaultSuffix(defaultExt);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -154,19 +155,22 @@ private slots:
         QTest::keyClick(name, Qt::Key_Return);
         QVERIFY(QDir::setCurrent(env.home()));
 
-        QString title, folder, accept;
+        QString title, folder, accept, cancel;
         QTimer::singleShot(0, &window, [&] {
             auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("SaveDialog"));
             QVERIFY(dialog && dialog->isVisible());
             title = dialog->windowTitle();
             folder = dialog->directory().absolutePath();
             accept = dialog->labelText(QFileDialog::Accept);
+            if (auto *buttons = dialog->findChild<QDialogButtonBox *>())
+                cancel = buttons->button(QDialogButtonBox::Cancel)->text();
             dialog->reject();
         });
         window.findChild<QAction *>(QStringLiteral("smSichern"))->trigger();
         QCOMPARE(title, QStringLiteral("Speichern unter"));
         QCOMPARE(folder, QDir(source).absolutePath());
         QCOMPARE(accept, QStringLiteral("Speichern"));
+        QCOMPARE(cancel, QStringLiteral("Abbrechen"));
         QCOMPARE(window.CurrentFile(), QDir(source).filePath("P1.nc")); // cancelled: still shown
     }
 };
