@@ -461,6 +461,39 @@ private slots:
                                     .arg(x1)));
         }
     }
+
+    // The modified flag follows the text against its file, and each change is signalled once.
+    void modifiedFlagIsSignalled()
+    {
+        TextFileEditor editor;
+        QSignalSpy changes(&editor, &TextFileEditor::modificationChanged);
+        const QString path = put(QStringLiteral("M.nc"), "N10\r\n");
+        QVERIFY(editor.LoadFile(path));
+        editor.setReadOnly(false);
+        QVERIFY(!editor.isModified());
+        QTest::keyClicks(&editor, QStringLiteral("G1"));
+        QVERIFY(editor.isModified());
+        QVERIFY(editor.SaveFile(path));
+        QVERIFY(!editor.isModified());
+        QTest::keyClick(&editor, Qt::Key_Delete);
+        QVERIFY(editor.LoadFile(path)); // reloading drops the edit
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        editor.setIsOpen(false);
+        QVERIFY(!editor.isModified());
+        QCOMPARE(changes.size(), 6);
+        const QList<bool> expected{true, false, true, false, true, false};
+        for (int i = 0; i < changes.size(); ++i)
+            QCOMPARE(changes.at(i).at(0).toBool(), expected.at(i));
+
+        // Read-only: keys change nothing, so nothing is signalled.
+        QVERIFY(editor.LoadFile(path));
+        editor.setReadOnly(true);
+        changes.clear();
+        QTest::keyClick(&editor, Qt::Key_Tab);
+        QTest::keyClicks(&editor, QStringLiteral("X"));
+        QVERIFY(!editor.isModified() && changes.isEmpty());
+        QCOMPARE(text(editor), QStringLiteral("G1N10\n"));
+    }
 };
 
 QTEST_MAIN(TestTextFileEditor)
