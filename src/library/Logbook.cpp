@@ -5,12 +5,17 @@
 #include "library/TextHelpers.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace LogText {
 
-QString Transmit(const QString &path)
+QString Transmit(const QString &path, const QString &requestedName)
 {
-    return TransmitPrefix + path;
+    const QString sent = QFileInfo(path).fileName();
+    if (requestedName.isEmpty() || sent == requestedName)
+        return TransmitPrefix + path;
+    return TransmitPrefix + path + QStringLiteral("  (angefordert: ") + requestedName +
+           QStringLiteral(", gesendet: ") + sent + QLatin1Char(')');
 }
 
 QString ReceptionEnd(const QString &ncName, const QString &programName)

@@ -16,8 +16,9 @@ inline const QString ReceptionStart = QStringLiteral(" [R] Empfang freigeben");
 inline const QString RequestNotFound = QStringLiteral(" [R] Anfrage nicht gefunden");
 inline const QString ProtocolEnd = QStringLiteral(" [A] Protokoll beendet");
 
-// " [T] " + path of the program file about to be sent.
-QString Transmit(const QString &path);
+// " [T] " + path of the program file about to be sent; when the file was found under a
+// name that differs from the one asked for (in letter case), the line names both.
+QString Transmit(const QString &path, const QString &requestedName = QString());
 // " [R] " + NC name + "  ...  " + program name, when a reception has ended.
 QString ReceptionEnd(const QString &ncName, const QString &programName);
 } // namespace LogText

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 bool IsBareFileName(const QString &name)
@@ -27,10 +29,26 @@ QString LocateSendFile(const MachineProfile &profile, const QString &name)
 {
     if (!IsBareFileName(name))
         return QString();
-    for (const QString &folder : {profile.SourcePath, profile.GroupPath}) {
+    const QStringList folders = {profile.SourcePath, profile.GroupPath};
+    for (const QString &folder : folders) {
         const QString path = folder + QDir::separator() + name;
         if (QFileInfo(path).isFile())
             return path;
+    }
+    // The machine's programs used to lie on a file system that ignores letter case: a name
+    // that matches no file exactly finds the file that differs from it in case only, the
+    // first such name in sort order.
+    for (const QString &folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        QStringList variants;
+        for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                variants << entry;
+        if (variants.isEmpty())
+            continue;
+        std::sort(variants.begin(), variants.end());
+        return folder + QDir::separator() + variants.first();
     }
     return QString();
 }

@@ -14,7 +14,9 @@ struct MachineProfile;
 // The file `name` in the machine's source folder, else in its group folder; empty when it is
 // in neither. `name` is a bare file name: one that names a folder (it holds "\", "/" or ":",
 // or is "." or "..") is never looked up, so that a name sent by a machine cannot reach a
-// file outside the two folders.
+// file outside the two folders. When no file in either folder bears the name exactly, a file
+// whose name differs in letter case only is taken (source folder first; of several such
+// names the first in sort order).
 QString LocateSendFile(const MachineProfile &profile, const QString &name);
 
 // One entry per text line: a line ends at Cr Lf, Cr or Lf; a line break at the very end

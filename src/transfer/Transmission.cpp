@@ -127,7 +127,7 @@ bool Transmission::PrepareSend(const QString &name)
         emit LockSendControls(true);
         return false;
     }
-    Log(LogText::Transmit(prepared.path));
+    Log(LogText::Transmit(prepared.path, name));
     emit SetStatusPanel(ModePanel, Transmit);
     emit SetStatusPanel(ActivityPanel, TransmitActivity);
     emit SetStatusPanel(DetailPanel, prepared.path);

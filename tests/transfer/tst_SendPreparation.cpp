@@ -360,6 +360,42 @@ private slots:
         QCOMPARE(prepared.path, m_profile.SourcePath + QDir::separator() + QStringLiteral("G.NC"));
         QCOMPARE(prepared.lines.value(1), QStringLiteral("N1 (*)"));
     }
+
+    // A name that matches no file exactly finds one that differs in letter case only: an
+    // exact name in either folder first, then the source folder, of several variants the
+    // first in sort order.
+    void nameMatchIgnoringCase_data()
+    {
+        QTest::addColumn<QStringList>("sourceFiles");
+        QTest::addColumn<QStringList>("groupFiles");
+        QTest::addColumn<QString>("found"); // "Q/" or "G/" + file name, or empty
+
+        QTest::newRow("exact") << QStringList{"WELLE2", "welle2"} << QStringList{} << "Q/welle2";
+        QTest::newRow("case differs") << QStringList{"WELLE2"} << QStringList{} << "Q/WELLE2";
+        QTest::newRow("exact in the group folder first")
+            << QStringList{"WELLE2"} << QStringList{"welle2"} << "G/welle2";
+        QTest::newRow("case differs, group folder") << QStringList{} << QStringList{"Welle2"} << "G/Welle2";
+        QTest::newRow("source folder before group folder")
+            << QStringList{"Welle2"} << QStringList{"WELLE2"} << "Q/Welle2";
+        QTest::newRow("several variants: first in sort order")
+            << QStringList{"wELLE2", "Welle2", "WELLE2"} << QStringList{} << "Q/WELLE2";
+        QTest::newRow("other name") << QStringList{"WELLE22", "WELLE"} << QStringList{} << "";
+    }
+    void nameMatchIgnoringCase()
+    {
+        QFETCH(QStringList, sourceFiles);
+        QFETCH(QStringList, groupFiles);
+        QFETCH(QString, found);
+        for (const QString &name : sourceFiles)
+            writeFile(m_profile.SourcePath, name, "%\r\nN1\r\n");
+        for (const QString &name : groupFiles)
+            writeFile(m_profile.GroupPath, name, "%\r\nN1\r\n");
+        QString expected;
+        if (!found.isEmpty())
+            expected = (found.startsWith(u'Q') ? m_profile.SourcePath : m_profile.GroupPath) +
+                       QDir::separator() + found.mid(2);
+        QCOMPARE(LocateSendFile(m_profile, QStringLiteral("welle2")), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSendPreparation)
