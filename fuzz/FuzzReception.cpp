@@ -77,6 +77,7 @@ public:
     void SetSendButtonEnabled(bool) override {}
     void LockSendControls(bool) override {}
     void PrepareSend(const QString &fileName) override { requested << fileName; }
+    void LockMachineChoice(bool) override {}
 };
 
 Outcome OutcomeOf(const Reception &reception)

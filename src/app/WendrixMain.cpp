@@ -19,9 +19,12 @@
 #include "transfer/DncProtocol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -52,6 +55,7 @@ TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent
     FormCreate();
     RestoreWindowState();
     CreateDialogs();
+    RescueInterruptedReceptions();
 }
 
 TMainApp::~TMainApp() = default;
@@ -146,6 +150,27 @@ void TMainApp::closeEvent(QCloseEvent *event)
     }
     StoreWindowState();
     event->accept();
+    ClosePathRun = true;
+    // Closed by the system: the program ends even if some other window is still open.
+    if (!CloseReason.isEmpty())
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+void TMainApp::CloseForShutdown(const QString &reason)
+{
+    if (ClosePathRun)
+        return;
+    CloseReason = reason;
+    // A dialog over the window runs an event loop of its own and would hold the end up.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget == this || !widget->isVisible() || !widget->isModal())
+            continue;
+        if (auto *dialog = qobject_cast<QDialog *>(widget))
+            dialog->reject();
+        else
+            widget->close();
+    }
+    close();
 }
 
 // The close sequence: a running transmission ends after its current line (it is not waited
@@ -153,10 +178,15 @@ void TMainApp::closeEvent(QCloseEvent *event)
 // user cancels at the question about unsaved edits.
 void TMainApp::FormCloseQuery(bool &canClose)
 {
+    // Closed by the system: the reception is safe before anything may wait for the user.
+    if (!CloseReason.isEmpty())
+        EndReceptionCutOff(CloseReason, false);
     if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
+        CloseReason.clear(); // the program goes on; a later close is the user's
         canClose = false;
         return;
     }
+    EndReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
     StopTransmissionAtClose();
     ClosePort();
     AppendToLogbook(Profile.LogbookFile, LogbookLine(LogText::ProtocolEnd));

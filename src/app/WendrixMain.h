@@ -35,6 +35,7 @@ class TReplacelDialog;
 class TSortDialog;
 class TdlgExplorer;
 class TextFileEditor;
+class ReceptionJournal;
 class Transmission;
 
 // The main window: owns the profile of the current machine, the editor, the machine list,
@@ -75,6 +76,9 @@ public:
     // ---- start, activation, close (WendrixMain.cpp) ----
 public slots:
     void sbExitClick();
+    // The system ends the program (a signal, the end of the desktop session): the same path
+    // as closing the window, with `reason` in the logbook line of a reception cut off.
+    void CloseForShutdown(const QString &reason);
     void Version1Click();
     // A system-wide hot key: F1 sends the program in the editor, F2 renumbers it.
     void HotKeyMGrHotKeyPressed(int keyCode);
@@ -87,6 +91,10 @@ private:
     void FormCreate();
     void FormActivate();
     void FormCloseQuery(bool &canClose);
+    // Why the window closes, for a reception cut off; empty when the user closes it.
+    QString CloseReason;
+    // The close path has run; the window is closed.
+    bool ClosePathRun = false;
     void CreateDialogs();
     void RestoreWindowState();
     void StoreWindowState();
@@ -166,14 +174,25 @@ private:
 public slots:
     void ComPortTriggerAvail(int count);
     void ComPortTriggerData(TComPort::TriggerHandle handle);
+    // The desktop session asks to save: the reception journal is written to the disk.
+    void SaveReceptionJournal();
 
 public:
     // The state of the current or last reception.
     const ReceptionState &ReceptionStatus() const;
+    // Disables (during a reception) or enables the machine list, "Definieren" and the
+    // interface dialog.
+    void LockMachineChoice(bool locked);
 
 private:
     friend class ReceptionWindowHost;
     void ConnectReceiveHandlers();
+    // A running reception is cut off: stored as incomplete, with `reason` in the logbook; a
+    // program that could not be stored where it belonged is reported when `reportFailure`.
+    void EndReceptionCutOff(const QString &reason, bool reportFailure);
+    // At start: receptions left unfinished by a crash are stored.
+    void RescueInterruptedReceptions();
+    ReceptionJournal *Journal = nullptr;
     // The ReceiveTrigger part of ComPortTriggerTimer: the end of a reception.
     void ReceiveTriggerTimer();
     std::unique_ptr<ReceptionHost> ReceiveHost;

@@ -116,7 +116,9 @@ void TMainApp::ComPortPortClose()
     // A reception cut off by the closing port would never end: its end-wait trigger went
     // with the port. End it now, so that the lines received so far are stored.
     if (ReceptionStatus().Receiving)
-        ReceiveTriggerTimer();
+        EndReceptionCutOff(ComPort.DeviceLost() ? QStringLiteral("Schnittstelle getrennt")
+                                                : QStringLiteral("Schnittstelle geschlossen"),
+                           true);
 }
 
 void TMainApp::ClosePort()

@@ -4,6 +4,14 @@
 
 #include "app/WendrixMain.h"
 
+#include "app/MessageBox.h"
+#include "library/ApplicationError.h"
+#include "transfer/ReceptionJournal.h"
+#include "transfer/ReceptionRescue.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QTimer>
 #include <QToolButton>
 
 // What the receive path asks of the window, done with the window's port, send state and
@@ -38,6 +46,8 @@ public:
     // The answer to a program request: the named file is sent.
     void PrepareSend(const QString &fileName) override { Window.AnswerRequest(fileName); }
 
+    void LockMachineChoice(bool locked) override { Window.LockMachineChoice(locked); }
+
 private:
     TMainApp &Window;
 };
@@ -46,6 +56,9 @@ void TMainApp::ConnectReceiveHandlers()
 {
     ReceiveHost = std::make_unique<ReceptionWindowHost>(*this);
     Receiver = std::make_unique<Reception>(Profile, *ReceiveHost);
+    Journal = new ReceptionJournal(this);
+    Journal->SetFolder(ReceptionJournal::DefaultFolder());
+    Receiver->SetJournal(Journal);
     ComPort.SetInputHandlers([this](int count) { ComPortTriggerAvail(count); },
                              [this](TComPort::TriggerHandle handle) { ComPortTriggerData(handle); });
     // The timer-trigger event serves the send loop too; this connection takes the receive
@@ -86,4 +99,39 @@ void TMainApp::ComPortTriggerData(TComPort::TriggerHandle handle)
 void TMainApp::ReceiveTriggerTimer()
 {
     Receiver->ReceiveTriggerFired();
+}
+
+// While a reception runs, its program belongs to the machine it comes from: neither the
+// machine nor the port can be changed until it is stored.
+void TMainApp::LockMachineChoice(bool locked)
+{
+    if (locked)
+        cbMaschine->setEnabled(false); // enabled again with the send button at the end
+    smNewMaschine->setEnabled(!locked);
+    DlgComSetup->setEnabled(!locked);
+}
+
+// A reception cut off before its end: the lines so far are stored as an incomplete program.
+void TMainApp::EndReceptionCutOff(const QString &reason, bool reportFailure)
+{
+    const QString message = Receiver->Abort(reason);
+    if (reportFailure && !message.isEmpty())
+        ShowApplicationError(message);
+}
+
+// Receptions that a crash or a power cut interrupted are stored at start; one message tells
+// where, once the window is up.
+void TMainApp::RescueInterruptedReceptions()
+{
+    const QList<RescuedReception> rescued = RescueLeftoverReceptions(Journal->Folder());
+    if (rescued.isEmpty())
+        return;
+    const QString message = RescuedReceptionsMessage(rescued);
+    QTimer::singleShot(0, this, [this, message] { MessageBox::information(this, message); });
+}
+
+// The journal goes to the disk now, whatever ends the session next.
+void TMainApp::SaveReceptionJournal()
+{
+    Journal->Flush();
 }

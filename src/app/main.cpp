@@ -1,6 +1,9 @@
 #include "app/WendrixApplication.h"
 #include "app/WendrixMain.h"
+#include "platform/ShutdownSignals.h"
 #include "platform/SingleInstance.h"
+
+#include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
@@ -15,5 +18,13 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Wendrix"));
     TMainApp mainWindow;
     mainWindow.show();
+    // The system ending the program closes the window as the user would: a running reception
+    // is stored, the logbook closed, the window state kept.
+    ShutdownSignals shutdownSignals;
+    QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &mainWindow,
+                     &TMainApp::CloseForShutdown);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, &TMainApp::SaveReceptionJournal);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
+                     [&mainWindow] { mainWindow.CloseForShutdown(QStringLiteral("Sitzung beendet")); });
     return app.exec();
 }

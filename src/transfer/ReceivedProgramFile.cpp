@@ -1,7 +1,10 @@
 #include "transfer/ReceivedProgramFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -37,7 +40,75 @@ QString UnusedPath(const QDir &folder, const QString &name)
     return path;
 }
 
+// Writes `content` into `folder` as a new file named IncompleteProgramName(name, n) for the
+// first n whose name is free. The file is written whole under a hidden name first and then
+// renamed, and a rename never replaces a file. Returns the path, or empty with `error` set.
+QString WriteAsNewFile(const QDir &folder, const QString &name, const QList<QByteArray> &content,
+                       QString &error)
+{
+    const QString temporary =
+        folder.filePath(QStringLiteral(".wendrix-%1-%2.part")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+    error = WriteAtomically(temporary, content);
+    if (!error.isEmpty())
+        return QString();
+    for (int n = 1; n < 10000; ++n) {
+        const QString path = folder.filePath(IncompleteProgramName(name, n));
+        if (QFileInfo::exists(path))
+            continue;
+        QFile file(temporary);
+        if (file.rename(path))
+            return path;
+        if (!QFileInfo::exists(path)) { // refused for another reason than a file of that name
+            error = file.errorString();
+            break;
+        }
+    }
+    if (error.isEmpty())
+        error = QStringLiteral("Kein freier Dateiname.");
+    QFile::remove(temporary);
+    return QString();
+}
+
 } // namespace
+
+QString IncompleteProgramName(const QString &name, int n)
+{
+    if (n <= 1)
+        return name + QStringLiteral(" (unvollständig)");
+    return name + QStringLiteral(" (unvollständig %1)").arg(n);
+}
+
+ReceivedProgramStoreResult StoreIncompleteProgram(const QString &folder, const QString &name,
+                                                  const QList<QByteArray> &content,
+                                                  const QStringList &rescueFolders)
+{
+    ReceivedProgramStoreResult result;
+    result.Path = QDir(folder).filePath(IncompleteProgramName(name, 1));
+    if (folder.isEmpty()) {
+        result.ErrorText = QStringLiteral("Kein Programmordner eingestellt.");
+    } else {
+        const QString path = WriteAsNewFile(QDir(folder), name, content, result.ErrorText);
+        result.Stored = !path.isEmpty();
+        if (result.Stored) {
+            result.Path = path;
+            return result;
+        }
+    }
+    for (const QString &rescue : rescueFolders) {
+        const QDir dir(rescue);
+        if (!dir.exists() && !QDir().mkpath(rescue))
+            continue;
+        QString error;
+        const QString path = WriteAsNewFile(dir, name, content, error);
+        if (!path.isEmpty()) {
+            result.RescuedPath = path;
+            break;
+        }
+    }
+    return result;
+}
 
 ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
                                                 const QList<QByteArray> &content,

@@ -5,8 +5,12 @@
 #include "library/TextHelpers.h"
 #include "transfer/ReceivedName.h"
 #include "transfer/ReceivedProgramFile.h"
+#include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionText.h"
 #include "transfer/TickClock.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -32,7 +36,74 @@ bool IsControlName(LastControlKind kind, const QString &name)
            name.at(2) == QLatin1Char(wanted[2]);
 }
 
+// Sets up the search for the names at the start of a reception.
+void BeginNameSearch(ReceptionState &state, const MachineProfile &p, QChar startCharacter)
+{
+    state.NcSearchPending = false;
+    state.NcInThisLine = false;
+    if (p.StartCncName.contains(startCharacter))
+        state.NcInThisLine = true; // the NC name stands on the first line
+    else
+        state.NcSearchPending = true;
+    state.NcName.clear();
+    state.ProgramName.clear();
+    state.ProgramNameNext = false;
+    state.IsRequest = false;
+}
+
+// Takes the NC name, the program name and the request mark from one completed line.
+void TakeNamesFromLine(ReceptionState &state, const MachineProfile &p, const QString &line)
+{
+    if (state.NcSearchPending)
+        state.NcInThisLine = !p.StartCncName.isEmpty() && line.contains(p.StartCncName);
+
+    if (state.IsRequest) {
+        // The requested name: in the program-name delimiters, or coded as an address value
+        // with an extension number on a block of its own.
+        ExtractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        ExtractDelimited(state.ProgramName, line, p.SearchName, QString());
+        if (!p.SearchExt.isEmpty() && line.contains(p.SearchExt))
+            state.ProgramName +=
+                QLatin1Char('.') + p.Extention + TrimBlanksAndControls(TextAfter(line, p.SearchExt));
+        if (p.ClearSpace)
+            state.ProgramName = RemoveBlanks(state.ProgramName);
+    }
+
+    if (state.ProgramNameNext) {
+        ExtractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        if (p.ClearSpace)
+            state.ProgramName = RemoveBlanks(state.ProgramName);
+        state.ProgramNameNext = false;
+    }
+
+    if (state.NcInThisLine) {
+        ExtractDelimited(state.NcName, line, p.StartCncName, p.EndCncName);
+        ExtractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        if (p.ClearSpace)
+            state.ProgramName = RemoveBlanks(state.ProgramName); // the NC name keeps its blanks
+        state.IsRequest = state.NcName == p.RequestName;
+        if (!state.IsRequest)
+            state.ProgramNameNext = true;
+        state.NcInThisLine = false;
+        state.NcSearchPending = false;
+    }
+}
+
 } // namespace
+
+ReceivedNames FindReceivedNames(const MachineProfile &profile, const QStringList &lines)
+{
+    ReceptionState state;
+    if (lines.isEmpty())
+        return {};
+    // The start character is the last of the start text, which begins the first line.
+    const qsizetype at = qMax<qsizetype>(0, profile.StartChar.size() - 1);
+    const QChar startCharacter = at < lines.first().size() ? lines.first().at(at) : QChar();
+    BeginNameSearch(state, profile, startCharacter);
+    for (const QString &line : lines)
+        TakeNamesFromLine(state, profile, line);
+    return {state.NcName, state.ProgramName, state.IsRequest};
+}
 
 Reception::Reception(const MachineProfile &profile, ReceptionHost &host)
     : m_profile(profile), m_host(host), m_clock([] { return QDateTime::currentDateTime(); })
@@ -43,9 +114,12 @@ void Reception::Available(QStringView characters)
 {
     m_state.LastControl = LastControlKind::None;
     // Characters that arrive while no reception runs are never used: a starting reception
-    // replaces the line buffer, so they are not kept at all.
-    if (!m_state.Receiving)
+    // replaces the line buffer. Only the last few are kept, for a start text of several
+    // characters, whose last character alone comes with the trigger.
+    if (!m_state.Receiving) {
+        KeepStartTextHead(characters);
         return;
+    }
     while (!characters.isEmpty()) {
         const qsizetype take = qMin(MaxLineLength - m_state.LineBuffer.size(), characters.size());
         m_state.LineBuffer.append(characters.first(take));
@@ -77,6 +151,8 @@ void Reception::LfArrived()
 
 void Reception::NulArrived()
 {
+    if (!m_state.Receiving)
+        KeepStartTextHead(QStringView(u"\0", 1));
     if (m_state.Receiving && m_state.EndFound)
         m_host.ArmReceiveTrigger(m_state.EndWaitTicks);
     m_state.LastControl = LastControlKind::NUL;
@@ -88,33 +164,50 @@ void Reception::LineEndArrived(LastControlKind kind)
     // other kind is ignored.
     if (m_state.Receiving && m_state.LastControl != kind && IsControlName(kind, m_profile.ReceiveLineEndName))
         CompleteLine();
+    else if (!m_state.Receiving)
+        KeepStartTextHead(kind == LastControlKind::CRT ? QStringView(u"\r") : QStringView(u"\n"));
     m_state.LastControl = kind;
+}
+
+void Reception::KeepStartTextHead(QStringView characters)
+{
+    const qsizetype keep = m_profile.StartChar.size() - 1;
+    if (keep <= 0)
+        return;
+    if (characters.size() >= keep) {
+        m_startTextHead = characters.last(keep).toString();
+    } else {
+        m_startTextHead.append(characters);
+        if (m_startTextHead.size() > keep)
+            m_startTextHead.remove(0, m_startTextHead.size() - keep);
+    }
 }
 
 void Reception::StartReception(QChar character)
 {
     const QDateTime now = m_clock();
-    m_state.LineBuffer = QString(character);
-    m_state.NcSearchPending = false;
-    m_state.NcInThisLine = false;
-    if (m_profile.StartCncName.contains(character))
-        m_state.NcInThisLine = true; // the NC name stands on the first line
-    else
-        m_state.NcSearchPending = true;
+    // A start text of several characters begins the first line whole, as it came (its
+    // letters may differ in case from the setting).
+    const QString head = m_profile.StartChar.chopped(qMin<qsizetype>(1, m_profile.StartChar.size()));
+    if (!head.isEmpty() && m_startTextHead.compare(head, Qt::CaseInsensitive) != 0)
+        m_startTextHead = head;
+    m_state.LineBuffer = head.isEmpty() ? QString(character) : m_startTextHead + character;
+    m_startTextHead.clear();
+    BeginNameSearch(m_state, m_profile, character);
     m_state.Receiving = true;
     m_host.StopTransmission();
     m_state.EndFound = false;
-    m_state.NcName.clear();
-    m_state.ProgramName.clear();
-    m_state.ProgramNameNext = false;
-    m_state.IsRequest = false;
     m_state.EndWaitTicks = SecondsToTicks(m_profile.ExitDelay);
     Log(LogText::ReceptionStart, now);
     m_state.ReceivedLines.clear();
     m_state.ReceivedLines.append(ReceptionHeaderLine(now));
+    if (m_journal)
+        m_journal->Begin(m_profile.MachineName, m_state.ReceivedLines);
     m_host.SetStatusPanel(0, QStringLiteral("R"));
     m_host.SetStatusPanel(1, QStringLiteral("Empfang"));
     m_host.SetSendButtonEnabled(false);
+    // The program belongs to this machine: no switch of machine or port until it is stored.
+    m_host.LockMachineChoice(true);
 }
 
 void Reception::CompleteLine()
@@ -122,40 +215,11 @@ void Reception::CompleteLine()
     const QString &line = m_state.LineBuffer;
     const MachineProfile &p = m_profile;
 
-    if (m_state.NcSearchPending)
-        m_state.NcInThisLine = !p.StartCncName.isEmpty() && line.contains(p.StartCncName);
-
-    if (m_state.IsRequest) {
-        // The requested name: in the program-name delimiters, or coded as an address value
-        // with an extension number on a block of its own.
-        ExtractDelimited(m_state.ProgramName, line, p.StartPrgName, p.EndPrgName);
-        ExtractDelimited(m_state.ProgramName, line, p.SearchName, QString());
-        if (!p.SearchExt.isEmpty() && line.contains(p.SearchExt))
-            m_state.ProgramName +=
-                QLatin1Char('.') + p.Extention + TrimBlanksAndControls(TextAfter(line, p.SearchExt));
-        if (p.ClearSpace)
-            m_state.ProgramName = RemoveBlanks(m_state.ProgramName);
+    // A request waits StopDelay after its end, from the line after the request line on.
+    const bool wasRequest = m_state.IsRequest;
+    TakeNamesFromLine(m_state, p, line);
+    if (wasRequest)
         m_state.EndWaitTicks = SecondsToTicks(p.StopDelay);
-    }
-
-    if (m_state.ProgramNameNext) {
-        ExtractDelimited(m_state.ProgramName, line, p.StartPrgName, p.EndPrgName);
-        if (p.ClearSpace)
-            m_state.ProgramName = RemoveBlanks(m_state.ProgramName);
-        m_state.ProgramNameNext = false;
-    }
-
-    if (m_state.NcInThisLine) {
-        ExtractDelimited(m_state.NcName, line, p.StartCncName, p.EndCncName);
-        ExtractDelimited(m_state.ProgramName, line, p.StartPrgName, p.EndPrgName);
-        if (p.ClearSpace)
-            m_state.ProgramName = RemoveBlanks(m_state.ProgramName); // the NC name keeps its blanks
-        m_state.IsRequest = m_state.NcName == p.RequestName;
-        if (!m_state.IsRequest)
-            m_state.ProgramNameNext = true;
-        m_state.NcInThisLine = false;
-        m_state.NcSearchPending = false;
-    }
 
     m_host.SetStatusPanel(2, LineNamesText());
 
@@ -195,6 +259,7 @@ void Reception::ReceiveTriggerFired()
     m_host.SetStatusPanel(2, NamesText("  ...  "));
 
     QString storeError;
+    bool safe = true; // the lines are stored somewhere, or need not be
     if (m_state.IsRequest) {
         AnswerRequest();
     } else {
@@ -206,15 +271,60 @@ void Reception::ReceiveTriggerFired()
                 ReceptionRescueFolders(m_profile.LogPath));
             if (!result.Stored)
                 storeError = ReceivedProgramStoreMessage(result);
+            safe = result.Stored || !result.RescuedPath.isEmpty();
         }
     }
 
-    m_state.ReceivedLines.clear();
-    m_state.Receiving = false;
-    m_host.LockSendControls(true);
+    FinishReception(safe);
     // Reported last: the message box lets events run, and the reception is over by now.
     if (!storeError.isEmpty())
         ShowApplicationError(storeError);
+}
+
+void Reception::FinishReception(bool safe)
+{
+    if (m_journal)
+        m_journal->End(safe);
+    m_state.ReceivedLines.clear();
+    m_state.Receiving = false;
+    m_host.LockSendControls(true);
+    m_host.LockMachineChoice(false);
+}
+
+QString Reception::Abort(const QString &reason)
+{
+    if (!m_state.Receiving)
+        return QString();
+    const QDateTime now = m_clock();
+    QString logText = QStringLiteral(" [R] Empfang abgebrochen: ") + reason;
+    QString storeError;
+    bool safe = true;
+    // The line being assembled is kept too: it is part of what the machine sent.
+    if (!m_state.LineBuffer.isEmpty()) {
+        m_state.ReceivedLines.append(m_state.LineBuffer);
+        m_state.LineBuffer.clear();
+    }
+    // A request is never stored, and a header line alone holds nothing received.
+    if (!m_state.IsRequest && m_state.ReceivedLines.count() > 1) {
+        const QString name = BuildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
+                                               m_profile.FileTime, now);
+        const ReceivedProgramStoreResult result =
+            StoreIncompleteProgram(m_profile.SourcePath, name, m_state.ReceivedLines.blocks(),
+                                   ReceptionRescueFolders(m_profile.LogPath));
+        const QString stored = result.Stored ? result.Path : result.RescuedPath;
+        safe = !stored.isEmpty();
+        logText += safe ? QStringLiteral(", gespeichert als ") + QDir::toNativeSeparators(stored)
+                        : QStringLiteral(", nicht gespeichert");
+        if (!result.Stored)
+            storeError = ReceivedProgramStoreMessage(result);
+        m_state.ProgramName = QFileInfo(stored).fileName();
+    }
+    Log(logText, now);
+    m_host.SetStatusPanel(0, QStringLiteral("R"));
+    m_host.SetStatusPanel(1, QStringLiteral("Empfang abgebrochen"));
+    m_host.SetStatusPanel(2, reason);
+    FinishReception(safe);
+    return storeError;
 }
 
 void Reception::AnswerRequest()

@@ -4,6 +4,7 @@
 #include "transfer/ReceptionState.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
@@ -28,7 +29,21 @@ public:
     virtual void LockSendControls(bool enabled) = 0;
     // Answers a machine's program request by sending the named file.
     virtual void PrepareSend(const QString &fileName) = 0;
+    // Locks (while a reception runs) or unlocks the choice of machine and of the port
+    // settings: the program belongs to the machine it came from.
+    virtual void LockMachineChoice(bool locked) = 0;
 };
+
+// The names the receive path finds in the lines of a reception (without the header line).
+struct ReceivedNames
+{
+    QString NcName;
+    QString ProgramName;
+    bool IsRequest = false;
+};
+ReceivedNames FindReceivedNames(const MachineProfile &profile, const QStringList &lines);
+
+class ReceptionJournal;
 
 // The receive path: turns the serial events into received lines, finds the NC name and the
 // program name, recognises requests and program ends, and at the end of the reception stores
@@ -59,14 +74,26 @@ public:
     void NulArrived();
     // The receive countdown has run down: the end-of-reception step.
     void ReceiveTriggerFired();
+    // The reception is cut off (port lost, program closed): the lines so far are stored as
+    // an incomplete program beside the others, never over one, and the logbook says why.
+    // Returns the message for the user when the program could not be stored where it
+    // belonged; empty otherwise. Does nothing while no reception runs.
+    QString Abort(const QString &reason);
+
+    // Keeps a copy of each running reception on disk; none by default.
+    void SetJournal(ReceptionJournal *journal) { m_journal = journal; }
 
     // Processes LineBuffer as one finished line.
     void CompleteLine();
 
 private:
     void StartReception(QChar character);
+    // Keeps the characters that may begin a start text of several characters.
+    void KeepStartTextHead(QStringView characters);
     void LineEndArrived(LastControlKind kind);
     void AnswerRequest();
+    // The common end: journal ended, lines dropped, controls unlocked.
+    void FinishReception(bool safe);
     void StoreProgram();
     void Log(const QString &text, const QDateTime &now);
     QString NamesText(const char *separator) const;
@@ -76,6 +103,10 @@ private:
     ReceptionHost &m_host;
     ReceptionState m_state;
     std::function<QDateTime()> m_clock;
+    ReceptionJournal *m_journal = nullptr;
     // The names text shown with each line, and the names it was built from.
     QString m_lineNames, m_lineNamesNc, m_lineNamesProgram;
+    // The last characters received while no reception runs: all but the last character of a
+    // start text of several characters.
+    QString m_startTextHead;
 };

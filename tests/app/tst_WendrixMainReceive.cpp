@@ -6,8 +6,10 @@
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
+#include "transfer/ReceptionJournal.h"
 #include "transfer/TickClock.h"
 
+#include <QAction>
 #include <QtTest>
 
 #include <memory>
@@ -132,31 +134,81 @@ private slots:
         QCOMPARE(window->StatusPanel(2), QStringLiteral("  ...  WELLE2"));
     }
 
-    void pulledCableStoresWhatWasReceived()
+    // The cable is pulled in the middle of a program whose name is already stored: the good
+    // program stays, the lines so far go beside it, and the logbook says so. While the
+    // reception ran, neither the machine nor the port could be changed.
+    void pulledCableKeepsTheLinesBesideTheGoodProgram()
     {
-        machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\n");
+        WriteFile(Source("WELLE"), "%\r\n(WELLE)\r\nN10 G0 X0\r\nN20 G1 X5\r\nM30\r\n");
+        WriteFile(Source("WELLE (unvollständig)"), "earlier\r\n");
+        auto *machines = window->findChild<QWidget *>("cbMaschine");
+        auto *interface = window->findChild<QAction *>("DlgComSetup");
+        auto *define = window->findChild<QAction *>("smNewMaschine");
+        machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\nN2");
         QVERIFY(QTest::qWaitFor(
             [&] { return window->ReceptionStatus().ProgramName == QStringLiteral("WELLE"); }));
+        QVERIFY(!machines->isEnabled());
+        QVERIFY(!interface->isEnabled());
+        QVERIFY(!define->isEnabled());
+
         machine->closeMaster();
         QVERIFY(QTest::qWaitFor([&] { return !window->ComPort.Open(); }, 5000));
         QVERIFY(!window->ReceptionStatus().Receiving);
-        const QByteArray stored = ReadFile(Source("WELLE"));
-        QVERIFY2(stored.endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\n"), stored.constData());
+        QCOMPARE(ReadFile(Source("WELLE")), QByteArray("%\r\n(WELLE)\r\nN10 G0 X0\r\nN20 G1 X5\r\nM30\r\n"));
+        QCOMPARE(ReadFile(Source("WELLE (unvollständig)")), QByteArray("earlier\r\n"));
+        const QString stored = Source("WELLE (unvollständig 2)");
+        const QByteArray lines = ReadFile(stored);
+        QVERIFY2(lines.startsWith("{---------------  "), lines.constData());
+        QVERIFY2(lines.endsWith("---------------}\r\n%\r\n(WELLE)\r\nN10 G0 X0\r\nN2\r\n"),
+                 lines.constData());
+        QCOMPARE(LogbookTexts(profile.LogbookFile).last(),
+                 " [R] Empfang abgebrochen: Schnittstelle getrennt, gespeichert als " + stored);
+        QCOMPARE(window->StatusPanel(1), QStringLiteral("Empfang abgebrochen"));
+        QVERIFY(machines->isEnabled());
+        QVERIFY(interface->isEnabled());
+        QVERIFY(define->isEnabled());
+        // Nothing of the reception is left to rescue at the next start.
+        QCOMPARE(QDir(ReceptionJournal::DefaultFolder()).entryList(QDir::Files), QStringList());
+    }
+
+    // Closing the window in the middle of a reception stores the lines the same way.
+    void closingTheWindowKeepsTheLines()
+    {
+        machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\n");
+        QVERIFY(QTest::qWaitFor([&] { return window->ReceptionStatus().ReceivedLines.count() == 4; }));
+        window->close();
+        QVERIFY(ReadFile(Source("WELLE (unvollständig)")).endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\n"));
+        const QStringList log = LogbookTexts(profile.LogbookFile);
+        QCOMPARE(log.mid(log.size() - 2),
+                 QStringList({" [R] Empfang abgebrochen: Programm geschlossen, gespeichert als " +
+                                  Source("WELLE (unvollständig)"),
+                              " [A] Protokoll beendet"}));
     }
 
     void requestIsAnsweredFromTheGroupFolder_data()
     {
         QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("requested");
         QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("sentNote"); // after the path in the logbook line
         QTest::newRow("name in parentheses")
-            << QByteArray("%100\r\n(WELLE2)\r\nM30\r\n%") + QByteArray(3, '\0') << "WELLE2";
-        QTest::newRow("coded name") << QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%") << "4711.NC2";
+            << QByteArray("%100\r\n(WELLE2)\r\nM30\r\n%") + QByteArray(3, '\0') << "WELLE2"
+            << "WELLE2"
+            << "";
+        QTest::newRow("coded name") << QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%") << "4711.NC2"
+                                    << "4711.NC2"
+                                    << "";
+        QTest::newRow("name in other letter case") << QByteArray("%100\r\n(welle2)\r\nM30\r\n%") << "welle2"
+                                                   << "WELLE2"
+                                                   << "  (angefordert: welle2, gesendet: WELLE2)";
     }
 
     void requestIsAnsweredFromTheGroupFolder()
     {
         QFETCH(QByteArray, request);
+        QFETCH(QString, requested);
         QFETCH(QString, fileName);
+        QFETCH(QString, sentNote);
         WriteFile(Group(fileName), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         machine->write(request);
         const QByteArray expected = "%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%";
@@ -167,8 +219,9 @@ private slots:
         }));
         QCOMPARE(sent, expected);
         const QStringList log = LogbookTexts(profile.LogbookFile);
-        QVERIFY(log.contains(QStringLiteral(" [R] 100  ...  ") + fileName));
-        QVERIFY(log.contains(QStringLiteral(" [T] ") + Group(fileName)));
+        QVERIFY(log.contains(QStringLiteral(" [R] 100  ...  ") + requested));
+        QVERIFY2(log.contains(QStringLiteral(" [T] ") + Group(fileName) + sentNote),
+                 qPrintable(log.join('\n')));
         QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList());
     }
 

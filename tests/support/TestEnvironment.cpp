@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QSettings>
 
-TestEnvironment::TestEnvironment()
-    : m_oldHome(qgetenv("HOME"))
+TestEnvironment::TestEnvironment() : m_oldHome(qgetenv("HOME"))
 {
     QDir(m_dir.path()).mkpath(QStringLiteral("home"));
     QDir(m_dir.path()).mkpath(QStringLiteral("user-config"));
     QDir(m_dir.path()).mkpath(QStringLiteral("machine-config"));
     qputenv("HOME", home().toLocal8Bit());
+    // The program's data (the reception journals) below the home folder too.
+    qputenv("XDG_DATA_HOME", QDir(home()).filePath(QStringLiteral(".local/share")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", userSettingsDir().toLocal8Bit());
     qputenv("XDG_CONFIG_DIRS", machineSettingsDir().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettingsDir());
@@ -21,7 +22,19 @@ TestEnvironment::~TestEnvironment()
     qputenv("HOME", m_oldHome);
 }
 
-QString TestEnvironment::home() const { return path(QStringLiteral("home")); }
-QString TestEnvironment::userSettingsDir() const { return path(QStringLiteral("user-config")); }
-QString TestEnvironment::machineSettingsDir() const { return path(QStringLiteral("machine-config")); }
-QString TestEnvironment::path(const QString &relative) const { return m_dir.filePath(relative); }
+QString TestEnvironment::home() const
+{
+    return path(QStringLiteral("home"));
+}
+QString TestEnvironment::userSettingsDir() const
+{
+    return path(QStringLiteral("user-config"));
+}
+QString TestEnvironment::machineSettingsDir() const
+{
+    return path(QStringLiteral("machine-config"));
+}
+QString TestEnvironment::path(const QString &relative) const
+{
+    return m_dir.filePath(relative);
+}

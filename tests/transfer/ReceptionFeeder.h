@@ -23,6 +23,9 @@ public:
     }
     void LockSendControls(bool enabled) override { Calls << QStringLiteral("lock %1").arg(enabled); }
     void PrepareSend(const QString &fileName) override { Calls << QStringLiteral("prepare ") + fileName; }
+    // Kept apart from Calls: whether the machine choice is locked now.
+    void LockMachineChoice(bool locked) override { MachineChoiceLocked = locked; }
+    bool MachineChoiceLocked = false;
 
     QStringList Arms() const { return Calls.filter(QStringLiteral("arm ")); }
 };

@@ -94,6 +94,45 @@ private slots:
         QVERIFY(ReceivedProgramStoreMessage(result).contains("in keinem Ersatzordner"));
     }
 
+    // A program cut off goes beside the good ones under a name of its own; no file of the
+    // folder is touched, and no temporary file stays behind.
+    void incompleteProgramNeverReplacesAFile_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty folder") << QStringList{} << "WELLE2 (unvollständig)";
+        QTest::newRow("complete program there") << QStringList{"WELLE2"} << "WELLE2 (unvollständig)";
+        QTest::newRow("earlier incomplete ones")
+            << QStringList{"WELLE2", "WELLE2 (unvollständig)", "WELLE2 (unvollständig 2)"}
+            << "WELLE2 (unvollständig 3)";
+    }
+    void incompleteProgramNeverReplacesAFile()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, stored);
+        TestEnvironment env;
+        QDir().mkpath(env.path("Quelle"));
+        for (const QString &name : existing)
+            WriteFile(env.path("Quelle/" + name), name.toUtf8());
+        const auto result = StoreIncompleteProgram(env.path("Quelle"), "WELLE2", {"N1\r\n", "N2\r\n"}, {});
+        QVERIFY(result.Stored);
+        QCOMPARE(result.Path, env.path("Quelle/" + stored));
+        QCOMPARE(ReadFile(result.Path), QByteArray("N1\r\nN2\r\n"));
+        for (const QString &name : existing)
+            QCOMPARE(ReadFile(env.path("Quelle/" + name)), name.toUtf8());
+        QCOMPARE(QDir(env.path("Quelle")).entryList(QDir::Files | QDir::Hidden).size(), existing.size() + 1);
+    }
+
+    void incompleteProgramGoesToTheRescueFolder()
+    {
+        TestEnvironment env;
+        const auto result =
+            StoreIncompleteProgram(env.path("missing"), "WELLE2", {"N1\r\n"}, {env.path("rescue")});
+        QVERIFY(!result.Stored);
+        QCOMPARE(result.RescuedPath, env.path("rescue/WELLE2 (unvollständig)"));
+        QCOMPARE(ReadFile(result.RescuedPath), QByteArray("N1\r\n"));
+    }
+
     void rescueFolders()
     {
         TestEnvironment env;

@@ -45,6 +45,7 @@ public:
     void SetSendButtonEnabled(bool) override {}
     void LockSendControls(bool) override {}
     void PrepareSend(const QString &) override {}
+    void LockMachineChoice(bool) override {}
 
     TComPort &Port;
     Reception Receiver;

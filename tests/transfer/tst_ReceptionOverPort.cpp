@@ -46,6 +46,7 @@ public:
     void SetSendButtonEnabled(bool) override {}
     void LockSendControls(bool) override { ++Ends; }
     void PrepareSend(const QString &fileName) override { Requested << fileName; }
+    void LockMachineChoice(bool) override {}
 
     TComPort &Port;
     Reception Receiver;
@@ -104,6 +105,21 @@ class TestReceptionOverPort : public QObject
         return QTest::qWaitFor([&] { return link->Arms >= arms; }, 10000);
     }
 
+    // Opens the port and wires the receive path with the settings of `profile`.
+    void OpenPort()
+    {
+        link.reset();
+        port.reset();
+        port = std::make_unique<TComPort>(*clock);
+        port->SetComNumber(1);
+        port->SetBaud(9600);
+        port->SetDataBits(8);
+        port->SetParity(ParityKind::None);
+        port->SetHWFlowOptions(0);
+        port->SetOpen(true);
+        link = std::make_unique<PortReception>(*port, profile);
+    }
+
 private slots:
     void init()
     {
@@ -114,15 +130,8 @@ private slots:
         QVERIFY(pty->isValid());
         pty->mapToComPort(1);
         clock = std::make_unique<VirtualTickClock>(1000);
-        port = std::make_unique<TComPort>(*clock);
-        port->SetComNumber(1);
-        port->SetBaud(9600);
-        port->SetDataBits(8);
-        port->SetParity(ParityKind::None);
-        port->SetHWFlowOptions(0);
-        port->SetOpen(true);
+        OpenPort();
         QVERIFY(port->Open());
-        link = std::make_unique<PortReception>(*port, profile);
     }
 
     void cleanup()
@@ -183,6 +192,40 @@ private slots:
         QByteArray expected = program.mid(5, program.size() - 11); // NULs and the closing "%" go
         expected.replace("\r\n", "\n").replace("\n", "\r\n");
         QCOMPARE(stored[0], "{---------------  14.12.24 10:58:03  ---------------}\r\n" + expected);
+    }
+
+    // A start text of several characters begins the first line whole, as the machine sent
+    // it, however its characters arrive.
+    void startTextOfSeveralCharacters_data()
+    {
+        QTest::addColumn<QString>("startChar");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("singly");
+        QTest::addColumn<QStringList>("lines");
+        const QByteArray percent = "x%\r\n%%\r\n(WELLE)\r\nN10 X0\r\n";
+        const QStringList percentLines = {"%%", "(WELLE)", "N10 X0"};
+        QTest::newRow("two characters") << "%%" << percent << false << percentLines;
+        QTest::newRow("two characters, byte by byte") << "%%" << percent << true << percentLines;
+        const QByteArray word = "STAR\r\nxxstart O1 (WELLE)\r\nN10 X0\r\n";
+        const QStringList wordLines = {"start O1 (WELLE)", "N10 X0"};
+        QTest::newRow("word in other case") << "START" << word << false << wordLines;
+        QTest::newRow("word in other case, byte by byte") << "START" << word << true << wordLines;
+    }
+
+    void startTextOfSeveralCharacters()
+    {
+        QFETCH(QString, startChar);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, singly);
+        QFETCH(QStringList, lines);
+        profile.StartChar = startChar;
+        OpenPort();
+        QVERIFY(port->Open());
+        if (singly)
+            WriteSingly(bytes);
+        else
+            pty->write(bytes);
+        QTRY_COMPARE(link->Receiver.State().ReceivedLines.lines().mid(1), lines);
     }
 
     void requestOverThePort()

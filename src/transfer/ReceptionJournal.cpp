@@ -1,0 +1,152 @@
+#include "transfer/ReceptionJournal.h"
+
+#include "transfer/ReceptionState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const QString Suffix = QStringLiteral(".empfang");
+
+// Forces what was written to `file` onto the disk, so that a power cut does not take it.
+void SyncToDisk(QFile &file)
+{
+#ifdef Q_OS_WIN
+    FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
+#elif defined(Q_OS_MACOS)
+    ::fsync(file.handle());
+#else
+    ::fdatasync(file.handle());
+#endif
+}
+
+// The journal of `machine`: "<machine>.empfang", or, while an older journal of that machine
+// waits to be rescued, "<machine>.empfang.2" and so on.
+QString FreeJournalPath(const QDir &folder, const QString &machine)
+{
+    QString path = folder.filePath(machine + Suffix);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = folder.filePath(machine + Suffix + QLatin1Char('.') + QString::number(n));
+    return path;
+}
+
+} // namespace
+
+ReceptionJournal::ReceptionJournal(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(FlushIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &ReceptionJournal::Flush);
+}
+
+ReceptionJournal::~ReceptionJournal()
+{
+    // A reception still running when the program goes keeps its journal, written to the end.
+    if (IsRunning())
+        End(false);
+}
+
+QString ReceptionJournal::DefaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+void ReceptionJournal::Begin(const QString &machine, const ReceivedLineList &lines)
+{
+    if (IsRunning())
+        End(false);
+    if (m_folder.isEmpty())
+        return;
+    const QDir folder(m_folder);
+    if (!folder.exists() && !QDir().mkpath(m_folder))
+        return;
+    m_file.setFileName(FreeJournalPath(folder, machine));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        return;
+    m_lines = &lines;
+    m_written = 0;
+    Flush(); // the header line: a journal exists from the start of the reception
+    if (IsRunning())
+        m_timer.start();
+}
+
+void ReceptionJournal::Flush()
+{
+    if (!IsRunning())
+        return;
+    qsizetype offset = 0; // of the block in the whole text
+    bool wrote = false;
+    for (const QByteArray &block : m_lines->blocks()) {
+        const qsizetype end = offset + block.size();
+        if (end > m_written) {
+            const qsizetype from = m_written - offset;
+            const qsizetype size = block.size() - from;
+            if (m_file.write(block.constData() + from, size) != size) {
+                GiveUp();
+                return;
+            }
+            m_written = end;
+            wrote = true;
+        }
+        offset = end;
+    }
+    if (wrote)
+        SyncToDisk(m_file);
+}
+
+void ReceptionJournal::End(bool stored)
+{
+    if (!IsRunning())
+        return;
+    m_timer.stop();
+    if (stored) {
+        m_file.remove();
+    } else {
+        Flush();
+        m_file.close();
+    }
+    m_lines = nullptr;
+}
+
+void ReceptionJournal::GiveUp()
+{
+    // A full disk or a lost folder: the reception goes on without its copy, and the part
+    // written is no program of its own.
+    m_timer.stop();
+    m_file.remove();
+    m_lines = nullptr;
+}
+
+QList<ReceptionJournal::Leftover> ReceptionJournal::Leftovers(const QString &folder)
+{
+    QList<Leftover> leftovers;
+    if (folder.isEmpty())
+        return leftovers;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + Suffix, QStringLiteral("*") + Suffix + QStringLiteral(".*")},
+                      QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &name : names) {
+        Leftover leftover;
+        leftover.Path = dir.filePath(name);
+        leftover.Machine = name.left(name.lastIndexOf(Suffix));
+        QFile file(leftover.Path);
+        if (leftover.Machine.isEmpty() || !file.open(QIODevice::ReadOnly))
+            continue;
+        leftover.Content = file.readAll();
+        // A write cut off by a power cut may end in the middle of a line.
+        const qsizetype lastLineEnd = leftover.Content.lastIndexOf("\r\n");
+        leftover.Content.truncate(lastLineEnd < 0 ? 0 : lastLineEnd + 2);
+        leftover.LastWritten = QFileInfo(file).lastModified();
+        leftovers << leftover;
+    }
+    return leftovers;
+}

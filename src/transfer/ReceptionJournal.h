@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class ReceivedLineList;
+
+// A copy on disk of the reception that is running, so that a crash, a kill or a power cut
+// loses at most the last half second of it. While a reception runs, the bytes of its
+// completed lines (exactly as the stored program will hold them) are appended to a journal
+// file of the machine every FlushIntervalMs and forced to the disk; the file goes when the
+// program has been stored. A journal that is still there at the next start is a reception
+// that never ended: Leftovers() finds it.
+//
+// Writing costs one write and one sync per interval, whatever the number of lines; nothing
+// is done per line. A journal that cannot be written is given up for that reception without
+// disturbing it.
+class ReceptionJournal : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int FlushIntervalMs = 500;
+
+    explicit ReceptionJournal(QObject *parent = nullptr);
+    ~ReceptionJournal() override;
+
+    // The program's data folder, where the journals lie.
+    static QString DefaultFolder();
+
+    // The folder of the journals; empty (the default) keeps none.
+    void SetFolder(const QString &folder) { m_folder = folder; }
+    QString Folder() const { return m_folder; }
+
+    // A reception of `machine` has begun; `lines` (alive until End) holds its lines.
+    void Begin(const QString &machine, const ReceivedLineList &lines);
+    // Writes the lines completed since the last write and forces them to the disk.
+    void Flush();
+    // The reception is over. With `stored`, its program is safe elsewhere and the journal
+    // goes; otherwise it stays for the next start.
+    void End(bool stored);
+
+    bool IsRunning() const { return m_lines != nullptr; }
+    QString Path() const { return m_file.fileName(); }
+
+    // A journal left behind by a reception that never ended.
+    struct Leftover
+    {
+        QString Path;
+        QString Machine;
+        QByteArray Content; // whole lines only
+        QDateTime LastWritten;
+    };
+    static QList<Leftover> Leftovers(const QString &folder);
+
+private:
+    void GiveUp();
+
+    QString m_folder;
+    const ReceivedLineList *m_lines = nullptr;
+    QFile m_file;
+    qsizetype m_written = 0; // bytes of m_lines already in the file
+    QTimer m_timer;
+};

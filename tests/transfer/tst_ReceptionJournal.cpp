@@ -1,0 +1,115 @@
+// The journal of a running reception and the rescue of journals left behind: the lines of a
+// reception are on the disk within half a second, the journal goes once the program is
+// stored, and a journal found at start becomes an incomplete program of its machine.
+
+#include "ReceptionFeeder.h"
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+#include "library/ApplicationError.h"
+#include "library/Cp1252.h"
+#include "library/MachineProfile.h"
+#include "library/ProfileStore.h"
+#include "transfer/Reception.h"
+#include "transfer/ReceptionJournal.h"
+#include "transfer/ReceptionRescue.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QDateTime Moment(QDate(2024, 12, 14), QTime(10, 58, 3));
+const QByteArray Header = "{---------------  14.12.24 10:58:03  ---------------}\r\n";
+
+} // namespace
+
+class TestReceptionJournal : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+    MachineProfile profile;
+    RecordingReceptionHost host;
+    std::unique_ptr<ReceptionJournal> journal;
+    std::unique_ptr<Reception> reception;
+
+    QString folder() const { return env->path("journal"); }
+    QString journalFile(const QString &name = QStringLiteral("FRAES1.empfang")) const
+    {
+        return folder() + QLatin1Char('/') + name;
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        profile = MachineProfile();
+        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
+        ComputeDerivedValues(profile);
+        WriteOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
+        host = RecordingReceptionHost();
+        journal = std::make_unique<ReceptionJournal>();
+        journal->SetFolder(folder());
+        reception = std::make_unique<Reception>(profile, host);
+        reception->SetClock([] { return Moment; });
+        reception->SetJournal(journal.get());
+        SetApplicationErrorHandler([](const QString &) {});
+    }
+
+    void cleanup()
+    {
+        SetApplicationErrorHandler({});
+        reception.reset();
+        journal.reset();
+        env.reset();
+    }
+
+    void journalFollowsTheReceptionAndGoesWhenStored()
+    {
+        FeedReception(*reception, "%\r\n(WELLE)\r\n");
+        QVERIFY(host.MachineChoiceLocked);
+        QCOMPARE(ReadFile(journalFile()), Header); // there from the start
+        FeedReception(*reception, "N10 G0 X0\r\nN20");
+        QTRY_COMPARE_WITH_TIMEOUT(ReadFile(journalFile()), Header + "%\r\n(WELLE)\r\nN10 G0 X0\r\n",
+                                  ReceptionJournal::FlushIntervalMs * 3);
+        FeedReception(*reception, "\r\nM30\r\n");
+        reception->ReceiveTriggerFired();
+        QVERIFY(QFile::exists(profile.SourcePath + "/WELLE"));
+        QVERIFY(!QFile::exists(journalFile()));
+        QVERIFY(!host.MachineChoiceLocked);
+    }
+
+    void requestLeavesNoJournal()
+    {
+        FeedReception(*reception, "%100\r\n(WELLE2)\r\nM30\r\n");
+        reception->ReceiveTriggerFired();
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+    }
+
+    // A journal left behind is stored under the name the reception would have had, with the
+    // whole lines it holds; a journal of the same machine still waiting is not written over.
+    void leftoverJournalIsRescued()
+    {
+        QDir().mkpath(folder());
+        WriteFile(journalFile(), Header + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0\r\nN2");
+        FeedReception(*reception, "%\r\n(NEU)\r\n");
+        reception->Abort(QStringLiteral("Test")); // the new one ends, its journal goes
+        QVERIFY(QFile::exists(journalFile()));
+        WriteFile(journalFile("FRAES1.empfang.2"), Header + "%100\r\n(WELLE2)\r\n"); // a request
+        WriteFile(journalFile("DREH1.empfang"), Header);                             // no line yet
+
+        const QList<RescuedReception> rescued = RescueLeftoverReceptions(folder());
+        QCOMPARE(rescued.size(), 1);
+        const QString stored = profile.SourcePath + "/WELLE2 (unvollständig)";
+        QCOMPARE(rescued.first().StoredPath, stored);
+        QCOMPARE(rescued.first().Machine, QStringLiteral("FRAES1"));
+        QCOMPARE(ReadFile(stored), Header + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0\r\n");
+        QVERIFY(Cp1252::Decode(ReadFile(profile.LogbookFile))
+                    .endsWith(" [R] Empfang nach Absturz gerettet: " + stored + "\r\n"));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+        QVERIFY(RescuedReceptionsMessage(rescued).contains(stored));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReceptionJournal)
+#include "tst_ReceptionJournal.moc"
