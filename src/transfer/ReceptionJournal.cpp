@@ -56,7 +56,9 @@ ReceptionJournal::~ReceptionJournal()
 
 QString ReceptionJournal::DefaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // A folder of their own: the data folder may also hold programs kept from a failed store.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("Empfangsjournal"));
 }
 
 void ReceptionJournal::Begin(const QString &machine, const ReceivedLineList &lines)

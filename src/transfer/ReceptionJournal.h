@@ -29,7 +29,7 @@ public:
     explicit ReceptionJournal(QObject *parent = nullptr);
     ~ReceptionJournal() override;
 
-    // The program's data folder, where the journals lie.
+    // The folder "Empfangsjournal" in the program's data folder, where the journals lie.
     static QString DefaultFolder();
 
     // The folder of the journals; empty (the default) keeps none.

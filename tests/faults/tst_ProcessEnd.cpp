@@ -41,7 +41,7 @@ class TestProcessEnd : public QObject
     std::unique_ptr<PseudoTerminal> machine;
     MachineProfile profile;
 
-    QString journalFolder() const { return env->home() + "/.local/share/Wendrix"; }
+    QString journalFolder() const { return env->home() + "/.local/share/Wendrix/Empfangsjournal"; }
     QString incomplete() const { return profile.SourcePath + "/WELLE (unvollständig)"; }
 
     void start(QProcess &process)
