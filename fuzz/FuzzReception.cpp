@@ -270,7 +270,8 @@ int FuzzReception(const uint8_t *data, size_t size)
     }
 
     // The end of the reception: a program is stored as a file directly in the source folder
-    // with exactly the lines received; a request names a plain file.
+    // with exactly the lines received (none for a header line alone); a request names a
+    // plain file.
     if (expected.receiving) {
         chunked.ReceiveTriggerFired();
         const QStringList files = QDir(rig.sourceFolder).entryList(QDir::Files | QDir::Hidden);
@@ -278,6 +279,8 @@ int FuzzReception(const uint8_t *data, size_t size)
             FuzzCheck(files.isEmpty(), "a request stored a file");
             for (const QString &name : chunkedHost.requested)
                 FuzzCheck(IsPlainFileName(name), "a request names a path", name);
+        } else if (expected.lines.count("\r\n") <= 1) {
+            FuzzCheck(files.isEmpty(), "a reception of no line stored a file", files.join(u'|'));
         } else {
             FuzzCheck(files.size() == 1, "the received program was not stored as one file", files.join(u'|'));
             QFile stored(QDir(rig.sourceFolder).filePath(files.value(0)));

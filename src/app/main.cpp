@@ -16,11 +16,12 @@ int main(int argc, char *argv[])
         return 0;
     QApplication::setApplicationName(QStringLiteral("Wendrix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Wendrix"));
+    // The system ending the program closes the window as the user would: a running reception
+    // is stored, the logbook closed, the window state kept. Taken over before the window
+    // exists; a request that comes while it starts waits for the event loop.
+    ShutdownSignals shutdownSignals;
     TMainApp mainWindow;
     mainWindow.show();
-    // The system ending the program closes the window as the user would: a running reception
-    // is stored, the logbook closed, the window state kept.
-    ShutdownSignals shutdownSignals;
     QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &mainWindow,
                      &TMainApp::CloseForShutdown);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, &TMainApp::SaveReceptionJournal);

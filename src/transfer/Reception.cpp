@@ -208,6 +208,9 @@ void Reception::StartReception(QChar character)
     m_host.SetSendButtonEnabled(false);
     // The program belongs to this machine: no switch of machine or port until it is stored.
     m_host.LockMachineChoice(true);
+    // Locked controls need an end in sight: a reception in which no data line comes (noise
+    // that held the start character) ends after BreakDelay like one whose data stopped.
+    m_host.ArmReceiveTrigger(SecondsToTicks(m_profile.BreakDelay));
 }
 
 void Reception::CompleteLine()
@@ -265,7 +268,8 @@ void Reception::ReceiveTriggerFired()
     } else {
         m_state.ProgramName = BuildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
                                                 m_profile.FileTime, now);
-        if (!m_state.ReceivedLines.isEmpty() && !m_state.ProgramName.isEmpty()) {
+        // The header line alone holds nothing received: no file.
+        if (m_state.ReceivedLines.count() > 1 && !m_state.ProgramName.isEmpty()) {
             const ReceivedProgramStoreResult result = StoreReceivedProgram(
                 m_profile.SourcePath, m_state.ProgramName, m_state.ReceivedLines.blocks(),
                 ReceptionRescueFolders(m_profile.LogPath));

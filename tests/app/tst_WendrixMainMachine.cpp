@@ -41,6 +41,7 @@ MachineProfile StoreMachine(const QString &name, int comPort, int baud, const QS
     p.ComPort = comPort;
     p.Baud = baud;
     p.StartChar = startChar;
+    p.BreakDelay = 1; // a reception begun by a lone start character ends within a second or two
     WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
     WriteComPortGroup(p, "USER", ComPortKeyPath(name));
     return p;
@@ -91,6 +92,8 @@ class TestWendrixMainMachine : public QObject
         line.write(startChar);
         QTRY_VERIFY(!data.isEmpty());
         QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app->StartCharTrigger);
+        // A reception has begun: the machine list waits until it has ended.
+        QVERIFY(!machineList()->isEnabled());
     }
 
 private slots:
@@ -135,6 +138,8 @@ private slots:
         QCOMPARE(app->ComPort.ComNumber(), 2);
         QCOMPARE(app->ComPort.Baud(), 9600);
         verifyStartTrigger(*fraesLine, "$");
+        // The reception of the lone "$" ends after BreakDelay; then the machine can change.
+        QTRY_VERIFY_WITH_TIMEOUT(machineList()->isEnabled(), 5000);
 
         type("s");
         QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));

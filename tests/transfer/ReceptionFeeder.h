@@ -28,6 +28,8 @@ public:
     bool MachineChoiceLocked = false;
 
     QStringList Arms() const { return Calls.filter(QStringLiteral("arm ")); }
+    // The arms by lines and NULs: without the one with BreakDelay that starts each reception.
+    QStringList LineArms() const { return Arms().mid(1); }
 };
 
 // Hands bytes to the receive path the way the serial component delivers them: the

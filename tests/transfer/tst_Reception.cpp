@@ -73,7 +73,8 @@ private slots:
         QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
         QCOMPARE(Lines(), QStringList({"%", "O1234 (WELLE 2)", "N10 G0 X0 Y0", "M30"}));
         QCOMPARE(s.LineBuffer, QStringLiteral("%"));
-        QStringList expected = {"stop transmission", "send button 0", "arm 364", "pacing 0",
+        // The start arms the countdown with BreakDelay (20 s): a reception always ends.
+        QStringList expected = {"stop transmission", "send button 0", "arm 364", "arm 364",   "pacing 0",
                                 "arm 364",           "pacing 0",      "arm 182", "pacing 182"};
         for (int i = 0; i < 20; ++i)
             expected << "arm 182";
@@ -172,7 +173,7 @@ private slots:
         QFETCH(QStringList, arms);
         QFETCH(bool, endFound);
         FeedReception(*reception, bytes);
-        QCOMPARE(host.Arms(), arms);
+        QCOMPARE(host.LineArms(), arms);
         QCOMPARE(reception->State().EndFound, endFound);
     }
 
@@ -326,7 +327,7 @@ private slots:
         FeedReception(*reception, bytes);
         QCOMPARE(reception->State().IsRequest, isRequest);
         QCOMPARE(reception->State().ProgramName, name);
-        QCOMPARE(host.Arms(), arms);
+        QCOMPARE(host.LineArms(), arms);
     }
 
     void requestIsAnsweredAndNotStored()
