@@ -17,6 +17,7 @@
 #include "selection/SimplePathDialog.h"
 #include "transfer/ComSetup.h"
 #include "transfer/DncProtocol.h"
+#include "transfer/ReceptionJournal.h"
 
 #include <QAction>
 #include <QApplication>

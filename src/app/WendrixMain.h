@@ -192,11 +192,12 @@ private:
     void EndReceptionCutOff(const QString &reason, bool reportFailure);
     // At start: receptions left unfinished by a crash are stored.
     void RescueInterruptedReceptions();
-    ReceptionJournal *Journal = nullptr;
     // The ReceiveTrigger part of ComPortTriggerTimer: the end of a reception.
     void ReceiveTriggerTimer();
     std::unique_ptr<ReceptionHost> ReceiveHost;
     std::unique_ptr<Reception> Receiver;
+    // Declared after Receiver, so that it goes first: it reads the received lines to the end.
+    std::unique_ptr<ReceptionJournal> Journal;
 
     // ---- program files and the editor (WendrixMainFiles.cpp, owner: editor) ----
 public:

@@ -56,9 +56,9 @@ void TMainApp::ConnectReceiveHandlers()
 {
     ReceiveHost = std::make_unique<ReceptionWindowHost>(*this);
     Receiver = std::make_unique<Reception>(Profile, *ReceiveHost);
-    Journal = new ReceptionJournal(this);
+    Journal = std::make_unique<ReceptionJournal>();
     Journal->SetFolder(ReceptionJournal::DefaultFolder());
-    Receiver->SetJournal(Journal);
+    Receiver->SetJournal(Journal.get());
     ComPort.SetInputHandlers([this](int count) { ComPortTriggerAvail(count); },
                              [this](TComPort::TriggerHandle handle) { ComPortTriggerData(handle); });
     // The timer-trigger event serves the send loop too; this connection takes the receive

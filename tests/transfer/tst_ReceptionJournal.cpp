@@ -59,8 +59,8 @@ private slots:
     void cleanup()
     {
         SetApplicationErrorHandler({});
+        journal.reset(); // before the lines it reads
         reception.reset();
-        journal.reset();
         env.reset();
     }
 
