@@ -44,6 +44,8 @@ TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent
     PortChecker.setInterval(1000);
     StatusRefresh.setSingleShot(true);
     HotKeyMgr = new GlobalHotKeys(this);
+    CloseWait = new TickAlarm(ComPort.Clock(), this);
+    connect(CloseWait, &TickAlarm::Reached, this, &TMainApp::CloseWaitTick);
 
     BuildLayout();
     BuildMainMenu();
@@ -174,24 +176,58 @@ void TMainApp::CloseForShutdown(const QString &reason)
     close();
 }
 
-// The close sequence: a running transmission ends after its current line (it is not waited
-// for), the port is closed and the logbook gets its last line. Closing is allowed unless the
-// user cancels at the question about unsaved edits.
+// The close sequence: unsaved edits are asked about first (a cancel keeps the window); a
+// running transmission writes nothing more; bytes the port still holds get the time they
+// need at the line's speed and two seconds more to reach the machine, while the window stays
+// usable; then the port is closed (dropping and reporting what is left) and the logbook gets
+// its last line. Until that wait is over the window stays open.
 void TMainApp::FormCloseQuery(bool &canClose)
 {
+    canClose = Closing == CloseStage::Closed;
+    if (Closing != CloseStage::Open)
+        return; // waiting for the output already, or closed
     // Closed by the system: the reception is safe before anything may wait for the user.
     if (!CloseReason.isEmpty())
         EndReceptionCutOff(CloseReason, false);
     if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         CloseReason.clear(); // the program goes on; a later close is the user's
-        canClose = false;
         return;
     }
     EndReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
     StopTransmissionAtClose();
+    if (!ComPort.OutputDrained()) {
+        Closing = CloseStage::Draining;
+        constexpr int ReserveMs = 2000;
+        const qint32 now = ComPort.Clock().Now();
+        CloseDeadline =
+            now + (ComPort.OutputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
+        SetStatusPanel(1, QStringLiteral("Programm wird beendet"));
+        SetStatusPanel(2, QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
+                              .arg(ComPort.OutputPending()));
+        CloseWait->ArmAt(now + 1);
+        return;
+    }
+    FinishClose();
+    canClose = true;
+}
+
+void TMainApp::CloseWaitTick()
+{
+    const qint32 now = ComPort.Clock().Now();
+    if (!ComPort.OutputDrained() && !TickReached(now, CloseDeadline)) {
+        CloseWait->ArmAt(now + 1);
+        return;
+    }
+    FinishClose();
+    close();
+}
+
+void TMainApp::FinishClose()
+{
+    Closing = CloseStage::Closed;
+    CloseWait->Disarm();
     ClosePort();
     AppendToLogbook(Profile.LogbookFile, LogbookLine(LogText::ProtocolEnd));
-    canClose = true;
 }
 
 void TMainApp::RestoreWindowState()
@@ -223,6 +259,8 @@ void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
 {
     if (keyCode != Qt::Key_F1 && keyCode != Qt::Key_F2)
         return;
+    if (keyCode == Qt::Key_F1 && RefuseSendWhileSending())
+        return; // no question about edits either: the key may just be repeating
     const ProgramFiles::EditsOutcome edits = Files->askToSaveEdits();
     if (edits == ProgramFiles::EditsOutcome::Cancelled)
         return;

@@ -85,6 +85,11 @@ public slots:
 
 protected:
     void changeEvent(QEvent *event) override;
+    // close() (the title bar, sbExitClick) is the one way to end the program, also for
+    // shutdowns that do not come from the user: FormCloseQuery stops the transmission, lets
+    // the bytes already written reach the machine (for a bounded time, the window stays
+    // usable meanwhile), then closes the port and writes the last logbook line; the window
+    // closes after that, with its state stored.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -95,6 +100,14 @@ private:
     QString CloseReason;
     // The close path has run; the window is closed.
     bool ClosePathRun = false;
+    // A tick of the wait for the output at close; the window closes when it is over.
+    void CloseWaitTick();
+    // The end of the close sequence: port closed, " [A] Protokoll beendet".
+    void FinishClose();
+    enum class CloseStage { Open, Draining, Closed };
+    CloseStage Closing = CloseStage::Open;
+    TickAlarm *CloseWait = nullptr;
+    qint32 CloseDeadline = 0; // the tick the wait for the output ends at the latest
     void CreateDialogs();
     void RestoreWindowState();
     void StoreWindowState();
@@ -155,6 +168,11 @@ public slots:
 public:
     // The send button and the machine list are enabled or disabled together.
     void LockSendControls(bool enabled);
+    // A transmission or a reception runs: the port must stay as it is.
+    bool TransferRunning() const;
+    // True, with a status text that says why, when `what` (a machine switch, the interface)
+    // must wait for a running transmission or reception.
+    bool RefuseWhileTransferring(const QString &what);
     // A reception has started: a transmission stops after the line it is waiting on.
     void StopTransmissionForReception();
     // A reception restarts the wait of the send loop; the status timer shows it.
@@ -165,7 +183,12 @@ public:
 private:
     void ConnectSendHandlers();
     void SwitchStatusTimer(bool on);
-    // At shutdown: SendLast := SendIndex, so a running transmission ends after its current line.
+    // True, with "Übertragung läuft" in the status bar, while a transmission runs: the send
+    // command (menu, F1) then does nothing else.
+    bool RefuseSendWhileSending();
+    // Esc in the main window: stops a running transmission, does nothing otherwise.
+    void EscapePressed();
+    // At shutdown: nothing more is written; what was written still drains.
     void StopTransmissionAtClose();
     // The send queue, its state and the paced transmission (object name "Sender").
     Transmission *Sender = nullptr;

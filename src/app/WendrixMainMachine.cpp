@@ -27,6 +27,10 @@ void TMainApp::cbMaschineChange()
     const QString name = cbMaschine->currentText();
     if (name.trimmed().isEmpty())
         return; // an emptied field names no machine yet
+    if (RefuseWhileTransferring(QStringLiteral("Maschinenwechsel"))) {
+        MachineList->SetText(Profile.MachineName);
+        return;
+    }
     const QString problem = MachineNameProblem(name);
     if (!problem.isEmpty()) {
         SetStatusPanel(1, QStringLiteral("Ungültiger Maschinenname"));
@@ -67,6 +71,9 @@ void TMainApp::smNewMaschineClick()
 void TMainApp::DefineMachine(const QString &name)
 {
     if (name.trimmed().isEmpty())
+        return;
+    // The box is not modal: a transfer may have begun while it was open.
+    if (RefuseWhileTransferring(QStringLiteral("Maschinenwechsel")))
         return;
     const QString problem = MachineNameProblem(name);
     if (!problem.isEmpty()) {

@@ -150,9 +150,13 @@ void TMainApp::ReconfigurePort()
     PortChecker.start();
 }
 
+// Refused while a transmission or reception runs: closing the port would cut it off.
 void TMainApp::DlgComSetupClick()
 {
     SetSendGlyph(0);
+    const QString what = QStringLiteral("Schnittstelle einstellen");
+    if (RefuseWhileTransferring(what))
+        return;
     try {
         ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
@@ -160,6 +164,15 @@ void TMainApp::DlgComSetupClick()
     }
     if (ComDialog->exec() != QDialog::Accepted)
         return;
+    if (RefuseWhileTransferring(what)) {
+        // A transfer began while the dialog was open (a machine's request, F1): the dialog's
+        // values are dropped, the line stays as it is.
+        try {
+            ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+        } catch (const SettingsError &) {
+        }
+        return;
+    }
     WriteComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
     RemovePortTriggers();
     ComPort.SetOpen(false);

@@ -11,7 +11,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QToolButton>
+
+namespace {
+const QString TransmissionRunning = QStringLiteral("Übertragung läuft");
+const QString ReceptionRunning = QStringLiteral("Empfang läuft");
+} // namespace
 
 void TMainApp::ConnectSendHandlers()
 {
@@ -31,12 +37,18 @@ void TMainApp::ConnectSendHandlers()
         if (handle == TransmitTrigger && TransmitTrigger != 0)
             Sender->TransmitTriggerFired();
     });
+    // Esc anywhere in the main window, unless the focused control uses it itself.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("StopShortcut"));
+    connect(escape, &QShortcut::activated, this, &TMainApp::EscapePressed);
 }
 
 // The send button, "Stanzen    F1" and the hot key F1: the program in the editor is saved,
 // the editor closed, and the file of that name is sent from the machine's folders.
 void TMainApp::sbSendFileClick()
 {
+    if (Closing != CloseStage::Open)
+        return; // the program is ending: nothing new goes out
     const QString fileName = Editor->FileName();
     if (!Sender->CheckSendCommandFile(fileName)) {
         SetSendGlyph(0);
@@ -51,21 +63,42 @@ void TMainApp::sbSendFileClick()
     SetSendGlyph(0);
 }
 
+// While a transmission runs, the menu and F1 only say so: a held F1 repeats, and each
+// repeat would start the send anew.
+bool TMainApp::RefuseSendWhileSending()
+{
+    if (!Sender->IsActive())
+        return false;
+    SetStatusPanel(1, TransmissionRunning);
+    return true;
+}
+
 void TMainApp::smSendenClick()
 {
+    if (RefuseSendWhileSending())
+        return;
     SetSendGlyph(0);
     sbSendFileClick();
 }
 
-// Empties the status bar and the editor; a transmission or reception goes on. Unsaved edits
-// are asked about first; a cancel leaves everything as it was.
+// A transmission is stopped at once, without the end of the program. With none running,
+// the status bar and the editor are emptied (unsaved edits are asked about first; a cancel
+// leaves everything as it was). A reception goes on either way.
 void TMainApp::sbStopClick()
 {
+    if (Sender->Stop())
+        return;
     if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
         return;
     for (int panel = 0; panel < 3; ++panel)
         SetStatusPanel(panel, QString());
     CloseProgram();
+}
+
+// Esc would otherwise drop the program in the editor unsaved; it stops a send only.
+void TMainApp::EscapePressed()
+{
+    Sender->Stop();
 }
 
 // Every second while on: the seconds left of the start countdown.
@@ -89,9 +122,23 @@ void TMainApp::LockSendControls(bool enabled)
     cbMaschine->setEnabled(enabled);
 }
 
+bool TMainApp::TransferRunning() const
+{
+    return Sender->IsActive() || ReceptionStatus().Receiving;
+}
+
+bool TMainApp::RefuseWhileTransferring(const QString &what)
+{
+    if (!TransferRunning())
+        return false;
+    const QString running = Sender->IsActive() ? TransmissionRunning : ReceptionRunning;
+    SetStatusPanel(2, QStringLiteral("%1: %2 erst danach möglich").arg(running, what));
+    return true;
+}
+
 void TMainApp::StopTransmissionAtClose()
 {
-    Sender->EndAfterCurrentLine();
+    Sender->HaltForClose();
 }
 
 void TMainApp::StopTransmissionForReception()

@@ -7,10 +7,14 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #include <termios.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
 #endif
 #ifdef Q_OS_LINUX
 #include <sys/stat.h>
@@ -81,8 +85,9 @@ TComPort::TComPort(const TickClock &clock, QObject *parent)
     connect(&m_serial, &QSerialPort::readyRead, this, &TComPort::PullInput);
     connect(&m_serial, &QSerialPort::errorOccurred, this, &TComPort::SerialError);
     connect(&m_timerAlarm, &TickAlarm::Reached, this, &TComPort::FireTimers);
-    m_dsrPoll.setInterval(20);
-    connect(&m_dsrPoll, &QTimer::timeout, this, &TComPort::PumpOutput);
+    // Held output moves on as the driver sends: it tells nobody, so look again soon.
+    m_outputPoll.setInterval(10);
+    connect(&m_outputPoll, &QTimer::timeout, this, &TComPort::PumpOutput);
 }
 
 TComPort::~TComPort()
@@ -186,7 +191,11 @@ void TComPort::ConfigureLine()
 void TComPort::CloseDevice(bool lost)
 {
     m_timerAlarm.Disarm();
-    m_dsrPoll.stop();
+    m_outputPoll.stop();
+    // Qt puts the line settings of before the opening back at once: bytes still queued
+    // would go out with them. The close waits for the output to drain where it can; what is
+    // left now is dropped and counted.
+    m_discardedAtClose = DiscardOutput();
     m_serial.close();
     m_serial.clearError();
     m_openDevice.clear();
@@ -196,7 +205,6 @@ void TComPort::CloseDevice(bool lost)
     m_input.Clear();
     m_timerTriggers.clear();
     m_inputHeld = false;
-    m_output.clear();
 
     emit OnPortClose();
 }
@@ -453,33 +461,56 @@ void TComPort::WriteText(const QString &text)
         throw ComPortError(QStringLiteral("Im Ausgangspuffer sind nur %1 Zeichen frei, %2 werden gebraucht.")
                                .arg(free)
                                .arg(bytes.size()));
+    if (bytes.isEmpty())
+        return;
     m_output.append(bytes);
+    m_outputTexts.push_back(bytes.size());
     PumpOutput();
 }
 
+// Hands held output to Qt, which writes it to the driver. Without DSR flow all of it goes at
+// once. With DSR flow nothing goes while DSR is low, and no more than one text or
+// DsrHoldBytes is on its way at a time: what the driver holds goes out even after the
+// machine has dropped DSR.
 void TComPort::PumpOutput()
 {
     if (!m_serial.isOpen() || m_output.isEmpty()) {
-        m_dsrPoll.stop();
+        m_outputPoll.stop();
         return;
     }
-    if (OutputHeldByDsr()) {
-        if (!m_dsrPoll.isActive())
-            m_dsrPoll.start();
-        return;
+    qint64 take = m_output.size();
+    if (m_hwFlow & HwRequireDSR) {
+        if (OutputHeldByDsr()) {
+            m_outputPoll.start();
+            return;
+        }
+        const qint64 onTheWay = m_serial.bytesToWrite() + DriverOutputQueue();
+        const qint64 text = m_outputTexts.empty() ? 0 : m_outputTexts.front();
+        const qint64 allowed = std::max<qint64>(DsrHoldBytes, text);
+        take = std::min(take, allowed - onTheWay);
     }
-    m_dsrPoll.stop();
-    const qint64 written = m_serial.write(m_output);
-    if (written > 0)
-        m_output.remove(0, written);
+    if (take > 0) {
+        const qint64 written = m_serial.write(m_output.constData(), take);
+        if (written > 0) {
+            m_output.remove(0, written);
+            for (qint64 left = written; left > 0 && !m_outputTexts.empty();) {
+                const qint64 part = std::min(left, m_outputTexts.front());
+                left -= part;
+                if ((m_outputTexts.front() -= part) == 0)
+                    m_outputTexts.pop_front();
+            }
+        }
+    }
+    if (m_output.isEmpty())
+        m_outputPoll.stop();
+    else if (!m_outputPoll.isActive())
+        m_outputPoll.start();
 }
 
 bool TComPort::OutputHeldByDsr()
 {
-    if (!(m_hwFlow & HwRequireDSR))
-        return false;
-    const QSerialPort::PinoutSignals pins = m_serial.pinoutSignals();
-    if (m_serial.error() != QSerialPort::NoError) {
+    const QSerialPort::PinoutSignals pins = m_modemLines ? m_modemLines() : m_serial.pinoutSignals();
+    if (!m_modemLines && m_serial.error() != QSerialPort::NoError) {
         // No modem lines to read (a pseudo-terminal): nothing can hold the output.
         m_serial.clearError();
         return false;
@@ -506,6 +537,11 @@ int TComPort::DriverOutputQueue() const
     int queued = 0;
     if (m_serial.isOpen() && ::ioctl(m_serial.handle(), TIOCOUTQ, &queued) == 0)
         return std::max(0, queued);
+#elif defined(Q_OS_WIN)
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (m_serial.isOpen() && ::ClearCommError(m_serial.handle(), &errors, &status))
+        return int(status.cbOutQue);
 #endif
     return 0;
 }
@@ -522,6 +558,44 @@ int TComPort::OutputFree() const
     if (!m_serial.isOpen())
         return OutSize;
     return std::max(0, OutSize - OutputPending());
+}
+
+bool TComPort::TransmitterEmpty() const
+{
+#if defined(Q_OS_LINUX) && defined(TIOCSERGETLSR)
+    // The UART's own FIFO and shift register, which the driver's queue does not count. Only
+    // some drivers know it (not USB adapters, not pseudo-terminals): the others count as empty.
+    unsigned int status = 0;
+    if (::ioctl(m_serial.handle(), TIOCSERGETLSR, &status) == 0)
+        return (status & TIOCSER_TEMT) != 0;
+#endif
+    return true;
+}
+
+bool TComPort::OutputDrained() const
+{
+    return !m_serial.isOpen() || (OutputPending() == 0 && TransmitterEmpty());
+}
+
+int TComPort::OutputDrainMilliseconds() const
+{
+    const int parityBits = m_parity == ParityKind::None ? 0 : 1;
+    const int bitsPerCharacter = 1 + std::clamp(m_dataBits, 5, 8) + parityBits + (m_stopBits == 2 ? 2 : 1);
+    const qint64 bits = qint64(OutputPending()) * bitsPerCharacter;
+    return int(std::min<qint64>(bits * 1000 / std::max(1, m_baud), std::numeric_limits<int>::max()));
+}
+
+int TComPort::DiscardOutput()
+{
+    if (!m_serial.isOpen())
+        return 0;
+    const int pending = OutputPending();
+    m_output.clear();
+    m_outputTexts.clear();
+    m_outputPoll.stop();
+    m_serial.clear(QSerialPort::Output);
+    m_serial.clearError();
+    return pending;
 }
 
 // ---- failures ----------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -130,6 +131,25 @@ public:
     int OutputPending() const;
     // OutSize minus OutputPending, never below 0; OutSize while closed.
     int OutputFree() const;
+    // True when nothing written waits any more: nothing is pending, and where the driver
+    // can tell, the line's transmitter is empty too. True while closed.
+    bool OutputDrained() const;
+    // Milliseconds the pending bytes need on the line at the configured speed and framing.
+    int OutputDrainMilliseconds() const;
+    // Throws away what was written but has not gone out (ours, Qt's, the driver's) and
+    // returns how many bytes that were.
+    int DiscardOutput();
+    // Bytes that were still pending when the port last closed: closing discards them, so
+    // that the line settings are never put back while bytes still go out.
+    int OutputDiscardedAtClose() const { return m_discardedAtClose; }
+
+    // With DSR required, at most this many bytes (or one whole text of WriteText, when that
+    // is longer) are handed to Qt and the driver at a time: a machine that drops DSR stops
+    // the output within that amount. The rest waits here.
+    static constexpr int DsrHoldBytes = 64;
+    // Reads the modem lines; tests replace the device's lines (a pseudo-terminal has none).
+    using ModemLineReader = std::function<QSerialPort::PinoutSignals()>;
+    void SetModemLineReader(ModemLineReader reader) { m_modemLines = std::move(reader); }
 
     // True when the port can be opened now, or opening fails only because another program
     // holds it; false for port number 0 and for a device that does not exist.
@@ -173,6 +193,7 @@ private:
     void PumpOutput();
     bool OutputHeldByDsr();
     int DriverOutputQueue() const;
+    bool TransmitterEmpty() const;
     bool IsPseudoTerminal() const;
 
     void RescheduleTimers();
@@ -209,8 +230,11 @@ private:
     bool m_delivering = false;
     int m_pulling = 0; // PullInput runs (nested when a handler lets the event loop run)
 
-    QByteArray m_output; // held back while DSR is required and low
-    QTimer m_dsrPoll;
+    QByteArray m_output;                 // held back while DSR is required (see DsrHoldBytes)
+    std::deque<qsizetype> m_outputTexts; // sizes of the texts in m_output, first one first
+    QTimer m_outputPoll;                 // looks again while output is held here
+    ModemLineReader m_modemLines;
+    int m_discardedAtClose = 0;
 
     std::vector<TimerTrigger> m_timerTriggers;
     TriggerHandle m_lastHandle = 0;

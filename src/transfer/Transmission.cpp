@@ -30,6 +30,7 @@ const QString TransmitEnd = QStringLiteral("Ende der Übertragung");
 const QString TransmitAborted = QStringLiteral("Übertragung abgebrochen");
 const QString PortNotOpen = QStringLiteral("Schnittstelle nicht geöffnet");
 const QString PortClosedText = QStringLiteral("Schnittstelle geschlossen");
+const QString StopReason = QStringLiteral("Stopp");
 const QString FileUnreadable = QStringLiteral("Datei nicht lesbar");
 
 } // namespace
@@ -72,6 +73,8 @@ void Transmission::StartSendCommand(const QString &editorFileName)
 
 bool Transmission::PrepareSend(const QString &name)
 {
+    if (m_halted)
+        return false; // the window is closing: no new transmission starts
     PreparedQueue prepared = PrepareSendQueue(m_profile, name);
     switch (prepared.result) {
     case PreparedQueue::Result::FileNotFound:
@@ -142,7 +145,7 @@ void Transmission::TransmitTriggerFired()
 {
     // A reception that began during the start delay has cleared Transmitting: the queue
     // stays as it is. A loop already running keeps its own pace.
-    if (!m_state.Transmitting || m_phase != Phase::Idle)
+    if (!m_state.Transmitting || m_phase != Phase::Idle || m_halted)
         return;
     RunLoop();
 }
@@ -202,6 +205,10 @@ void Transmission::StartPacingCountdown(qint32 ticks)
 
 void Transmission::DelayReached()
 {
+    if (m_phase == Phase::Draining) {
+        CheckDrained();
+        return;
+    }
     if (m_phase != Phase::WaitingForDelay)
         return;
     if (!IsExpired(m_state.PacingCountdown, m_port.Clock())) {
@@ -238,10 +245,32 @@ void Transmission::EndOfQueue()
         return;
     if (m_profile.Trailer > 0 && !Write(m_profile.TrailerText + lineEnd))
         return;
+    // The end is the machine's: it comes once the port has sent the last byte. The port
+    // does not tell when, so look once a tick.
+    StopLoop();
+    m_phase = Phase::Draining;
+    m_delayAlarm.ArmAt(m_port.Clock().Now() + 1);
+}
+
+void Transmission::CheckDrained()
+{
+    if (m_port.OutputDrained())
+        Finish();
+    else
+        m_delayAlarm.ArmAt(m_port.Clock().Now() + 1);
+}
+
+void Transmission::Finish()
+{
     StopLoop();
     m_state.SendQueue.clear();
+    // A reception that began while the last bytes drained shows its own panels and holds
+    // the send button; the machine has the whole program all the same.
+    const bool showEnd = m_state.Transmitting;
     m_state.Transmitting = false;
     Log(LogText::TransmitEnd);
+    if (!showEnd)
+        return;
     // The start countdown has long run out; its display's last tick must not cover the end.
     emit SwitchStatusTimer(false);
     emit LockSendControls(true);
@@ -279,14 +308,33 @@ void Transmission::Abort(const QString &reason)
 
 void Transmission::PortClosed()
 {
+    const int dropped = m_port.OutputDiscardedAtClose();
+    if (m_phase == Phase::Draining && dropped == 0) {
+        Finish(); // every byte had gone out before the port closed
+        return;
+    }
     // Closing the port drops the transmit trigger: a prepared transmission would never start.
-    if (m_state.Transmitting || m_phase != Phase::Idle)
-        Abort(PortClosedText);
+    if (IsActive())
+        Abort(dropped > 0 ? PortClosedText + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(dropped)
+                          : PortClosedText);
 }
 
-void Transmission::EndAfterCurrentLine()
+bool Transmission::Stop()
 {
-    m_state.SendLast = m_state.SendIndex;
+    if (!IsActive())
+        return false;
+    m_port.DiscardOutput();
+    Abort(StopReason);
+    return true;
+}
+
+void Transmission::HaltForClose()
+{
+    m_halted = true;
+    // A line waiting for its delay or for room is not written any more; the queue stays
+    // marked as transmitting, so the closing port reports the transmission cut off.
+    if (m_phase == Phase::WaitingForDelay || m_phase == Phase::WaitingForRoom)
+        StopLoop();
 }
 
 void Transmission::TimerTimer()

@@ -21,8 +21,13 @@ struct MachineProfile;
 // usual. Orders that hold:
 // - a reception start clears State().Transmitting: the line whose delay runs still goes out
 //   (with its leader), then the transmission stops without end character or trailer;
-// - EndAfterCurrentLine() (the window closing) lets at most the current line go out;
-// - a port that closes under a prepared or running transmission ends it with a report.
+// - the end ("Ende der Übertragung", the controls usable again) comes only once the port has
+//   sent every byte: while the machine holds the handshake the transmission goes on;
+// - Stop() (the operator) ends it at once and throws away what the port still holds;
+// - HaltForClose() (the window closing) writes nothing more; the bytes written go out
+//   while the window waits for the port to drain;
+// - a port that closes under a prepared or running transmission ends it with a report,
+//   with the count of the bytes it dropped.
 //
 // What the window shows is asked for through the signals, named after the window's
 // operations; logbook lines are written here.
@@ -60,10 +65,18 @@ public:
     // Restarts the wait before the next line (a reception does this on every line it
     // completes); a running delay then ends at the new time.
     void StartPacingCountdown(qint32 ticks);
-    // The window is closing: at most the line being waited on still goes out.
-    void EndAfterCurrentLine();
+    // The operator's stop: a transmission prepared or running ends at once, without end
+    // character or trailer; what the port holds unsent is thrown away. False when there was
+    // none to stop.
+    bool Stop();
+    // The window is closing: nothing more is written and no new transmission starts; the
+    // bytes already written drain, and the closing port ends the transmission.
+    void HaltForClose();
 
+    // The send loop runs or waits for the port to drain.
     bool IsRunning() const { return m_phase != Phase::Idle; }
+    // A transmission is prepared (start delay), running, or waiting for its last bytes.
+    bool IsActive() const { return m_state.Transmitting || m_phase != Phase::Idle; }
 
     // The progress bar position for the line at `index` of a queue ending at `last`:
     // index ÷ last × 100 rounded to the nearest whole number, a half to the even one; 100
@@ -79,7 +92,7 @@ signals:
     void ClearProgramName(); // the name field of the tool bar
 
 private:
-    enum class Phase { Idle, WaitingForRoom, WaitingForDelay };
+    enum class Phase { Idle, WaitingForRoom, WaitingForDelay, Draining };
 
     void Log(const QString &text);
     void StopLoop();
@@ -87,6 +100,8 @@ private:
     void DelayReached();
     void RoomPoll();
     void EndOfQueue();
+    void CheckDrained();
+    void Finish();
     bool Write(const QString &text);
     void Abort(const QString &reason);
     void PortClosed();
@@ -100,6 +115,7 @@ private:
     Phase m_phase = Phase::Idle;
     QString m_line;          // the line waiting for its delay
     bool m_followOn = false; // that line starts a further program
-    TickAlarm m_delayAlarm;
+    bool m_halted = false;   // the window is closing
+    TickAlarm m_delayAlarm;  // the line delay, and the tick by tick look at the draining port
     QTimer m_roomPoll;
 };

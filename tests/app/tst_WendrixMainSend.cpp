@@ -1,16 +1,21 @@
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "library/ProfileStore.h"
 #include "transfer/Transmission.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -63,6 +68,34 @@ class TestWendrixMainSend : public QObject
             }
         }
     }
+
+    // The machine holds the line with XOFF, and lets it go with XON. The window's port must
+    // use software flow for sending (useSoftwareFlow) for these to hold anything.
+    void useSoftwareFlow()
+    {
+        m_app->Profile.SWFlowOptions = SWFlowMode::Transmit;
+        WriteComPortGroup(m_app->Profile, QStringLiteral("USER"), ComPortKeyPath(m_app->Profile.MachineName));
+        m_app->ReconfigurePort();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 3000);
+    }
+    void machineHolds()
+    {
+        m_machine->write("\x13");
+        QTest::qWait(20);
+        m_received += m_machine->readAvailable();
+    }
+    void machineResumes() { m_machine->write("\x11"); }
+
+    // "%" and the lines N20 to N<lines × 10>, a whole line each.
+    static QByteArray longProgram(int lines)
+    {
+        QByteArray program("%\r\n");
+        for (int i = 2; i <= lines; ++i)
+            program += "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number(i) + "\r\n";
+        return program;
+    }
+    // What the machine gets of longProgram: the start line carries the name mark.
+    static QByteArray asSent(QByteArray program) { return program.replace(0, 1, "%*"); }
 
     QStringList logbook() const
     {
@@ -152,21 +185,30 @@ private slots:
         QCOMPARE(m_received, QByteArray("%*\r\n(KURZ.NC)\r\nN10 M30\r\n%"));
     }
 
-    // The stop button empties the status bar and the editor; the transmission goes on.
-    void stopButtonLeavesTheTransmission()
+    // With no transmission running, the stop button empties the status bar and the editor,
+    // and Esc does nothing (it would drop the program in the editor unsaved).
+    void stopWithoutTransmissionClearsTheWindow()
     {
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nN10 G0\r\nN20 M30\r\n");
         writeProgram(QStringLiteral("ANDERS.NC"), "%\r\nN10\r\n");
         openProgram(QStringLiteral("TEIL.NC"));
         control<QToolButton>("sbSendFile")->click();
-        runTicks(91 + 2);
+        runTicks(91 + 10);
+        QCOMPARE(m_received, QByteArray("%*\r\n(TEIL.NC)\r\nN10 G0\r\nN20 M30\r\n%"));
+        const QStringList logBefore = logbook();
+
+        m_app->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
         openProgram(QStringLiteral("ANDERS.NC"));
+        QTest::keyClick(m_app.get(), Qt::Key_Escape);
+        QCOMPARE(m_app->CurrentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
+        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Ende der Übertragung"));
+
         control<QToolButton>("sbStop")->click();
         for (int panel = 0; panel < 3; ++panel)
             QCOMPARE(m_app->StatusPanel(panel), QString());
         QVERIFY(m_app->CurrentFile().isEmpty());
-        runTicks(20);
-        QCOMPARE(m_received, QByteArray("%*\r\n(TEIL.NC)\r\nN10 G0\r\nN20 M30\r\n%"));
+        QCOMPARE(logbook(), logBefore);
     }
 
     // A reception that starts in the middle stops the transmission after the current line.
@@ -187,6 +229,206 @@ private slots:
         QCOMPARE(m_received.count('\n'), 7);
         QVERIFY(m_received.endsWith("N70 G1 X7\r\n"));
         QCOMPARE(m_app->StatusPanel(0), QStringLiteral("R"));
+    }
+
+    // Stop in the middle of a 200-line send, by the button or by Esc: nothing more goes out,
+    // not even what the port was still holding for the machine; no end character; the
+    // machine has whole lines; the logbook, the panels and the controls say it is over.
+    void stopEndsTheSendAtOnce_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("stop button") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void stopEndsTheSendAtOnce()
+    {
+        QFETCH(bool, escape);
+        const QByteArray program = longProgram(200);
+        writeProgram(QStringLiteral("LANG.NC"), program);
+        m_app->Profile.AddName = false;
+        useSoftwareFlow();
+        if (escape) {
+            m_app->show();
+            QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        }
+        openProgram(QStringLiteral("LANG.NC"));
+        control<QToolButton>("sbSendFile")->click();
+        runTicks(91 + 20 * 2);
+        machineHolds();
+        const int linesAtMachine = int(m_received.count('\n'));
+        QVERIFY(linesAtMachine >= 19);
+        runTicks(10); // more lines wait in the port
+        QVERIFY(m_app->ComPort.OutputPending() > 0);
+
+        if (escape)
+            QTest::keyClick(m_app.get(), Qt::Key_Escape);
+        else
+            control<QToolButton>("sbStop")->click();
+        QCOMPARE(m_app->ComPort.OutputPending(), 0);
+        machineResumes();
+        runTicks(40);
+        m_received += m_machine->readFor(50);
+        QCOMPARE(m_received.count('\n'), linesAtMachine);
+        QVERIFY(m_received.endsWith("\r\n"));
+        QVERIFY(asSent(program).startsWith(m_received));
+        QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Stopp"));
+        QCOMPARE((QStringList{m_app->StatusPanel(0), m_app->StatusPanel(1), m_app->StatusPanel(2)}),
+                 (QStringList{"T", "Übertragung abgebrochen", "Stopp"}));
+        QVERIFY(control<QToolButton>("sbSendFile")->isEnabled());
+        QVERIFY(control<QComboBox>("cbMaschine")->isEnabled());
+    }
+
+    // The end of the transmission is the machine's: while it holds XOFF, the bytes written
+    // last wait in the port and the end waits with them, the controls stay locked.
+    void endWaitsUntilTheMachineHasEverything()
+    {
+        writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        useSoftwareFlow();
+        openProgram(QStringLiteral("TEIL.NC"));
+        auto *sendButton = control<QToolButton>("sbSendFile");
+        auto *machineList = control<QComboBox>("cbMaschine");
+        sendButton->click();
+        runTicks(91 + 2);
+        QCOMPARE(m_received, QByteArray("%*\r\n"));
+        machineHolds();
+        runTicks(100); // the rest and the end character are written long since
+        const QString end = QStringLiteral(" [T] Ende der Übertragung");
+        QVERIFY(m_app->ComPort.OutputPending() > 0);
+        QVERIFY(!logbook().contains(end));
+        QVERIFY(m_app->StatusPanel(1) != QStringLiteral("Ende der Übertragung"));
+        QVERIFY(!sendButton->isEnabled());
+        QVERIFY(!machineList->isEnabled());
+
+        machineResumes();
+        runTicks(3);
+        QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
+        QCOMPARE(logbook().last(), end);
+        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Ende der Übertragung"));
+        QVERIFY(sendButton->isEnabled());
+        QVERIFY(machineList->isEnabled());
+    }
+
+    // Closing while the machine holds the output: the window waits, usable, for what the port
+    // holds to go out, at most the time those bytes need at the line's speed plus 2 s. A
+    // machine that lets go gets them all; one that keeps holding gets none, and the logbook
+    // counts them.
+    void closeWaitsBoundedForTheHeldOutput_data()
+    {
+        QTest::addColumn<bool>("machineLetsGo");
+        QTest::newRow("machine lets go") << true;
+        QTest::newRow("machine keeps holding") << false;
+    }
+    void closeWaitsBoundedForTheHeldOutput()
+    {
+        QFETCH(bool, machineLetsGo);
+        const QByteArray program = longProgram(200);
+        writeProgram(QStringLiteral("LANG.NC"), program);
+        m_app->Profile.AddName = false;
+        useSoftwareFlow();
+        openProgram(QStringLiteral("LANG.NC"));
+        control<QToolButton>("sbSendFile")->click();
+        runTicks(91 + 10 * 2);
+        machineHolds();
+        runTicks(10);
+        const int held = m_app->ComPort.OutputPending();
+        QVERIFY(held > 0);
+        const QString closed = QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen");
+        const QString ended = QStringLiteral(" [A] Protokoll beendet");
+
+        m_app->close();
+        QVERIFY(m_app->ComPort.Open());
+        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Programm wird beendet"));
+        runTicks(35); // 1.9 s: less than the bound, whatever the bytes need at 2400 baud
+        QVERIFY(m_app->ComPort.Open());
+        QVERIFY(!logbook().contains(ended));
+
+        if (machineLetsGo) {
+            machineResumes();
+            runTicks(3);
+            QVERIFY(!m_app->ComPort.Open());
+            QVERIFY(m_received.endsWith("\r\n"));
+            QVERIFY(asSent(program).startsWith(m_received));
+            QCOMPARE(logbook().mid(logbook().size() - 2), (QStringList{closed, ended}));
+        } else {
+            const QByteArray before = m_received;
+            runTicks(25);
+            QVERIFY(!m_app->ComPort.Open());
+            machineResumes();
+            runTicks(10);
+            QCOMPARE(m_received, before);
+            QCOMPARE(logbook().mid(logbook().size() - 2),
+                     (QStringList{closed + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(held), ended}));
+        }
+        m_app->close(); // once over, a further close changes nothing
+        QCOMPARE(logbook().count(ended), 1);
+    }
+
+    // F1 held down repeats; neither its repeats nor "Stanzen" touch a running send (nor the
+    // program then in the editor): they only say that one runs.
+    void sendCommandDuringASendOnlySaysSo()
+    {
+        writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        writeProgram(QStringLiteral("ANDERS.NC"), "%\r\nN10\r\n");
+        openProgram(QStringLiteral("TEIL.NC"));
+        m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
+        runTicks(10); // in the start delay
+        openProgram(QStringLiteral("ANDERS.NC"));
+        const QStringList logBefore = logbook();
+        for (int repeat = 0; repeat < 5; ++repeat)
+            m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
+        control<QAction>("smSenden")->trigger();
+        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Übertragung läuft"));
+        QCOMPARE(m_app->CurrentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
+        QCOMPARE(logbook(), logBefore);
+
+        runTicks(91 + 10);
+        QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
+    }
+
+    // The port stays as it is while a transmission or a reception runs: the interface dialog
+    // and the machine switch are refused, with the reason in the status bar.
+    void portChangesWaitForTheTransfer_data()
+    {
+        QTest::addColumn<bool>("sending");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("transmission") << true << "Übertragung läuft";
+        QTest::newRow("reception") << false << "Empfang läuft";
+    }
+    void portChangesWaitForTheTransfer()
+    {
+        QFETCH(bool, sending);
+        QFETCH(QString, reason);
+        writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        if (sending) {
+            openProgram(QStringLiteral("TEIL.NC"));
+            control<QToolButton>("sbSendFile")->click();
+            runTicks(91 + 2);
+        } else {
+            m_machine->write("%\r\nN10 G1\r\n");
+            QTRY_VERIFY(m_app->ReceptionStatus().Receiving);
+        }
+        QSignalSpy closed(&m_app->ComPort, &TComPort::OnPortClose);
+        // Should the dialog come up after all, it is cancelled rather than left hanging.
+        QTimer::singleShot(500, [] {
+            if (QWidget *dialog = QApplication::activeModalWidget())
+                dialog->close();
+        });
+        m_app->DlgComSetupClick();
+        QVERIFY(m_app->StatusPanel(2).startsWith(reason));
+        QVERIFY(m_app->StatusPanel(2).contains(QStringLiteral("Schnittstelle")));
+
+        auto *machineList = control<QComboBox>("cbMaschine");
+        machineList->setEditText(QStringLiteral("FRAES2"));
+        m_app->cbMaschineChange();
+        QCOMPARE(m_app->Profile.MachineName, QStringLiteral("Standard"));
+        QCOMPARE(machineList->currentText().toUpper(), QStringLiteral("STANDARD"));
+        QVERIFY(m_app->StatusPanel(2).contains(QStringLiteral("Maschinenwechsel")));
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(m_app->ComPort.Open());
+        if (sending) {
+            runTicks(20);
+            QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
+        }
     }
 
     // Closing the window during a transmission: nothing more is sent, the port is closed.

@@ -81,6 +81,9 @@ private slots:
 
     void xonXoffReachProgramOnlyWithoutSoftwareFlow_data();
     void xonXoffReachProgramOnlyWithoutSoftwareFlow();
+    void dsrFlowKeepsAtMostOneLineOnItsWay_data();
+    void dsrFlowKeepsAtMostOneLineOnItsWay();
+    void closingDropsAndCountsWhatIsHeld();
 
     void probePort();
     void pulledCableClosesPortAndDropsTriggers();
@@ -561,6 +564,80 @@ void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow()
     QTRY_COMPARE(receiver.text, Cp1252::Decode(received));
     QTest::qWait(20);
     QCOMPARE(receiver.text, Cp1252::Decode(received));
+}
+
+// DSR flow with the modem lines simulated (a pseudo-terminal has none). The machine holds
+// the line with XOFF, so that what the component hands on piles up where the driver's queue
+// would be; then it drops DSR and lets the line go: only what was already on its way
+// arrives, at most one text or 64 bytes. DSR back up, the rest follows in order.
+void TestComPort::dsrFlowKeepsAtMostOneLineOnItsWay_data()
+{
+    QTest::addColumn<int>("lineLength");
+    QTest::addColumn<int>("onItsWay");
+    QTest::newRow("short lines: 64 bytes") << 30 << 64;
+    QTest::newRow("a long line: the whole line") << 150 << 150;
+}
+
+void TestComPort::dsrFlowKeepsAtMostOneLineOnItsWay()
+{
+    QFETCH(int, lineLength);
+    QFETCH(int, onItsWay);
+    bool dsr = true;
+    m_port->SetModemLineReader(
+        [&dsr] { return dsr ? QSerialPort::DataSetReadySignal : QSerialPort::NoSignal; });
+    openPort(SWFlowMode::Transmit);
+    m_port->SetOpen(false);
+    m_port->SetHWFlowOptions(HwUseDTR | HwRequireDSR);
+    m_port->SetOpen(true);
+
+    m_pty->write("\x13");
+    QTest::qWait(20);
+    QByteArray all;
+    for (int i = 0; i < 12; ++i) {
+        QByteArray line = "N" + QByteArray::number(i * 10).rightJustified(3, '0') + " ";
+        line += QByteArray(lineLength - line.size() - 2, 'X') + "\r\n";
+        all += line;
+        m_port->WriteText(QString::fromLatin1(line));
+    }
+    QTest::qWait(50);
+    QCOMPARE(m_port->OutputPending(), int(all.size()));
+
+    dsr = false;
+    m_pty->write("\x11");
+    QCOMPARE(m_pty->readFor(150), all.left(onItsWay));
+    QCOMPARE(m_port->OutputPending(), int(all.size()) - onItsWay);
+
+    dsr = true;
+    QCOMPARE(m_pty->read(int(all.size()) - onItsWay), all.mid(onItsWay));
+    QTRY_COMPARE(m_port->OutputPending(), 0);
+}
+
+// Closing with bytes held (the machine has sent XOFF): they are dropped before the line
+// settings are put back, and counted; the machine gets none of them afterwards.
+void TestComPort::closingDropsAndCountsWhatIsHeld()
+{
+    openPort(SWFlowMode::Transmit);
+    m_pty->write("\x13");
+    QTest::qWait(20);
+    m_port->WriteText(QString(960, QChar('N')));
+    QTest::qWait(20);
+    QCOMPARE(m_port->OutputPending(), 960);
+    QVERIFY(!m_port->OutputDrained());
+    QCOMPARE(m_port->OutputDrainMilliseconds(), 1000); // 960 × 10 bits at 9600 baud
+
+    m_port->SetOpen(false);
+    QCOMPARE(m_port->OutputDiscardedAtClose(), 960);
+    QVERIFY(m_port->OutputDrained());
+    m_pty->write("\x11");
+    QCOMPARE(m_pty->readFor(100), QByteArray());
+
+    // A closing with nothing held counts nothing.
+    m_port->SetOpen(true);
+    m_port->WriteText(QStringLiteral("N10\r\n"));
+    QCOMPARE(m_pty->read(5), QByteArray("N10\r\n"));
+    QTRY_VERIFY(m_port->OutputDrained());
+    m_port->SetOpen(false);
+    QCOMPARE(m_port->OutputDiscardedAtClose(), 0);
 }
 
 void TestComPort::probePort()

@@ -395,7 +395,7 @@ private slots:
         rig.runTicks(ticks);
         QCOMPARE(rig.arrivals.size(), linesSent);
 
-        rig.send.EndAfterCurrentLine();
+        rig.send.HaltForClose();
         rig.port.SetOpen(false);
         rig.runTicks(50);
         QCOMPARE(rig.arrivals.size(), linesSent);
