@@ -1,5 +1,6 @@
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "editing/TextFileEditor.h"
 #include "library/ProfileStore.h"
 #include "transfer/Transmission.h"
 
@@ -373,12 +374,19 @@ private slots:
         m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
         runTicks(10); // in the start delay
         openProgram(QStringLiteral("ANDERS.NC"));
+        control<QToolButton>("sbEdit")->click();
+        auto *editor = control<TextFileEditor>("Editor");
+        QTest::keyClicks(editor, QStringLiteral("G0")); // unsaved edits: not even asked about
+        QVERIFY(editor->isModified());
         const QStringList logBefore = logbook();
+        const int questions = MessageBox::shownCount();
         for (int repeat = 0; repeat < 5; ++repeat)
             m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
         control<QAction>("smSenden")->trigger();
         QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Übertragung läuft"));
+        QCOMPARE(MessageBox::shownCount(), questions);
         QCOMPARE(m_app->CurrentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
+        QVERIFY(editor->isModified());
         QCOMPARE(logbook(), logBefore);
 
         runTicks(91 + 10);
