@@ -8,6 +8,7 @@
 #include "editing/TextFileEditor.h"
 #include "transfer/Transmission.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -116,10 +117,16 @@ void TMainApp::SwitchStatusTimer(bool on)
         Timer.stop();
 }
 
+// With the send controls go the ways to change machine or port ("Definieren",
+// "Schnittstelle .."): a transmission must not lose its port. A reception keeps them locked
+// until it ends.
 void TMainApp::LockSendControls(bool enabled)
 {
     sbSendFile->setEnabled(enabled);
-    cbMaschine->setEnabled(enabled);
+    const bool portFree = enabled && !ReceptionStatus().Receiving;
+    cbMaschine->setEnabled(portFree);
+    smNewMaschine->setEnabled(portFree);
+    DlgComSetup->setEnabled(portFree);
 }
 
 bool TMainApp::TransferRunning() const

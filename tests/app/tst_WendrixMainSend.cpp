@@ -149,6 +149,8 @@ private slots:
         QVERIFY(m_app->CurrentFile().isEmpty()); // saved and closed
         QVERIFY(!sendButton->isEnabled());
         QVERIFY(!machineList->isEnabled());
+        QVERIFY(!control<QAction>("DlgComSetup")->isEnabled());
+        QVERIFY(!control<QAction>("smNewMaschine")->isEnabled());
         QCOMPARE(m_app->StatusPanel(0), QStringLiteral("T"));
         QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Verzögerung beim Start"));
         QCOMPARE(m_app->StatusPanel(2), sourceFile(QStringLiteral("TEIL.NC")));
@@ -167,6 +169,8 @@ private slots:
         QCOMPARE(control<QProgressBar>("ProgressBar")->value(), 0);
         QVERIFY(sendButton->isEnabled());
         QVERIFY(machineList->isEnabled());
+        QVERIFY(control<QAction>("DlgComSetup")->isEnabled());
+        QVERIFY(control<QAction>("smNewMaschine")->isEnabled());
         QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Ende der Übertragung"));
         QCOMPARE(logbook(), (QStringList{" [T] " + sourceFile(QStringLiteral("TEIL.NC")),
                                          " [?] Verzögerung beim Start", " [T] Ende der Übertragung"}));
