@@ -61,7 +61,15 @@ TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent
     RescueInterruptedReceptions();
 }
 
-TMainApp::~TMainApp() = default;
+TMainApp::~TMainApp()
+{
+    // The event loop ended while the close waited for the output (the session ends, the
+    // application quits): the close sequence ends here, dropping and counting what is left.
+    if (Closing == CloseStage::Draining) {
+        FinishClose();
+        StoreWindowState();
+    }
+}
 
 // The start sequence: loads the current machine and prepares the port.
 void TMainApp::FormCreate()

@@ -320,12 +320,15 @@ private slots:
     void closeWaitsBoundedForTheHeldOutput_data()
     {
         QTest::addColumn<bool>("machineLetsGo");
-        QTest::newRow("machine lets go") << true;
-        QTest::newRow("machine keeps holding") << false;
+        QTest::addColumn<bool>("quitMeanwhile");
+        QTest::newRow("machine lets go") << true << false;
+        QTest::newRow("machine keeps holding") << false << false;
+        QTest::newRow("the application quits meanwhile") << false << true;
     }
     void closeWaitsBoundedForTheHeldOutput()
     {
         QFETCH(bool, machineLetsGo);
+        QFETCH(bool, quitMeanwhile);
         const QByteArray program = longProgram(200);
         writeProgram(QStringLiteral("LANG.NC"), program);
         m_app->Profile.AddName = false;
@@ -347,6 +350,20 @@ private slots:
         QVERIFY(m_app->ComPort.Open());
         QVERIFY(!logbook().contains(ended));
 
+        if (quitMeanwhile) {
+            // The event loop ends before the wait does (the session ends): the window goes
+            // with the close finished, and its logbook lines written.
+            const QString logbookFile = m_app->Profile.LogbookFile;
+            m_app.reset();
+            QFile file(logbookFile);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+            QVERIFY(lines.size() >= 2);
+            QCOMPARE(QString::fromLatin1(lines.at(lines.size() - 2).mid(17)).trimmed(),
+                     (closed + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(held)).trimmed());
+            QCOMPARE(QString::fromLatin1(lines.last().mid(17)).trimmed(), ended.trimmed());
+            return;
+        }
         if (machineLetsGo) {
             machineResumes();
             runTicks(3);
