@@ -242,6 +242,26 @@ private slots:
         QCOMPARE(text(editor), QStringLiteral("N10 Xé\n"));
     }
 
+    // Characters code page 1252 lacks are refused where they come in, with a status text.
+    void foreignCharactersAreRefused()
+    {
+        TextFileEditor editor;
+        openEditable(editor, "N10\r\n");
+        QSignalSpy status(&editor, &TextFileEditor::statusText);
+        QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QStringLiteral("Ω"), Qt::NoModifier);
+        QApplication::clipboard()->setText(QStringLiteral("X1 ✓"));
+        editor.PasteClipboard();
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("ő"));
+        QApplication::sendEvent(&editor, &composed);
+        QCOMPARE(text(editor), QStringLiteral("N10\n"));
+        QCOMPARE(status.size(), 3);
+        QVERIFY(status.at(1).at(0).toString().contains(QStringLiteral("Codepage 1252")));
+        QVERIFY(m_errors.isEmpty()); // no message box for a typing slip
+        QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QStringLiteral("€"), Qt::NoModifier);
+        QCOMPARE(text(editor), QStringLiteral("N10€\n"));
+    }
+
     void undoRedoKeys_data()
     {
         QTest::addColumn<int>("key");
