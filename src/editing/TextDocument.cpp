@@ -175,6 +175,26 @@ void TextDocument::clear()
     setContent({}, {});
 }
 
+qint64 TextDocument::offsetOf(TextPosition position) const
+{
+    position = clamp(position);
+    qint64 offset = position.column;
+    for (int l = 0; l < position.line; ++l)
+        offset += lineLength(l) + 1;
+    return offset;
+}
+
+TextPosition TextDocument::positionOfOffset(qint64 offset) const
+{
+    offset = std::max<qint64>(0, offset);
+    for (int l = 0; l < lineCount(); ++l) {
+        if (offset <= lineLength(l))
+            return {l, static_cast<int>(offset)};
+        offset -= lineLength(l) + 1;
+    }
+    return endPosition();
+}
+
 TextPosition TextDocument::clamp(TextPosition position) const
 {
     position.line = std::clamp(position.line, 0, lineCount() - 1);

@@ -73,6 +73,11 @@ public:
     // The selected text, lines separated by "\n".
     QString selectedText() const;
 
+    // The place of a position in the whole text, a line break counting as one character,
+    // and back (clamped). Both walk the lines: for screen readers, not for every key.
+    qint64 offsetOf(TextPosition position) const;
+    TextPosition positionOfOffset(qint64 offset) const;
+
     TextPosition clamp(TextPosition position) const;
     TextPosition endPosition() const;
     QString textInRange(TextPosition from, TextPosition to) const;

@@ -2,8 +2,10 @@
 
 #include "editing/NcHighlighter.h"
 #include "editing/ProgramFile.h"
+#include "editing/TextFileEditorAccessible.h"
 #include "library/ApplicationError.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -119,6 +121,8 @@ TextFileEditor::TextFileEditor(QWidget *parent)
     fixed.setFixedPitch(true);
     fixed.setPointSize(m_basePointSize);
     setFont(fixed);
+    static const bool accessible = (QAccessible::installFactory(&TextFileEditorAccessible::create), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -387,6 +391,7 @@ void TextFileEditor::select(TextPosition from, TextPosition to)
     m_document.select(from, to);
     ensureCaretVisible();
     viewport()->update();
+    notifyAccessibility(false);
 }
 
 // ---- geometry ----
@@ -705,6 +710,7 @@ void TextFileEditor::moveCaret(TextPosition position, bool keepAnchor, bool keep
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    notifyAccessibility(false);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition |
                                                Qt::ImAnchorPosition | Qt::ImSurroundingText |
@@ -843,6 +849,7 @@ void TextFileEditor::edit(const std::function<bool()> &change)
     restartBlink();
     m_lineNumbers->update();
     reportModification();
+    notifyAccessibility(true);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
 }
@@ -853,6 +860,25 @@ void TextFileEditor::showStatusText(const QString &text)
     const QPoint at = viewport()->mapToGlobal(caretRectAt(m_document.caret()).bottomLeft().toPoint());
     QToolTip::showText(at, text, this);
     emit statusText(text);
+}
+
+void TextFileEditor::notifyAccessibility(bool textChanged)
+{
+    if (!QAccessible::isActive())
+        return; // the offsets walk the lines: only when a screen reader listens
+    if (textChanged) {
+        QAccessibleValueChangeEvent changed(this, m_document.line(m_document.caret().line));
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (m_document.SelectionExists()) {
+        QAccessibleTextSelectionEvent selection(this, int(m_document.offsetOf(m_document.selectionStart())),
+                                                int(m_document.offsetOf(m_document.selectionEnd())));
+        selection.setCursorPosition(int(m_document.offsetOf(m_document.caret())));
+        QAccessible::updateAccessibility(&selection);
+    } else {
+        QAccessibleTextCursorEvent cursor(this, int(m_document.offsetOf(m_document.caret())));
+        QAccessible::updateAccessibility(&cursor);
+    }
 }
 
 void TextFileEditor::typeText(const QString &text)

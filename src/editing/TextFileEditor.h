@@ -157,6 +157,7 @@ private:
     bool handleEditing(QKeyEvent *event);
     void typeText(const QString &text);
     void showStatusText(const QString &text);
+    void notifyAccessibility(bool textChanged);
     bool editable() const { return m_isOpen && !m_readOnly; }
     void edit(const std::function<bool()> &change);
     void moveCaret(TextPosition position, bool keepAnchor, bool keepPreferredColumn = false);
