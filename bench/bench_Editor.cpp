@@ -3,7 +3,8 @@
 //
 //   bench_editor [file]      (without a file: a 20 MB, 500,000-line program is generated)
 //
-// Goals: open under 1 s, memory for the open program under 5 times the file size.
+// Goals: open under 0.5 s, peak memory for the open program under 2.5 times the file size,
+// a screen of highlighted lines at the end of the file painted in under 16 ms.
 
 #include "BenchSupport.h"
 #include "editing/TextFileEditor.h"
@@ -115,6 +116,20 @@ int main(int argc, char *argv[])
     const long afterOpen = ResidentKiB();
     const int lines = editor.document().lineCount();
 
+    // A screen of highlighted lines near the end, laid out and painted afresh: the slowest
+    // of several pages (each page is new to the editor, so nothing is cached).
+    editor.resize(1000, 800);
+    editor.setHighlighting(true);
+    QApplication::processEvents();
+    double paintSeconds = 0;
+    for (int page = 1; page <= 8; ++page) {
+        const int line = std::max(0, lines - page * 60);
+        editor.select({line, 0}, {line, 0});
+        timer.restart();
+        editor.viewport()->repaint();
+        paintSeconds = std::max(paintSeconds, Seconds(timer));
+    }
+
     const QString copy = dir.filePath(QStringLiteral("kopie.nc"));
     timer.restart();
     if (!editor.SaveFile(copy))
@@ -149,16 +164,20 @@ int main(int argc, char *argv[])
                 openSeconds / wcSeconds, openCpu);
     std::printf("replace all         %8.3f s   goal < 1 s   (%d replacements; CPU %.3f s)\n", replaceSeconds,
                 replaced, replaceCpu);
+    std::printf("paint a screen      %8.3f ms   goal < 16 ms (highlighted, end of the file)\n",
+                paintSeconds * 1000);
     std::printf("editor save         %8.3f s\n", saveSeconds);
     std::printf("editor close        %8.3f s\n", closeSeconds);
-    std::printf("memory, open        %8.1f MB   %.2fx file   goal < 5x\n", openMemory / 1e6,
-                openMemory / bytes);
+    std::printf("memory, open        %8.1f MB   %.2fx file   \n", openMemory / 1e6, openMemory / bytes);
     std::printf("memory, peak        %8.1f MB   %.2fx file (process peak above the empty editor)\n",
                 peakMemory / 1e6, peakMemory / bytes);
     const bool same = QFileInfo(copy).size() == bytes;
     std::printf("saved copy equal    %s\n", same ? "yes (same size)" : "NO: size differs");
     Bench::Figure(QStringLiteral("editor: open 20 MB program"), openSeconds, QStringLiteral("wc -l"),
-                  wcSeconds, QStringLiteral("s"), QStringLiteral("< 1 s"), openSeconds < 1.0);
+                  wcSeconds, QStringLiteral("s"), QStringLiteral("< 0.5 s"), openSeconds < 0.5);
+    Bench::Figure(QStringLiteral("editor: paint a highlighted screen at the end (ms)"), paintSeconds * 1000,
+                  QStringLiteral("-"), 0, QStringLiteral("ms"), QStringLiteral("< 16 ms"),
+                  paintSeconds < 0.016);
     Bench::Figure(QStringLiteral("editor: replace all, 500,000 lines"), replaceSeconds, QStringLiteral("-"),
                   0, QStringLiteral("s"), QStringLiteral("< 1 s"), replaceSeconds < 1.0);
     Bench::Figure(QStringLiteral("editor: save 20 MB program"), saveSeconds, QStringLiteral("wc -l"),
@@ -166,8 +185,8 @@ int main(int argc, char *argv[])
     Bench::Figure(QStringLiteral("editor: close 20 MB program"), closeSeconds, QStringLiteral("wc -l"),
                   wcSeconds, QStringLiteral("s"), QStringLiteral("-"), true);
     Bench::Figure(QStringLiteral("editor: peak memory / file size"), peakMemory / bytes,
-                  QStringLiteral("file"), 1.0, QStringLiteral("x"), QStringLiteral("< 5x"),
-                  peakMemory < 5.0 * bytes);
-    const bool ok = openSeconds < 1.0 && peakMemory < 5.0 * bytes && same;
+                  QStringLiteral("file"), 1.0, QStringLiteral("x"), QStringLiteral("< 2.5x"),
+                  peakMemory < 2.5 * bytes);
+    const bool ok = openSeconds < 0.5 && paintSeconds < 0.016 && peakMemory < 2.5 * bytes && same;
     return ok ? 0 : 2;
 }

@@ -74,7 +74,11 @@ QString NativePath(const QString &path)
 
 } // namespace
 
-bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error)
+namespace {
+
+// Where the lines lie in `bytes`, checked against the editor's limits.
+bool ScanLines(const QByteArray &bytes, const QString &path, std::vector<TextDocument::LineSpan> &lines,
+               QString *error)
 {
     lines.clear();
     const char *data = bytes.constData();
@@ -100,7 +104,7 @@ bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QStrin
                          .arg(TextDocument::MaxLines);
             return false;
         }
-        lines.push_back(DecodeLine(data + start, end - start));
+        lines.push_back({static_cast<quint32>(start), static_cast<quint32>(end - start)});
         if (end == size)
             return true;
         start = end + 1;
@@ -109,7 +113,7 @@ bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QStrin
     }
 }
 
-bool Read(const QString &path, std::vector<QString> &lines, QString *error)
+bool ReadBytes(const QString &path, QByteArray &bytes, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -118,20 +122,49 @@ bool Read(const QString &path, std::vector<QString> &lines, QString *error)
         return false;
     }
     if (file.size() > MaxFileBytes) {
-        *error =
-            tr("Die Datei \"%1\" ist zu groß für den Editor: %L2 Bytes, erlaubt sind höchstens %L3 Bytes.")
-                .arg(NativePath(path))
-                .arg(file.size())
-                .arg(MaxFileBytes);
+        *error = tr("Die Datei \"%1\" ist zu groß für den Editor: %L2 MB, erlaubt sind höchstens %L3 MB.")
+                     .arg(NativePath(path))
+                     .arg(file.size() / (1024.0 * 1024.0), 0, 'f', 1)
+                     .arg(MaxFileBytes / (1024 * 1024));
         return false;
     }
-    const QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         *error =
             tr("Die Datei \"%1\" kann nicht gelesen werden (%2).").arg(NativePath(path), file.errorString());
         return false;
     }
-    return SplitLines(bytes, path, lines, error);
+    return true;
+}
+
+} // namespace
+
+bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error)
+{
+    std::vector<TextDocument::LineSpan> spans;
+    lines.clear();
+    if (!ScanLines(bytes, path, spans, error))
+        return false;
+    lines.reserve(spans.size());
+    for (const TextDocument::LineSpan &span : spans)
+        lines.push_back(DecodeLine(bytes.constData() + span.start, span.length));
+    return true;
+}
+
+bool Read(const QString &path, std::vector<QString> &lines, QString *error)
+{
+    QByteArray bytes;
+    return ReadBytes(path, bytes, error) && SplitLines(bytes, path, lines, error);
+}
+
+bool Read(const QString &path, TextDocument &document, QString *error)
+{
+    QByteArray bytes;
+    std::vector<TextDocument::LineSpan> spans;
+    if (!ReadBytes(path, bytes, error) || !ScanLines(bytes, path, spans, error))
+        return false;
+    document.setContent(std::move(bytes), std::move(spans));
+    return true;
 }
 
 QString BackupFileName(const QString &path, const QString &backupExt)
@@ -144,8 +177,13 @@ QString BackupFileName(const QString &path, const QString &backupExt)
     return stem + QLatin1Char('.') + backupExt;
 }
 
-bool WriteLines(const QString &path, int count, const LineSource &line, bool makeBackup,
-                const QString &backupExt, QString *error)
+namespace {
+
+// Appends line i with its Cr Lf to the block.
+using LineWriter = std::function<void(int index, QByteArray &block)>;
+
+bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, bool makeBackup,
+                  const QString &backupExt, QString *error)
 {
     const auto fail = [&](const QString &reason) {
         *error = tr("Die Datei \"%1\" kann nicht geschrieben werden (%2).").arg(NativePath(path), reason);
@@ -159,7 +197,7 @@ bool WriteLines(const QString &path, int count, const LineSource &line, bool mak
     QByteArray block;
     block.reserve(1 << 20);
     for (int i = 0; i < count; ++i) {
-        EncodeLine(line(i), block);
+        appendLine(i, block);
         if (block.size() >= (1 << 20) || i == count - 1) {
             if (file.write(block) != block.size())
                 return fail(file.errorString());
@@ -189,15 +227,30 @@ bool WriteLines(const QString &path, int count, const LineSource &line, bool mak
     return true;
 }
 
+} // namespace
+
+bool WriteLines(const QString &path, int count, const LineSource &line, bool makeBackup,
+                const QString &backupExt, QString *error)
+{
+    return WriteEncoded(
+        path, count, [&line](int i, QByteArray &block) { EncodeLine(line(i), block); }, makeBackup, backupExt,
+        error);
+}
+
 bool Write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
            QString *error)
 {
     int count = document.lineCount();
-    if (document.line(count - 1).isEmpty())
+    if (document.lineLength(count - 1) == 0)
         --count;
-    return WriteLines(
-        path, count, [&document](int i) -> const QString & { return document.line(i); }, makeBackup,
-        backupExt, error);
+    // The document already holds code page 1252: its bytes go out as they are.
+    return WriteEncoded(
+        path, count,
+        [&document](int i, QByteArray &block) {
+            block += document.lineBytes(i);
+            block += "\r\n";
+        },
+        makeBackup, backupExt, error);
 }
 
 bool Write(const QString &path, const QStringList &lines, QString *error)

@@ -13,8 +13,8 @@ class TextDocument;
 // replaces the file atomically, so a failed write never leaves half a program behind.
 namespace ProgramFile {
 
-// The largest file the editor takes; its line limits are those of TextDocument.
-constexpr qint64 MaxFileBytes = qint64(128) * 1024 * 1024;
+// The largest file the editor takes (512 MB); its line limits are those of TextDocument.
+constexpr qint64 MaxFileBytes = qint64(512) * 1024 * 1024;
 
 // Splits file contents into lines. Fails (with a German message naming `path`) when a line
 // or the number of lines exceeds the editor's limits.
@@ -23,6 +23,9 @@ bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QStrin
 // Reads and splits a file. Fails with a German message when the file cannot be read or is
 // larger than MaxFileBytes.
 bool Read(const QString &path, std::vector<QString> &lines, QString *error);
+// The same into the editor's document, which keeps the bytes as read (one block) and only
+// where each line lies in them. On failure the document is left as it was.
+bool Read(const QString &path, TextDocument &document, QString *error);
 
 // The backup name of `path`: its extension replaced by `backupExt` (added when it has none).
 QString BackupFileName(const QString &path, const QString &backupExt);

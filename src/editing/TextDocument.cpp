@@ -1,36 +1,166 @@
 #include "editing/TextDocument.h"
 
+#include "library/Cp1252.h"
+
 #include <QCoreApplication>
+
+#include <array>
 
 namespace {
 
-// End position of `text` inserted at `from`.
-TextPosition EndOfInsert(TextPosition from, const QString &text)
+// Code page 1252 by table, built once from the library's converter (which round-trips all
+// 256 byte values): lines are decoded for every paint and search, a table keeps that cheap.
+struct CodeTables
 {
-    const qsizetype lastBreak = text.lastIndexOf(QLatin1Char('\n'));
+    std::array<char16_t, 256> toUnicode{};
+    std::vector<qint16> fromUnicode = std::vector<qint16>(65536, -1);
+
+    CodeTables()
+    {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        const QString decoded = Cp1252::Decode(all);
+        Q_ASSERT(decoded.size() == 256);
+        for (int i = 0; i < 256; ++i) {
+            toUnicode[static_cast<size_t>(i)] = decoded.at(i).unicode();
+            fromUnicode[decoded.at(i).unicode()] = static_cast<qint16>(i);
+        }
+    }
+};
+
+const CodeTables &Tables()
+{
+    static const CodeTables tables;
+    return tables;
+}
+
+// End position of `text` inserted at `from`.
+TextPosition EndOfInsert(TextPosition from, QByteArrayView text)
+{
+    const qsizetype lastBreak = text.lastIndexOf('\n');
     if (lastBreak < 0)
         return {from.line, from.column + static_cast<int>(text.size())};
-    return {from.line + static_cast<int>(text.count(QLatin1Char('\n'))),
-            static_cast<int>(text.size() - lastBreak - 1)};
+    return {from.line + static_cast<int>(text.count('\n')), static_cast<int>(text.size() - lastBreak - 1)};
 }
 
 } // namespace
 
+void TextDocument::decode(QByteArrayView bytes, QString &text)
+{
+    const auto &table = Tables().toUnicode;
+    text.resize(bytes.size());
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const char *data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table[static_cast<unsigned char>(data[i])];
+}
+
+QString TextDocument::decode(QByteArrayView bytes)
+{
+    const char *data = bytes.data();
+    const qsizetype size = bytes.size();
+    qsizetype ascii = 0;
+    while (ascii < size && static_cast<signed char>(data[ascii]) >= 0)
+        ++ascii;
+    if (ascii == size)
+        return QString::fromLatin1(data, size);
+    const auto &table = Tables().toUnicode;
+    QString text(size, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = table[static_cast<unsigned char>(data[i])];
+    return text;
+}
+
+bool TextDocument::encode(const QString &text, QByteArray &bytes, QChar *missing)
+{
+    const auto &table = Tables().fromUnicode;
+    bytes.resize(text.size());
+    char *out = bytes.data();
+    for (const QChar c : text) {
+        const qint16 code = table[c.unicode()];
+        if (code < 0) {
+            if (missing)
+                *missing = c;
+            bytes.clear();
+            return false;
+        }
+        *out++ = static_cast<char>(code);
+    }
+    return true;
+}
+
 TextDocument::TextDocument() : m_lines(1) {}
+
+QByteArrayView TextDocument::lineBytes(int index) const
+{
+    const LineRef &line = m_lines[static_cast<size_t>(index)];
+    if (line.length & Owned)
+        return m_owned[line.position];
+    return QByteArrayView(m_base.constData() + line.position, line.length);
+}
+
+QString TextDocument::line(int index) const
+{
+    return decode(lineBytes(index));
+}
+
+void TextDocument::readLine(int index, QString &text) const
+{
+    decode(lineBytes(index), text);
+}
+
+// The bytes of a line without copying them: an edited line's own bytes are shared, a line of
+// the file refers into the file's block, which stays unchanged as long as the undo history
+// that keeps these bytes (both are replaced together in setContent).
+QByteArray TextDocument::sharedLineBytes(int index) const
+{
+    const LineRef &line = m_lines[static_cast<size_t>(index)];
+    if (line.length & Owned)
+        return m_owned[line.position];
+    return QByteArray::fromRawData(m_base.constData() + line.position, line.length);
+}
 
 qint64 TextDocument::TextSize() const
 {
     if (isEmpty())
         return 0;
     qint64 size = 0;
-    for (const QString &text : m_lines)
-        size += text.size() + 2;
+    for (const LineRef &line : m_lines)
+        size += (line.length & LengthMask) + 2;
     return size;
 }
 
-void TextDocument::setLines(std::vector<QString> lines)
+void TextDocument::setLines(const std::vector<QString> &lines)
 {
-    m_lines = std::move(lines);
+    QByteArray bytes;
+    std::vector<LineSpan> spans;
+    spans.reserve(lines.size());
+    for (const QString &text : lines) {
+        QByteArray encoded;
+        if (!encode(text, encoded))
+            encoded = Cp1252::Encode(text);
+        spans.push_back({static_cast<quint32>(bytes.size()), static_cast<quint32>(encoded.size())});
+        bytes += encoded;
+    }
+    setContent(std::move(bytes), std::move(spans));
+}
+
+void TextDocument::setContent(QByteArray bytes, std::vector<LineSpan> lines)
+{
+    // The undo history may refer into the old block: it goes first.
+    m_undo.clear();
+    m_redo.clear();
+    m_base = std::move(bytes);
+    m_owned.clear();
+    m_freeOwned.clear();
+    m_lines.clear();
+    m_lines.shrink_to_fit();
+    m_lines.reserve(std::max<size_t>(1, lines.size()));
+    for (const LineSpan &span : lines)
+        m_lines.push_back({span.start, span.length});
+    lines = {};
     if (m_lines.empty())
         m_lines.emplace_back();
     m_caret = m_anchor = TextPosition{};
@@ -42,19 +172,39 @@ void TextDocument::setLines(std::vector<QString> lines)
 
 void TextDocument::clear()
 {
-    setLines({});
+    setContent({}, {});
+}
+
+qint64 TextDocument::offsetOf(TextPosition position) const
+{
+    position = clamp(position);
+    qint64 offset = position.column;
+    for (int l = 0; l < position.line; ++l)
+        offset += lineLength(l) + 1;
+    return offset;
+}
+
+TextPosition TextDocument::positionOfOffset(qint64 offset) const
+{
+    offset = std::max<qint64>(0, offset);
+    for (int l = 0; l < lineCount(); ++l) {
+        if (offset <= lineLength(l))
+            return {l, static_cast<int>(offset)};
+        offset -= lineLength(l) + 1;
+    }
+    return endPosition();
 }
 
 TextPosition TextDocument::clamp(TextPosition position) const
 {
     position.line = std::clamp(position.line, 0, lineCount() - 1);
-    position.column = std::clamp(position.column, 0, static_cast<int>(line(position.line).size()));
+    position.column = std::clamp(position.column, 0, lineLength(position.line));
     return position;
 }
 
 TextPosition TextDocument::endPosition() const
 {
-    return {lineCount() - 1, static_cast<int>(m_lines.back().size())};
+    return {lineCount() - 1, lineLength(lineCount() - 1)};
 }
 
 void TextDocument::setCaret(TextPosition position, bool keepAnchor)
@@ -85,19 +235,46 @@ QString TextDocument::selectedText() const
     return textInRange(selectionStart(), selectionEnd());
 }
 
-QString TextDocument::textInRange(TextPosition from, TextPosition to) const
+QByteArray TextDocument::bytesInRange(TextPosition from, TextPosition to) const
 {
     from = clamp(from);
     to = clamp(to);
     if (to < from)
         std::swap(from, to);
     if (from.line == to.line)
-        return line(from.line).mid(from.column, to.column - from.column);
-    QString text = line(from.line).mid(from.column);
-    for (int i = from.line + 1; i < to.line; ++i)
-        text += QLatin1Char('\n') + line(i);
-    text += QLatin1Char('\n') + line(to.line).left(to.column);
+        return lineBytes(from.line).sliced(from.column, to.column - from.column).toByteArray();
+    QByteArray text = lineBytes(from.line).sliced(from.column).toByteArray();
+    for (int i = from.line + 1; i < to.line; ++i) {
+        text += '\n';
+        text += lineBytes(i);
+    }
+    text += '\n';
+    text += lineBytes(to.line).first(to.column);
     return text;
+}
+
+QString TextDocument::textInRange(TextPosition from, TextPosition to) const
+{
+    return decode(bytesInRange(from, to));
+}
+
+bool TextDocument::canHold(const QString &text)
+{
+    QByteArray bytes;
+    return encodeOrRefuse(text, bytes);
+}
+
+bool TextDocument::encodeOrRefuse(const QString &text, QByteArray &bytes)
+{
+    QChar missing;
+    if (encode(text, bytes, &missing))
+        return true;
+    m_errorText = QCoreApplication::translate("TextDocument",
+                                              "Das Zeichen \"%1\" (U+%2) gibt es in Codepage 1252 nicht; "
+                                              "NC-Programme können es nicht enthalten.")
+                      .arg(missing)
+                      .arg(missing.unicode(), 4, 16, QLatin1Char('0'));
+    return false;
 }
 
 bool TextDocument::fitsLimits(TextPosition from, TextPosition to, const QString &text)
@@ -114,7 +291,7 @@ bool TextDocument::fitsLimits(TextPosition from, TextPosition to, const QString 
     }
     // The longest line that would result: the parts of the inserted text, the first one
     // joined to the text before `from`, the last one to the text behind `to`.
-    const qint64 tail = line(to.line).size() - to.column;
+    const qint64 tail = lineLength(to.line) - to.column;
     qint64 longest = 0;
     qsizetype partStart = 0;
     for (;;) {
@@ -146,9 +323,15 @@ bool TextDocument::replaceRange(TextPosition from, TextPosition to, const QStrin
         std::swap(from, to);
     if (from == to && text.isEmpty())
         return true;
-    if (!fitsLimits(from, to, text))
+    QByteArray bytes;
+    if (!encodeOrRefuse(text, bytes) || !fitsLimits(from, to, text))
         return false;
-    Edit edit{from, {}, textInRange(from, to), text};
+    return replaceBytes(from, to, bytes);
+}
+
+bool TextDocument::replaceBytes(TextPosition from, TextPosition to, const QByteArray &text)
+{
+    Edit edit{from, {}, bytesInRange(from, to), text};
     edit.insertedEnd = applyReplace(from, to, text);
     setCaret(edit.insertedEnd);
     record(std::move(edit));
@@ -156,7 +339,7 @@ bool TextDocument::replaceRange(TextPosition from, TextPosition to, const QStrin
     return true;
 }
 
-bool TextDocument::replaceLine(int index, QString text)
+bool TextDocument::replaceLine(int index, const QString &text)
 {
     if (text.size() > MaxLineLength) {
         m_errorText = QCoreApplication::translate(
@@ -164,9 +347,12 @@ bool TextDocument::replaceLine(int index, QString text)
                           .arg(MaxLineLength);
         return false;
     }
-    QString &line = m_lines[static_cast<size_t>(index)];
-    Edit edit{{index, 0}, {index, static_cast<int>(text.size())}, std::move(line), text};
-    line = std::move(text);
+    QByteArray bytes;
+    if (!encodeOrRefuse(text, bytes))
+        return false;
+    LineRef &line = m_lines[static_cast<size_t>(index)];
+    Edit edit{{index, 0}, {index, static_cast<int>(bytes.size())}, sharedLineBytes(index), bytes};
+    setLineBytes(line, std::move(bytes));
     m_caret = clamp(m_caret);
     m_anchor = clamp(m_anchor);
     record(std::move(edit));
@@ -179,19 +365,53 @@ bool TextDocument::insertText(const QString &text)
     return replaceRange(selectionStart(), selectionEnd(), text);
 }
 
-TextPosition TextDocument::applyReplace(TextPosition from, TextPosition to, const QString &text)
+TextDocument::LineRef TextDocument::ownedLine(QByteArray bytes)
 {
-    const auto first = m_lines.begin() + from.line;
-    if (from.line == to.line && !text.contains(QLatin1Char('\n'))) {
-        if (from.column == 0 && to.column == first->size())
-            *first = text; // a whole line: share the new text instead of copying it
-        else
-            first->replace(from.column, to.column - from.column, text);
+    const quint32 length = static_cast<quint32>(bytes.size()) | Owned;
+    if (!m_freeOwned.empty()) {
+        const quint32 slot = m_freeOwned.back();
+        m_freeOwned.pop_back();
+        m_owned[slot] = std::move(bytes);
+        return {slot, length};
+    }
+    m_owned.push_back(std::move(bytes));
+    return {static_cast<quint32>(m_owned.size() - 1), length};
+}
+
+void TextDocument::setLineBytes(LineRef &line, QByteArray bytes)
+{
+    if (line.length & Owned) {
+        line.length = static_cast<quint32>(bytes.size()) | Owned;
+        m_owned[line.position] = std::move(bytes);
+    } else {
+        line = ownedLine(std::move(bytes));
+    }
+}
+
+void TextDocument::releaseLine(const LineRef &line)
+{
+    if (line.length & Owned) {
+        m_owned[line.position] = QByteArray();
+        m_freeOwned.push_back(line.position);
+    }
+}
+
+TextPosition TextDocument::applyReplace(TextPosition from, TextPosition to, const QByteArray &text)
+{
+    if (from.line == to.line && !text.contains('\n')) {
+        if (from.column == 0 && to.column == lineLength(from.line)) {
+            // A whole line (as undo of a replace-all gives back): share the bytes.
+            setLineBytes(m_lines[static_cast<size_t>(from.line)], text);
+            return {from.line, static_cast<int>(text.size())};
+        }
+        QByteArray changed = lineBytes(from.line).toByteArray();
+        changed.replace(from.column, to.column - from.column, text);
+        setLineBytes(m_lines[static_cast<size_t>(from.line)], std::move(changed));
         return {from.line, from.column + static_cast<int>(text.size())};
     }
-    const QString suffix = line(to.line).mid(to.column);
-    QStringList parts = text.split(QLatin1Char('\n'));
-    parts.front().prepend(line(from.line).left(from.column));
+    const QByteArray suffix = lineBytes(to.line).sliced(to.column).toByteArray();
+    QList<QByteArray> parts = text.split('\n');
+    parts.front().prepend(lineBytes(from.line).first(from.column));
     const TextPosition end{from.line + static_cast<int>(parts.size()) - 1,
                            static_cast<int>(parts.back().size())};
     parts.back().append(suffix);
@@ -201,12 +421,19 @@ TextPosition TextDocument::applyReplace(TextPosition from, TextPosition to, cons
     const int newCount = static_cast<int>(parts.size());
     const int common = std::min(oldCount, newCount);
     for (int i = 0; i < common; ++i)
-        m_lines[static_cast<size_t>(from.line + i)] = std::move(parts[i]);
-    if (newCount > oldCount)
-        m_lines.insert(first + common, std::make_move_iterator(parts.begin() + common),
-                       std::make_move_iterator(parts.end()));
-    else if (oldCount > newCount)
+        setLineBytes(m_lines[static_cast<size_t>(from.line + i)], std::move(parts[i]));
+    const auto first = m_lines.begin() + from.line;
+    if (newCount > oldCount) {
+        std::vector<LineRef> added;
+        added.reserve(static_cast<size_t>(newCount - common));
+        for (int i = common; i < newCount; ++i)
+            added.push_back(ownedLine(std::move(parts[i])));
+        m_lines.insert(first + common, added.begin(), added.end());
+    } else if (oldCount > newCount) {
+        for (auto it = first + common; it != first + oldCount; ++it)
+            releaseLine(*it);
         m_lines.erase(first + common, first + oldCount);
+    }
     return end;
 }
 
@@ -223,14 +450,13 @@ void TextDocument::record(Edit edit)
         return;
     }
     // Typing letter by letter undoes as one word (with the blanks behind it).
-    const bool typing =
-        edit.removed.isEmpty() && edit.inserted.size() == 1 && edit.inserted != QLatin1String("\n");
+    const bool typing = edit.removed.isEmpty() && edit.inserted.size() == 1 && edit.inserted != "\n";
     if (typing && m_typingOpen && !m_undo.empty() && m_undo.back().size() == 1) {
         Edit &last = m_undo.back().front();
-        const bool wordAfterBlank =
-            !edit.inserted.front().isSpace() && !last.inserted.isEmpty() && last.inserted.back().isSpace();
-        if (last.removed.isEmpty() && last.insertedEnd == edit.from &&
-            !last.inserted.contains(QLatin1Char('\n')) && !wordAfterBlank) {
+        const bool wordAfterBlank = !QChar(edit.inserted.front()).isSpace() && !last.inserted.isEmpty() &&
+                                    QChar(last.inserted.back()).isSpace();
+        if (last.removed.isEmpty() && last.insertedEnd == edit.from && !last.inserted.contains('\n') &&
+            !wordAfterBlank) {
             last.inserted += edit.inserted;
             last.insertedEnd = edit.insertedEnd;
             return;

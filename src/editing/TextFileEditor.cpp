@@ -2,8 +2,10 @@
 
 #include "editing/NcHighlighter.h"
 #include "editing/ProgramFile.h"
+#include "editing/TextFileEditorAccessible.h"
 #include "library/ApplicationError.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QToolTip>
 
 namespace {
 
@@ -118,6 +121,8 @@ TextFileEditor::TextFileEditor(QWidget *parent)
     fixed.setFixedPitch(true);
     fixed.setPointSize(m_basePointSize);
     setFont(fixed);
+    static const bool accessible = (QAccessible::installFactory(&TextFileEditorAccessible::create), true);
+    Q_UNUSED(accessible);
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -140,14 +145,12 @@ TextFileEditor::~TextFileEditor() = default;
 
 bool TextFileEditor::LoadFile(const QString &path)
 {
-    std::vector<QString> lines;
     QString error;
-    if (!ProgramFile::Read(path, lines, &error)) {
+    if (!ProgramFile::Read(path, m_document, &error)) {
         setIsOpen(false);
         ShowApplicationError(error);
         return false;
     }
-    m_document.setLines(std::move(lines));
     m_fileName = path;
     m_isOpen = true;
     documentReplaced();
@@ -254,8 +257,7 @@ void TextFileEditor::documentReplaced()
 {
     m_longestVisual = 0;
     for (int l = 0; l < m_document.lineCount(); ++l)
-        m_longestVisual =
-            std::max(m_longestVisual, visualColumn(l, static_cast<int>(m_document.line(l).size())));
+        m_longestVisual = std::max(m_longestVisual, visualColumn(l, m_document.lineLength(l)));
     m_widestLayout = 0;
     m_preferredX = -1;
     m_preedit.clear();
@@ -298,6 +300,11 @@ void TextFileEditor::PasteClipboard()
     const QString text = NormalizedLineEnds(QApplication::clipboard()->text());
     if (text.isEmpty())
         return;
+    if (!m_document.canHold(text)) {
+        QApplication::beep();
+        showStatusText(m_document.errorText());
+        return;
+    }
     if (!m_document.fitsLimits(m_document.selectionStart(), m_document.selectionEnd(), text)) {
         ShowApplicationError(m_document.errorText());
         return;
@@ -384,6 +391,7 @@ void TextFileEditor::select(TextPosition from, TextPosition to)
     m_document.select(from, to);
     ensureCaretVisible();
     viewport()->update();
+    notifyAccessibility(false);
 }
 
 // ---- geometry ----
@@ -415,12 +423,12 @@ int TextFileEditor::textLeft() const
 
 int TextFileEditor::visualColumn(int line, int column) const
 {
-    const QString &text = m_document.line(line);
-    if (!text.contains(QLatin1Char('\t')))
+    const QByteArrayView text = m_document.lineBytes(line);
+    if (!text.contains('\t'))
         return column;
     int visual = 0;
     for (int i = 0; i < column && i < text.size(); ++i)
-        visual = text.at(i) == QLatin1Char('\t') ? (visual / TabWidth + 1) * TabWidth : visual + 1;
+        visual = text[i] == '\t' ? (visual / TabWidth + 1) * TabWidth : visual + 1;
     return visual;
 }
 
@@ -702,6 +710,7 @@ void TextFileEditor::moveCaret(TextPosition position, bool keepAnchor, bool keep
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    notifyAccessibility(false);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition |
                                                Qt::ImAnchorPosition | Qt::ImSurroundingText |
@@ -824,12 +833,13 @@ void TextFileEditor::edit(const std::function<bool()> &change)
     const int oldCount = m_document.lineCount();
     if (!change()) {
         QApplication::beep();
+        showStatusText(m_document.errorText());
         return;
     }
     const int lastLine = std::max(firstLine, m_document.caret().line);
     for (int l = std::min(firstLine, m_document.lineCount() - 1); l <= lastLine && l < m_document.lineCount();
          ++l)
-        m_longestVisual = std::max(m_longestVisual, visualColumn(l, int(m_document.line(l).size())));
+        m_longestVisual = std::max(m_longestVisual, visualColumn(l, m_document.lineLength(l)));
     m_preferredX = -1;
     updateScrollBars();
     if (m_document.lineCount() != oldCount && m_showLineNumbers)
@@ -839,8 +849,36 @@ void TextFileEditor::edit(const std::function<bool()> &change)
     restartBlink();
     m_lineNumbers->update();
     reportModification();
+    notifyAccessibility(true);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+}
+
+void TextFileEditor::showStatusText(const QString &text)
+{
+    // Shown at the caret, where the operator looks while typing, and passed on.
+    const QPoint at = viewport()->mapToGlobal(caretRectAt(m_document.caret()).bottomLeft().toPoint());
+    QToolTip::showText(at, text, this);
+    emit statusText(text);
+}
+
+void TextFileEditor::notifyAccessibility(bool textChanged)
+{
+    if (!QAccessible::isActive())
+        return; // the offsets walk the lines: only when a screen reader listens
+    if (textChanged) {
+        QAccessibleValueChangeEvent changed(this, m_document.line(m_document.caret().line));
+        QAccessible::updateAccessibility(&changed);
+    }
+    if (m_document.SelectionExists()) {
+        QAccessibleTextSelectionEvent selection(this, int(m_document.offsetOf(m_document.selectionStart())),
+                                                int(m_document.offsetOf(m_document.selectionEnd())));
+        selection.setCursorPosition(int(m_document.offsetOf(m_document.caret())));
+        QAccessible::updateAccessibility(&selection);
+    } else {
+        QAccessibleTextCursorEvent cursor(this, int(m_document.offsetOf(m_document.caret())));
+        QAccessible::updateAccessibility(&cursor);
+    }
 }
 
 void TextFileEditor::typeText(const QString &text)

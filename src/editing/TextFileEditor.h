@@ -27,7 +27,7 @@ class LineNumberArea;
 // The NC program editor of the main window: one program file, shown read-only or editable,
 // in a fixed-pitch font with optional rules under the lines, line numbers and NC
 // highlighting. It keeps the text as lines (TextDocument), so a program of many megabytes
-// opens in a fraction of a second and takes a few times its file size in memory.
+// opens in a fraction of a second and takes little more than its file size in memory.
 //
 // Only the lines on screen are laid out: each gets a QTextLayout (cached until the text, the
 // font or the colours change) that paints it and gives the caret, the selection and the
@@ -126,6 +126,8 @@ public slots:
 signals:
     void modificationChanged(bool modified);
     void undoAvailable(bool available);
+    // Why typed or pasted text was refused (a character code page 1252 lacks, a limit).
+    void statusText(const QString &text);
     void redoAvailable(bool available);
 
 protected:
@@ -154,6 +156,8 @@ private:
     bool handleNavigation(QKeyEvent *event);
     bool handleEditing(QKeyEvent *event);
     void typeText(const QString &text);
+    void showStatusText(const QString &text);
+    void notifyAccessibility(bool textChanged);
     bool editable() const { return m_isOpen && !m_readOnly; }
     void edit(const std::function<bool()> &change);
     void moveCaret(TextPosition position, bool keepAnchor, bool keepPreferredColumn = false);

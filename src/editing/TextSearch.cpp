@@ -68,9 +68,10 @@ std::optional<Match> Find(const TextDocument &document, const QString &text, Tex
                           const SearchOptions &options)
 {
     const int length = static_cast<int>(text.size());
+    QString line; // one buffer for all lines
     if (!options.backward) {
         for (int l = from.line; l < document.lineCount(); ++l) {
-            const QString &line = document.line(l);
+            document.readLine(l, line);
             const qsizetype at =
                 FindInLine(line, text, l == from.line ? from.column : 0, line.size(), options);
             if (at >= 0)
@@ -79,7 +80,7 @@ std::optional<Match> Find(const TextDocument &document, const QString &text, Tex
         return std::nullopt;
     }
     for (int l = from.line; l >= 0; --l) {
-        const QString &line = document.line(l);
+        document.readLine(l, line);
         const qsizetype at =
             FindInLineBackward(line, text, l == from.line ? from.column : line.size(), options);
         if (at >= 0)
@@ -97,8 +98,9 @@ int ReplaceAll(TextDocument &document, const QString &text, const QString &repla
     int count = 0;
     TextPosition lastEnd = document.caret();
     document.beginEditGroup();
+    QString line; // one buffer for all lines
     for (int l = firstLine; l <= lastLine; ++l) {
-        const QString &line = document.line(l);
+        document.readLine(l, line);
         const qsizetype from = (!options.backward && l == start.line) ? start.column : 0;
         const qsizetype limit = (options.backward && l == start.line) ? start.column : line.size();
         qsizetype at = FindInLine(line, text, from, limit, options);

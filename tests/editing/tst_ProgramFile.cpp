@@ -127,6 +127,23 @@ private slots:
         QVERIFY2(error.contains(message) && (ok || error.contains("zu lang")), qPrintable(error));
     }
 
+    void fileAbove512MegabytesIsAGermanError()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("riesig.nc"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(ProgramFile::MaxFileBytes + 1)); // sparse: takes no disk space
+        file.close();
+        TextDocument document;
+        document.setLines({QStringLiteral("N10")});
+        QString error;
+        QVERIFY(!ProgramFile::Read(path, document, &error));
+        QVERIFY2(error.contains(QStringLiteral("zu groß für den Editor")) &&
+                     error.contains(QStringLiteral("512 MB")),
+                 qPrintable(error));
+        QCOMPARE(document.line(0), QStringLiteral("N10")); // left as it was
+    }
+
     void missingFileIsAGermanError()
     {
         std::vector<QString> lines;

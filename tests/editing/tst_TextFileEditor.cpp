@@ -1,6 +1,7 @@
 #include "editing/TextFileEditor.h"
 #include "library/ApplicationError.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -240,6 +241,63 @@ private slots:
         refused.setCommitString(QStringLiteral("x"));
         QApplication::sendEvent(&editor, &refused);
         QCOMPARE(text(editor), QStringLiteral("N10 Xé\n"));
+    }
+
+    // Characters code page 1252 lacks are refused where they come in, with a status text.
+    void foreignCharactersAreRefused()
+    {
+        TextFileEditor editor;
+        openEditable(editor, "N10\r\n");
+        QSignalSpy status(&editor, &TextFileEditor::statusText);
+        QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QStringLiteral("Ω"), Qt::NoModifier);
+        QApplication::clipboard()->setText(QStringLiteral("X1 ✓"));
+        editor.PasteClipboard();
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("ő"));
+        QApplication::sendEvent(&editor, &composed);
+        QCOMPARE(text(editor), QStringLiteral("N10\n"));
+        QCOMPARE(status.size(), 3);
+        QVERIFY(status.at(1).at(0).toString().contains(QStringLiteral("Codepage 1252")));
+        QVERIFY(m_errors.isEmpty()); // no message box for a typing slip
+        QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QStringLiteral("€"), Qt::NoModifier);
+        QCOMPARE(text(editor), QStringLiteral("N10€\n"));
+    }
+
+    // What a screen reader asks: the text by offsets, the caret, the selection, the line.
+    void screenReaderInterface()
+    {
+        TextFileEditor editor;
+        openEditable(editor, "%\r\nN10 G01 X5\r\nM30\r\n");
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&editor);
+        QVERIFY(accessible);
+        QCOMPARE(accessible->role(), QAccessible::EditableText);
+        QVERIFY(accessible->state().multiLine && accessible->state().editable);
+        QAccessibleTextInterface *text = accessible->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 17); // "%\nN10 G01 X5\nM30\n"
+        QCOMPARE(text->text(2, 9), QStringLiteral("N10 G01"));
+        editor.select({1, 4}, {1, 4});
+        QCOMPARE(text->cursorPosition(), 6);
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(6, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("N10 G01 X5\n"));
+        QCOMPARE(start, 2);
+        QCOMPARE(end, 13);
+        QCOMPARE(text->textAtOffset(7, QAccessible::WordBoundary, &start, &end), QStringLiteral("G01"));
+        QCOMPARE(text->textAfterOffset(6, QAccessible::LineBoundary, &start, &end), QStringLiteral("M30\n"));
+        QCOMPARE(text->textBeforeOffset(6, QAccessible::LineBoundary, &start, &end), QStringLiteral("%\n"));
+        text->setSelection(0, 13, 16);
+        QCOMPARE(editor.document().selectedText(), QStringLiteral("M30"));
+        QCOMPARE(text->selectionCount(), 1);
+        text->selection(0, &start, &end);
+        QCOMPARE(start, 13);
+        QCOMPARE(end, 16);
+        text->setCursorPosition(1);
+        QCOMPARE(editor.document().caret(), (TextPosition{0, 1}));
+        QCOMPARE(text->selectionCount(), 0);
+        editor.setReadOnly(true);
+        QVERIFY(accessible->state().readOnly && !accessible->state().editable);
     }
 
     void undoRedoKeys_data()
