@@ -21,6 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Wendrix"));
     // No display name: Qt would append it to every dialog title (" — Wendrix"); the titles are
     // the dialogs' own captions.
+
     // The system ending the program closes the window as the user would: a running reception
     // is stored, the logbook closed, the window state kept. Taken over before the window
     // exists; a request that comes while it starts waits for the event loop.
