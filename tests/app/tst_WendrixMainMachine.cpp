@@ -200,7 +200,9 @@ private slots:
         QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
         QCOMPARE(app->ComPort.ComNumber(), 2);
-        verifyStartTrigger(*fraesLine, "$");
+        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+        // (No start character sent here: the reception it starts would lock the machine list.)
+        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
 
         // The last machine: the item is off, and the command refuses.
         auto *menu = child<QMenu>("mmMaschine");
