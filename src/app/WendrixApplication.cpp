@@ -1,9 +1,13 @@
 #include "app/WendrixApplication.h"
 
+#include "app/GermanTranslations.h"
 #include "library/ApplicationError.h"
 #include "platform/SettingsKey.h"
 
-WendrixApplication::WendrixApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+WendrixApplication::WendrixApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    InstallGermanTranslations(*this);
+}
 
 bool WendrixApplication::notify(QObject *receiver, QEvent *event)
 {

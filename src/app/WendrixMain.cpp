@@ -261,6 +261,16 @@ void TMainApp::Version1Click()
     ComAbout->exec();
 }
 
+void TMainApp::BringToFront()
+{
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    if (!isVisible())
+        show();
+    raise();
+    activateWindow();
+}
+
 // The hot keys act whichever program has the focus, so edits are never saved by them
 // without a question: Ja saves and goes on, Nein goes on with the program as stored.
 void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)

@@ -23,7 +23,10 @@ class QToolButton;
 class QWidget;
 
 class GlobalHotKeys;
+class LogbookWindow;
 class MachineListInput;
+class PortIndicator;
+class SerialProblem;
 class ProgramFiles;
 class SettingsError;
 class TComAbout;
@@ -82,6 +85,8 @@ public slots:
     void Version1Click();
     // A system-wide hot key: F1 sends the program in the editor, F2 renumbers it.
     void HotKeyMGrHotKeyPressed(int keyCode);
+    // A second start of the program: the window comes to the front, restored from the task bar.
+    void BringToFront();
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -153,6 +158,9 @@ private:
     // Closes the port (at shutdown): PortChecker off, triggers off, port closed.
     void ClosePort();
     void ReportPortFailure(const QString &message);
+    // The port indicator shows the line's state; `problem` says what is wrong, if anything.
+    void ShowLineState(LineState state, const QString &message = QString());
+    void ShowLineProblem(const SerialProblem &problem);
 
     // The failure of opening last reported, so that a held port is reported once.
     QString ReportedPortFailure;
@@ -272,6 +280,10 @@ public slots:
     void cbMaschineChange();
     void smNewMaschineClick();
     void Entfernen1Click();
+    // "Datei" / "Logbuch anzeigen": the current machine's logbook in a window of its own.
+    void smLogbuchClick();
+    // Runs when the menu "Maschine" opens: "Entfernen" only while there is more than one machine.
+    void mmMaschineClick();
     void ProtocollClick();
     void smProgrammClick();
 
@@ -279,6 +291,8 @@ private:
     // The answer of the input box of smNewMaschineClick: the machine to define.
     void DefineMachine(const QString &name);
     void ReportUnreadableOptions(const SettingsError &error);
+    // An open logbook window follows the machine that is current now.
+    void FollowMachineLogbook();
     // The ends of the two settings dialogs, which are shown without a nested event loop.
     void ProtocolClosed(int result);
     void SortDialogClosed(int result);
@@ -334,6 +348,7 @@ private:
     TComDialog *ComDialog = nullptr;
     TPathDialog *PathDialog = nullptr;
     TComAbout *ComAbout = nullptr;
+    LogbookWindow *LogWindow = nullptr; // created when first asked for
 
     // ---- controls ----
     // toolbar
@@ -358,6 +373,7 @@ private:
     // status bar
     QStatusBar *Statusbar = nullptr;
     std::array<QLabel *, 3> StatusPanels{};
+    PortIndicator *LineIndicator = nullptr; // the port, its device and the line's state
 
     // ---- main menu ----
     QMenu *mmDatei = nullptr;
@@ -368,6 +384,7 @@ private:
     QAction *smDrucken = nullptr;
     QAction *Einfgen1 = nullptr;
     QAction *mDelFile = nullptr;
+    QAction *smLogbuch = nullptr;
     QMenu *mEditorRoot = nullptr;
     QAction *smSortieren = nullptr;
     QAction *CleearSpace = nullptr;

@@ -2,7 +2,10 @@
 
 #include "app/WendrixMain.h"
 
+#include "app/ElidedLabel.h"
 #include "app/MachineListInput.h"
+#include "app/PortIndicator.h"
+#include "app/ToolButtonPictures.h"
 #include "editing/TextFileEditor.h"
 #include "platform/GlobalHotKeys.h"
 
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -92,22 +96,22 @@ void TMainApp::BuildLayout()
     top->setContentsMargins(4, 6, 4, 6);
     ButtonOffnen = FlatButton(pnMenue, "ButtonOffnen", QStringLiteral("Datei laden vom Server  "),
                               ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
-    sbEdit = FlatButton(pnMenue, "sbEdit", QStringLiteral("Datei lokal sichern "),
-                        ThemeIcon("document-edit", QStyle::SP_FileDialogDetailedView));
+    sbEdit = FlatButton(pnMenue, "sbEdit", QStringLiteral("Datei lokal sichern "), EditButtonIcon());
     edName = Named(new QLineEdit(pnMenue), "edName");
     edName->setMinimumSize(120, 30);
     edName->setFixedHeight(30);
     edName->setAlignment(Qt::AlignRight | Qt::AlignVCenter); // right-to-left reading order
     edName->setFont(PixelFont(QStringLiteral("Arial"), 19, true));
     SetInfoBackground(edName);
+    edName->setToolTip(QStringLiteral("Programmname: Eingabetaste lädt das Programm"));
     edFilter = Named(new QLineEdit(QStringLiteral("nc"), pnMenue), "edFilter");
     edFilter->setFixedSize(65, 30);
     edFilter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edFilter->setFont(PixelFont(QStringLiteral("Arial"), 19));
+    edFilter->setToolTip(QStringLiteral("Dateiendung der Programme"));
     sbSave = FlatButton(pnMenue, "sbSave", QStringLiteral("Datei auf dem Server sichern "),
                         ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
-    sbPrint = FlatButton(pnMenue, "sbPrint", QStringLiteral("Datei Drucken"),
-                         ThemeIcon("document-print", QStyle::SP_FileDialogListView));
+    sbPrint = FlatButton(pnMenue, "sbPrint", QStringLiteral("Datei Drucken"), PrintButtonIcon());
     sbExit = FlatButton(pnMenue, "sbExit", QStringLiteral("Programm Schließen"),
                         ThemeIcon("application-exit", QStyle::SP_DialogCloseButton));
     top->addWidget(ButtonOffnen);
@@ -135,12 +139,18 @@ void TMainApp::BuildLayout()
     ProgressBar->setTextVisible(false);
     ProgressBar->setMinimumWidth(100);
     ProgressBar->setFixedHeight(32);
+    ProgressBar->setToolTip(QStringLiteral("Fortschritt der Übertragung"));
     cbMaschine = Named(new QComboBox(pnAction), "cbMaschine");
     cbMaschine->setFixedSize(212, 32);
     cbMaschine->setFont(PixelFont(QString(), 19, true));
     SetInfoBackground(cbMaschine);
+    cbMaschine->setToolTip(QStringLiteral("Maschine wählen; getippte Namen werden zu vorhandenen Maschinen "
+                                          "ergänzt"));
     MachineList = new MachineListInput(cbMaschine); // sorted, capitals, completion
-    sbStop = FlatButton(pnAction, "sbStop", QString(), ThemeIcon("process-stop", QStyle::SP_BrowserStop));
+    sbStop = FlatButton(pnAction, "sbStop",
+                        QStringLiteral("Stopp: laufende Übertragung abbrechen; sonst Anzeige leeren "
+                                       "und Programm schließen"),
+                        ThemeIcon("process-stop", QStyle::SP_BrowserStop));
     bottom->addWidget(sbSendFile);
     bottom->addWidget(ProgressBar, 1);
     bottom->addWidget(cbMaschine);
@@ -153,7 +163,7 @@ void TMainApp::BuildLayout()
     Statusbar->setFixedHeight(19 + 4);
     const int widths[3] = {30, 260, 500};
     for (int i = 0; i < 3; ++i) {
-        auto *panel = new QLabel(Statusbar);
+        auto *panel = new ElidedLabel(Statusbar); // a long path never widens the window
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setFixedWidth(widths[i]);
@@ -165,6 +175,8 @@ void TMainApp::BuildLayout()
         StatusPanels[i] = panel;
     }
     StatusPanels[2]->setMaximumWidth(500);
+    LineIndicator = new PortIndicator(Statusbar);
+    Statusbar->addPermanentWidget(LineIndicator);
     setStatusBar(Statusbar);
 }
 
@@ -190,61 +202,67 @@ void TMainApp::BuildMainMenu()
         return a;
     };
 
-    mmDatei = menu("mmDatei", QStringLiteral("Datei"));
-    smErstellen = item(mmDatei, "smErstellen", QStringLiteral("Erstellen"));
-    smLaden = item(mmDatei, "smLaden", QStringLiteral("Laden  "));
-    smSichern = item(mmDatei, "smSichern", QStringLiteral("Speichern"));
+    mmDatei = menu("mmDatei", QStringLiteral("&Datei"));
+    smErstellen = item(mmDatei, "smErstellen", QStringLiteral("&Erstellen"));
+    smLaden = item(mmDatei, "smLaden", QStringLiteral("&Laden  "));
+    smSichern = item(mmDatei, "smSichern", QStringLiteral("&Speichern"));
     mmDatei->addSeparator();
-    smSenden = item(mmDatei, "smSenden", QStringLiteral("Stanzen    F1")); // F1 is a hot key only
-    smDrucken = item(mmDatei, "smDrucken", QStringLiteral("Drucken"));
+    smSenden = item(mmDatei, "smSenden", QStringLiteral("S&tanzen    F1")); // F1 is a hot key only
+    smDrucken = item(mmDatei, "smDrucken", QStringLiteral("&Drucken"));
     mmDatei->addSeparator();
-    Einfgen1 = item(mmDatei, "Einfgen1", QStringLiteral("Einfügen"));
-    mDelFile = item(mmDatei, "mDelFile", QStringLiteral("Löschen"));
+    Einfgen1 = item(mmDatei, "Einfgen1", QStringLiteral("E&infügen"));
+    mDelFile = item(mmDatei, "mDelFile", QStringLiteral("Lösc&hen"));
+    mmDatei->addSeparator();
+    smLogbuch = item(mmDatei, "smLogbuch", QStringLiteral("Log&buch anzeigen"));
 
-    mEditorRoot = menu("mEditorRoot", QStringLiteral("Bearbeiten"));
-    smRueckgaengig = item(mEditorRoot, "smRueckgaengig", QStringLiteral("Rückgängig"), QKeySequence::Undo);
+    mEditorRoot = menu("mEditorRoot", QStringLiteral("&Bearbeiten"));
+    smRueckgaengig = item(mEditorRoot, "smRueckgaengig", QStringLiteral("&Rückgängig"), QKeySequence::Undo);
     smWiederherstellen =
-        item(mEditorRoot, "smWiederherstellen", QStringLiteral("Wiederherstellen"), Qt::CTRL | Qt::Key_Y);
+        item(mEditorRoot, "smWiederherstellen", QStringLiteral("&Wiederherstellen"), Qt::CTRL | Qt::Key_Y);
     smRueckgaengig->setEnabled(false);
     smWiederherstellen->setEnabled(false);
     mEditorRoot->addSeparator();
-    smSortieren = item(mEditorRoot, "smSortieren", QStringLiteral("Satznummern erneuern"), Qt::Key_F2);
-    CleearSpace = item(mEditorRoot, "CleearSpace", QStringLiteral("Leerzeichen entfernen"));
+    smSortieren = item(mEditorRoot, "smSortieren", QStringLiteral("&Satznummern erneuern"), Qt::Key_F2);
+    CleearSpace = item(mEditorRoot, "CleearSpace", QStringLiteral("&Leerzeichen entfernen"));
     CleearSpace->setEnabled(false);
     mEditorRoot->addSeparator();
-    smLinien = check(item(mEditorRoot, "smLinien", QStringLiteral("Linien zeichnen")), true);
+    smLinien = check(item(mEditorRoot, "smLinien", QStringLiteral("L&inien zeichnen")), true);
     smZeilennummer =
-        check(item(mEditorRoot, "smZeilennummer", QStringLiteral("Zeilennummer anzeigen")), false);
-    smSyntax = check(item(mEditorRoot, "smSyntax", QStringLiteral("Syntaxhervorhebung")), true);
+        check(item(mEditorRoot, "smZeilennummer", QStringLiteral("&Zeilennummer anzeigen")), false);
+    smSyntax = check(item(mEditorRoot, "smSyntax", QStringLiteral("S&yntaxhervorhebung")), true);
     mEditorRoot->addSeparator();
-    mToClipport = item(mEditorRoot, "mToClipport", QStringLiteral("Zeilen kopieren"), Qt::CTRL | Qt::Key_C);
-    smPaste = item(mEditorRoot, "smPaste", QStringLiteral("Zeilen einfügen"), Qt::CTRL | Qt::Key_V);
+    mToClipport = item(mEditorRoot, "mToClipport", QStringLiteral("Zeilen &kopieren"), Qt::CTRL | Qt::Key_C);
+    smPaste = item(mEditorRoot, "smPaste", QStringLiteral("Zeilen ei&nfügen"), Qt::CTRL | Qt::Key_V);
     mEditorRoot->addSeparator();
-    smBackup = check(item(mEditorRoot, "smBackup", QStringLiteral("Sicherung erstellen")), false);
+    smBackup = check(item(mEditorRoot, "smBackup", QStringLiteral("Sicherung &erstellen")), false);
 
-    mmBearbeiten = menu("mmBearbeiten", QStringLiteral("Suchen"));
-    Suchen = item(mmBearbeiten, "Suchen", QStringLiteral("Suchen .."), Qt::CTRL | Qt::Key_F);
-    SucheWeiter = item(mmBearbeiten, "SucheWeiter", QStringLiteral("Weiter suchen"), Qt::Key_F3);
-    Ersetzen = item(mmBearbeiten, "Ersetzen", QStringLiteral("Ersetzen"), Qt::CTRL | Qt::Key_R);
+    mmBearbeiten = menu("mmBearbeiten", QStringLiteral("&Suchen"));
+    Suchen = item(mmBearbeiten, "Suchen", QStringLiteral("&Suchen .."), Qt::CTRL | Qt::Key_F);
+    SucheWeiter = item(mmBearbeiten, "SucheWeiter", QStringLiteral("&Weiter suchen"), Qt::Key_F3);
+    Ersetzen = item(mmBearbeiten, "Ersetzen", QStringLiteral("&Ersetzen"), Qt::CTRL | Qt::Key_R);
     mmBearbeiten->addSeparator();
     smGeheZuZeile =
-        item(mmBearbeiten, "smGeheZuZeile", QStringLiteral("Gehe zu Zeile .."), Qt::CTRL | Qt::Key_G);
+        item(mmBearbeiten, "smGeheZuZeile", QStringLiteral("&Gehe zu Zeile .."), Qt::CTRL | Qt::Key_G);
 
-    mmMaschine = menu("mmMaschine", QStringLiteral("Maschine"));
-    smNewMaschine = item(mmMaschine, "smNewMaschine", QStringLiteral("Definieren"));
-    Entfernen1 = item(mmMaschine, "Entfernen1", QStringLiteral("Entfernen"));
-    Entfernen1->setEnabled(false);
+    mmMaschine = menu("mmMaschine", QStringLiteral("&Maschine"));
+    smNewMaschine = item(mmMaschine, "smNewMaschine", QStringLiteral("&Definieren"));
+    Entfernen1 = item(mmMaschine, "Entfernen1", QStringLiteral("&Entfernen"));
 
-    mSchnittstelleRoot = menu("mSchnittstelleRoot", QStringLiteral("Einstellungen"));
-    Protocoll = item(mSchnittstelleRoot, "Protocoll", QStringLiteral("Protokoll .."));
+    mSchnittstelleRoot = menu("mSchnittstelleRoot", QStringLiteral("&Einstellungen"));
+    Protocoll = item(mSchnittstelleRoot, "Protocoll", QStringLiteral("&Protokoll .."));
     mSchnittstelleRoot->addSeparator();
-    DlgComSetup = item(mSchnittstelleRoot, "DlgComSetup", QStringLiteral("Schnittstelle .."));
+    DlgComSetup = item(mSchnittstelleRoot, "DlgComSetup", QStringLiteral("&Schnittstelle .."));
     mSchnittstelleRoot->addSeparator();
-    smProgramm = item(mSchnittstelleRoot, "smProgramm", QStringLiteral("Programm .."));
-    mBrowser = check(item(mSchnittstelleRoot, "mBrowser", QStringLiteral("Einfacher Browser")), true);
+    smProgramm = item(mSchnittstelleRoot, "smProgramm", QStringLiteral("P&rogramm .."));
+    mBrowser = check(item(mSchnittstelleRoot, "mBrowser", QStringLiteral("Einfacher &Browser")), true);
 
-    Info1 = menu("Info1", QStringLiteral("Info"));
-    Version1 = item(Info1, "Version1", QStringLiteral("Version"));
+    Info1 = menu("Info1", QStringLiteral("&Info"));
+    Version1 = item(Info1, "Version1", QStringLiteral("&Version"));
+
+    // F10 opens the menu bar at its first menu, as in other desktop programs.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(mmDatei->menuAction()); });
 }
 
 void TMainApp::ConnectHandlers()
@@ -271,6 +289,7 @@ void TMainApp::ConnectHandlers()
     connect(smSichern, &QAction::triggered, this, &TMainApp::sbSichernClick);
     connect(smSenden, &QAction::triggered, this, &TMainApp::smSendenClick);
     connect(mDelFile, &QAction::triggered, this, &TMainApp::mDelFileClick);
+    connect(smLogbuch, &QAction::triggered, this, &TMainApp::smLogbuchClick);
     // menu "Bearbeiten"
     connect(mEditorRoot, &QMenu::aboutToShow, this, &TMainApp::mEditorRootClick);
     connect(smSortieren, &QAction::triggered, this, &TMainApp::smSortierenClick);
@@ -292,6 +311,7 @@ void TMainApp::ConnectHandlers()
     // menu "Maschine"
     connect(smNewMaschine, &QAction::triggered, this, &TMainApp::smNewMaschineClick);
     connect(Entfernen1, &QAction::triggered, this, &TMainApp::Entfernen1Click);
+    connect(mmMaschine, &QMenu::aboutToShow, this, &TMainApp::mmMaschineClick);
     // menu "Einstellungen"
     connect(Protocoll, &QAction::triggered, this, &TMainApp::ProtocollClick);
     connect(DlgComSetup, &QAction::triggered, this, &TMainApp::DlgComSetupClick);

@@ -3,6 +3,7 @@
 
 #include "app/WendrixMain.h"
 
+#include "app/LogbookWindow.h"
 #include "app/MachineListInput.h"
 #include "app/MessageBox.h"
 #include "editing/CncSortierungDialog.h"
@@ -37,6 +38,13 @@ void TMainApp::cbMaschineChange()
         SetStatusPanel(2, problem);
         return;
     }
+    // Only a machine of the list is switched to; a typo would otherwise become a machine of
+    // its own (and the start machine) without ever being defined.
+    if (!MachineList->Machines().contains(name, Qt::CaseInsensitive)) {
+        SetStatusPanel(2, QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
+                              .arg(name.trimmed()));
+        return;
+    }
     if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         MachineList->SetText(Profile.MachineName); // the machine stays
         return;
@@ -50,6 +58,7 @@ void TMainApp::cbMaschineChange()
         return;
     }
     ReconfigurePort();
+    FollowMachineLogbook();
 }
 
 // "Maschine" / "Definieren": asks for the name; the answer arrives in DefineMachine.
@@ -89,12 +98,14 @@ void TMainApp::DefineMachine(const QString &name)
         return;
     }
     ReconfigurePort();
+    FollowMachineLogbook();
 }
 
 void TMainApp::ConnectSettingsDialogs()
 {
     Protocol->SetFolderChooser([this](QString &folder) {
-        const QString chosen = PathDialog->Choose(folder);
+        // An empty field opens the picker at the machine's own folder.
+        const QString chosen = PathDialog->Choose(folder.trimmed().isEmpty() ? Profile.LogPath : folder);
         if (chosen.isEmpty())
             return false;
         folder = chosen;
@@ -113,8 +124,70 @@ void TMainApp::ReportUnreadableOptions(const SettingsError &error)
     ShowApplicationError(error.message());
 }
 
-// "Entfernen" is disabled: no machine is ever removed.
-void TMainApp::Entfernen1Click() {}
+// "Maschine" / "Entfernen": after a question, the current machine's settings keys go; its
+// folders, programs and logbook stay. The next machine of the list becomes the current one;
+// the last machine stays.
+void TMainApp::Entfernen1Click()
+{
+    if (!cbMaschine->isEnabled())
+        return; // the machine is busy sending or receiving
+    const QStringList machines = MachineList->Machines();
+    const QString name = Profile.MachineName;
+    if (machines.size() < 2) {
+        MessageBox::information(this, QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
+        return;
+    }
+    if (MessageBox::question(
+            this,
+            QStringLiteral("Maschine %1 entfernen? Programme und Logbuch bleiben erhalten.").arg(name)) !=
+        QMessageBox::Yes)
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < machines.size() && at < 0; ++i)
+        if (machines.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            at = i;
+    QStringList rest = machines;
+    if (at >= 0)
+        rest.removeAt(at);
+    const QString next = rest.at(at >= 0 && at < rest.size() ? at : rest.size() - 1);
+    if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
+        return; // the program in the editor has edits the user wants to keep looking at
+    RemoveMachineKey(UserRoot, name);
+    MachineList->SetMachines(ReadMachineList(UserRoot));
+    MachineList->SetText(next);
+    CloseProgram();
+    try {
+        SwitchMachineProfile(Profile, next);
+    } catch (const SettingsError &error) {
+        ReportUnreadableOptions(error);
+        return;
+    }
+    ReconfigurePort();
+    FollowMachineLogbook();
+    SetStatusPanel(2, QStringLiteral("Maschine %1 entfernt").arg(name));
+}
+
+void TMainApp::smLogbuchClick()
+{
+    if (!LogWindow)
+        LogWindow = new LogbookWindow(this);
+    LogWindow->showLogbook(Profile.MachineName, Profile.LogbookFile);
+    LogWindow->show();
+    LogWindow->raise();
+    LogWindow->activateWindow();
+}
+
+void TMainApp::FollowMachineLogbook()
+{
+    if (LogWindow && LogWindow->isVisible())
+        LogWindow->showLogbook(Profile.MachineName, Profile.LogbookFile);
+}
+
+// The last machine cannot be removed: the item is offered only while there are two.
+void TMainApp::mmMaschineClick()
+{
+    Entfernen1->setEnabled(cbMaschine->isEnabled() && MachineList->Machines().size() > 1);
+}
 
 // "Einstellungen" / "Protokoll ..": values put under the machine-wide root by an
 // administrator are loaded first, then the dialog shows them; ProtocolClosed goes on.

@@ -4,6 +4,8 @@
 
 #include "app/WendrixMain.h"
 
+#include "app/PortIndicator.h"
+
 #include "library/ApplicationError.h"
 #include "library/ProfileStore.h"
 #include "transfer/ComSetup.h"
@@ -41,6 +43,7 @@ void TMainApp::ApplyPortSettings()
     ComPort.SetAutoOpen(false);
     ComPort.SetOpen(false);
     ReportedPortFailure.clear(); // new settings: a failure is worth a new report
+    ShowLineState(LineState::Closed);
 }
 
 void TMainApp::RegisterPortTriggers()
@@ -79,8 +82,11 @@ void TMainApp::PortCheckerTimer()
             RegisterPortTriggers();
             PortChecker.stop();
         } catch (const ComPortError &error) {
+            ShowLineProblem(ComPort.OpenProblem());
             ReportPortFailure(error.message());
         }
+    } else if (!ComPort.Open()) {
+        ShowLineProblem(SerialProblem::probe(ComPort.ComNumber(), ComPort.DeviceName()));
     }
     SetSendGlyph(0);
 }
@@ -100,6 +106,21 @@ void TMainApp::ReportPortFailure(const QString &message)
 void TMainApp::ComPortPortOpen()
 {
     ComPort.SetAutoOpen(true);
+    ShowLineState(LineState::Open);
+}
+
+void TMainApp::ShowLineState(LineState state, const QString &message)
+{
+    LineIndicator->showLine(ComPort.ComNumber(), ComPort.DeviceName(), state, message);
+}
+
+void TMainApp::ShowLineProblem(const SerialProblem &problem)
+{
+    if (ComPort.DeviceName().isEmpty())
+        ShowLineState(LineState::Failed,
+                      QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(ComPort.ComNumber()));
+    else
+        ShowLineState(problem.state(), problem.message());
 }
 
 void TMainApp::ComPortPortClose()
@@ -111,7 +132,11 @@ void TMainApp::ComPortPortClose()
     if (ComPort.DeviceLost()) {
         // The adapter was pulled or the device failed: watch for it to come back.
         SetStatusPanel(1, QStringLiteral("Schnittstelle COM%1 getrennt").arg(ComPort.ComNumber()));
+        ShowLineProblem(SerialProblem(SerialProblem::gather(ComPort.ComNumber(), ComPort.DeviceName(),
+                                                            QSerialPort::ResourceError, QString(), true)));
         PortChecker.start();
+    } else {
+        ShowLineState(LineState::Closed);
     }
     // A reception cut off by the closing port would never end: its end-wait trigger went
     // with the port. End it now, so that the lines received so far are stored.

@@ -1,5 +1,7 @@
 #include "editing/CncSortierungDialog.h"
 
+#include "app/EnterKeyConfirms.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -86,6 +88,7 @@ TSortDialog::TSortDialog(MachineProfile &profile, QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(sbSave, &QToolButton::clicked, this, &TSortDialog::sbSaveClick);
+    new EnterKeyConfirms(this, sbSave);
     connect(cbCancel, &QToolButton::clicked, this, &TSortDialog::cbCancelClick);
 }
 

@@ -133,11 +133,16 @@ void ReadNumberingGroup(MachineProfile &p, const QString &root, const QString &k
 QString ParityName(ParityKind parity)
 {
     switch (parity) {
-    case ParityKind::Odd: return QStringLiteral("Odd");
-    case ParityKind::Even: return QStringLiteral("Even");
-    case ParityKind::Mark: return QStringLiteral("Mark");
-    case ParityKind::Space: return QStringLiteral("Space");
-    case ParityKind::None: break;
+    case ParityKind::Odd:
+        return QStringLiteral("Odd");
+    case ParityKind::Even:
+        return QStringLiteral("Even");
+    case ParityKind::Mark:
+        return QStringLiteral("Mark");
+    case ParityKind::Space:
+        return QStringLiteral("Space");
+    case ParityKind::None:
+        break;
     }
     return QStringLiteral("None");
 }
@@ -192,8 +197,8 @@ void ReadComPortGroup(MachineProfile &p, const QString &root, const QString &key
     const bool receive = key.readBool(QStringLiteral("SoftwareReceiveFlow"));
     const bool transmit = key.readBool(QStringLiteral("SoftwareTransmitFlow"));
     p.SWFlowOptions = receive && transmit ? SWFlowMode::Both
-                    : receive             ? SWFlowMode::Receive
-                    : transmit            ? SWFlowMode::Transmit
+                      : receive           ? SWFlowMode::Receive
+                      : transmit          ? SWFlowMode::Transmit
                                           : SWFlowMode::None;
     p.XonChar = key.readInteger(QStringLiteral("XonChar")) & 0xFF;
     p.XoffChar = key.readInteger(QStringLiteral("XoffChar")) & 0xFF;
@@ -214,4 +219,13 @@ void ReadStartupMachine(MachineProfile &p, const QString &root, const QString &k
 QStringList ReadMachineList(const QString &root, const QString &keyPath)
 {
     return OpenKey(root, keyPath).subKeyNames();
+}
+
+void RemoveMachineKey(const QString &root, const QString &machine)
+{
+    if (machine.trimmed().isEmpty() || machine.contains(QLatin1Char('\\')))
+        return; // would name the whole machine list or a key below another machine
+    SettingsKey key(SettingsRootFromSelector(root), MachinesKeyPath + QLatin1Char('\\') + machine);
+    if (key.exists())
+        key.removeKey();
 }

@@ -30,11 +30,16 @@ void WriteNumberingGroup(const MachineProfile &profile, const QString &root, con
 void ReadNumberingGroup(MachineProfile &profile, const QString &root, const QString &key);
 void WriteComPortGroup(const MachineProfile &profile, const QString &root, const QString &key);
 void ReadComPortGroup(MachineProfile &profile, const QString &root, const QString &key);
-void WriteStartupMachine(const MachineProfile &profile, const QString &root, const QString &key = StartupKeyPath);
+void WriteStartupMachine(const MachineProfile &profile, const QString &root,
+                         const QString &key = StartupKeyPath);
 void ReadStartupMachine(MachineProfile &profile, const QString &root, const QString &key = StartupKeyPath);
 
 // The names of the key's direct subkeys, in the order the store lists them.
 QStringList ReadMachineList(const QString &root, const QString &key = MachinesKeyPath);
+
+// Deletes the machine's key (its Options and ComPort groups, found in any case of the name)
+// from the root. Its folders, programs and logbook stay where they are.
+void RemoveMachineKey(const QString &root, const QString &machine);
 
 // Conversions between the stored and the in-memory forms of the ComPort group.
 QString ParityName(ParityKind parity);

@@ -7,8 +7,8 @@ namespace {
 std::unique_ptr<QSettings> OpenRoot(SettingsRoot root)
 {
     const auto scope = root == SettingsRoot::Machine ? QSettings::SystemScope : QSettings::UserScope;
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope,
-                                                QStringLiteral("Wendrix"), QStringLiteral("Wendrix"));
+    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, QStringLiteral("Wendrix"),
+                                                QStringLiteral("Wendrix"));
     // The user's root must not show the machine-wide values, nor the other way round.
     settings->setFallbacksEnabled(false);
     return settings;
@@ -34,8 +34,7 @@ SettingsError::SettingsError(const QString &message)
 {
 }
 
-SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
-    : m_settings(OpenRoot(root))
+SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath) : m_settings(OpenRoot(root))
 {
     // Walk the path one key at a time, taking the stored spelling of every key that exists.
     const QStringList parts = registryPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
@@ -59,6 +58,11 @@ SettingsKey::~SettingsKey() = default;
 bool SettingsKey::exists() const
 {
     return !m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty();
+}
+
+void SettingsKey::removeKey()
+{
+    m_settings->remove(QString()); // an empty name removes everything in the current group
 }
 
 QStringList SettingsKey::subKeyNames() const

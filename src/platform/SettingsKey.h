@@ -55,6 +55,9 @@ public:
     void writeInteger(const QString &name, int value);
     void writeBool(const QString &name, bool value);
 
+    // Deletes the key with all its values and subkeys.
+    void removeKey();
+
     // The settings group this key maps to, in the case stored (for tests and diagnostics).
     QString groupPath() const { return m_group; }
 

@@ -1,5 +1,6 @@
 #include "selection/Explorer.h"
 
+#include "app/EnterKeyConfirms.h"
 #include "library/ApplicationError.h"
 #include "library/TextHelpers.h"
 #include "platform/SettingsKey.h"
@@ -167,6 +168,15 @@ TdlgExplorer::TdlgExplorer(QWidget *parent)
     connect(ShellList, &QTreeView::doubleClicked, this, &TdlgExplorer::ShellListDblClick);
     connect(ShellList->header(), &QHeaderView::sectionClicked, this, &TdlgExplorer::ShellListColumnClick);
     connect(sbSelect, &QToolButton::clicked, this, &TdlgExplorer::sbSelectClick);
+    // By keyboard: the arrow keys choose the file as a click does, Enter takes it.
+    connect(ShellList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) {
+                // Only the user's moves: the list refilling itself chooses nothing.
+                if (current.isValid() && ShellList->hasFocus() &&
+                    ShellList->selectionModel()->isSelected(current))
+                    ShellListClick();
+            });
+    new EnterKeyConfirms(ShellList, sbSelect);
     connect(edName, &QLineEdit::textChanged, this, &TdlgExplorer::edNameChange);
     connect(edFilter, &QLineEdit::textChanged, this, &TdlgExplorer::edFilterChange);
     connect(edName, &QLineEdit::returnPressed, this, &TdlgExplorer::FillListAnew);
@@ -238,6 +248,7 @@ void TdlgExplorer::FormActivate()
     edFilter->setText(ExtensionWithoutDot(ExplorerFileName));
     const QModelIndex folder = m_folders->index(ExplorerFolder);
     if (folder.isValid() && QFileInfo(ExplorerFolder).isDir()) {
+        RootTreeAbove(ExplorerFolder);
         ShellTree->setCurrentIndex(folder);
         KeepInView(ExplorerFolder);
         m_reportedFolder.clear();
@@ -320,11 +331,24 @@ void TdlgExplorer::ShellComboBoxClick()
     const QModelIndex index = m_folders->index(folder);
     if (!index.isValid())
         return;
+    // A folder above the tree's start moves the start up.
+    const QString top = QDir::cleanPath(m_folders->filePath(ShellTree->rootIndex()));
+    const bool inTree = top.isEmpty() || top == QLatin1String("/") || folder == top ||
+                        folder.startsWith(top + QLatin1Char('/'));
+    if (!inTree)
+        RootTreeAbove(folder);
     ShellTree->setCurrentIndex(index);
     KeepInView(folder);
     ShellTree->expand(index);
     ShellTree->setFocus();
     FillListAnew();
+}
+
+void TdlgExplorer::RootTreeAbove(const QString &folder)
+{
+    QDir above(folder);
+    const QModelIndex top = above.cdUp() ? m_folders->index(above.absolutePath()) : QModelIndex();
+    ShellTree->setRootIndex(top);
 }
 
 // The tree fills its folders in the background, and every folder filled above the chosen one

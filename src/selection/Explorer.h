@@ -57,6 +57,9 @@ private:
     void LayoutHeader();
     void FillListAnew();
     void KeepInView(const QString &folder);
+    // The tree starts at the folder above `folder` (the machine's folder for its program
+    // folder), not at the top of the file system; the list above the tree leads further up.
+    void RootTreeAbove(const QString &folder);
     void FolderLoaded();
     void ShowFolder(const QString &path);
     void UpdateFolderChoices(const QString &path);

@@ -1,7 +1,10 @@
 #include "selection/SimplePathDialog.h"
 
+#include "app/EnterKeyConfirms.h"
+
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -91,6 +94,7 @@ TPathDialog::TPathDialog(QWidget *parent) : QDialog(parent), m_folders(new QFile
     connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TPathDialog::ShowSelectedFolder);
     connect(PathTree, &QTreeView::doubleClicked, this, &TPathDialog::PathTreeDblClick);
     connect(ButtonSelect, &QToolButton::clicked, this, &TPathDialog::ButtonSelectClick);
+    new EnterKeyConfirms(this, ButtonSelect);
     connect(ButtonCancel, &QToolButton::clicked, this, &TPathDialog::ButtonCancelClick);
 }
 
@@ -109,7 +113,15 @@ bool TPathDialog::SelectFolder(const QString &path)
 QString TPathDialog::Choose(const QString &startFolder)
 {
     SelectedPath = startFolder;
-    SelectFolder(startFolder);
+    // A folder that does not exist yet opens the tree at the nearest one above it that does,
+    // not at the top of the file system.
+    QString shown = QDir::cleanPath(QDir::fromNativeSeparators(startFolder));
+    while (!startFolder.isEmpty() && !SelectFolder(shown)) {
+        const QString above = QFileInfo(shown).path();
+        if (above == shown || above.isEmpty() || above == QLatin1String("."))
+            break;
+        shown = above;
+    }
     return exec() == QDialog::Accepted ? SelectedPath : QString();
 }
 

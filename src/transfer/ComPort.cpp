@@ -40,22 +40,6 @@ QSerialPort::Parity QtParity(ParityKind parity)
     return QSerialPort::NoParity;
 }
 
-QString OpenFailureText(QSerialPort::SerialPortError error, int comNumber, const QString &device,
-                        const QString &detail)
-{
-    const QString port = QStringLiteral("COM%1 (%2)").arg(comNumber).arg(device);
-    switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("Die Schnittstelle %1 ist nicht vorhanden.").arg(port);
-    case QSerialPort::PermissionError:
-        return QStringLiteral("Die Schnittstelle %1 wird von einem anderen Programm benutzt "
-                              "oder ist gesperrt (%2).")
-            .arg(port, detail);
-    default:
-        return QStringLiteral("Die Schnittstelle %1 kann nicht geöffnet werden (%2).").arg(port, detail);
-    }
-}
-
 // Runs an event handler from the event loop. An error that escapes a handler is shown as the
 // application's error report; it must not unwind through Qt's event loop.
 template <typename Emit> void Guarded(Emit emitEvent)
@@ -124,10 +108,12 @@ void TComPort::OpenDevice()
         throw ComPortError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_comNumber));
     m_serial.setPortName(device);
     if (!m_serial.open(QIODevice::ReadWrite)) {
-        const QString text = OpenFailureText(m_serial.error(), m_comNumber, device, m_serial.errorString());
+        m_openProblem = SerialProblem(
+            SerialProblem::gather(m_comNumber, device, m_serial.error(), m_serial.errorString()));
         m_serial.clearError();
-        throw ComPortError(text);
+        throw ComPortError(m_openProblem.message());
     }
+    m_openProblem = SerialProblem();
     m_openDevice = device;
     m_deviceLost = false;
     m_lossPending = false;

@@ -2,6 +2,7 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/ComPortInput.h"
+#include "transfer/SerialProblem.h"
 #include "transfer/TickClock.h"
 
 #include <QByteArray>
@@ -101,6 +102,8 @@ public:
     // True when the last closing came from the device (pulled, hung up, failed), not from
     // SetOpen(false).
     bool DeviceLost() const { return m_deviceLost; }
+    // Why the last opening failed, in the operator's words; state Closed after a good one.
+    const SerialProblem &OpenProblem() const { return m_openProblem; }
     // The device the port number stands for on this system.
     QString DeviceName() const;
 
@@ -219,6 +222,7 @@ private:
     QString m_traceName;
     bool m_autoOpen = false;
     bool m_deviceLost = false;
+    SerialProblem m_openProblem;
     bool m_lossPending = false;
     QString m_openDevice;
 

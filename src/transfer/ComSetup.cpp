@@ -1,5 +1,6 @@
 #include "transfer/ComSetup.h"
 
+#include "app/EnterKeyConfirms.h"
 #include "platform/PlatformPaths.h"
 #include "transfer/ComPort.h"
 
@@ -75,6 +76,7 @@ TComDialog::TComDialog(MachineProfile &profile, const TComPort &port, QWidget *p
     // Only a pick from the list changes the port; setting the list or the text does not.
     connect(PortComboBox, &QComboBox::activated, this, &TComDialog::PortComboBoxChange);
     connect(sbSave, &QToolButton::clicked, this, &TComDialog::sbSaveClick);
+    new EnterKeyConfirms(this, sbSave);
     connect(sbCancel, &QToolButton::clicked, this, &TComDialog::sbCancelClick);
 }
 

@@ -1,5 +1,6 @@
 #include "transfer/DncProtocol.h"
 
+#include "app/EnterKeyConfirms.h"
 #include "app/MessageBox.h"
 #include "platform/PlatformPaths.h"
 
@@ -105,6 +106,7 @@ TProtocol::TProtocol(MachineProfile &profile, QWidget *parent)
     layout->addLayout(buttons);
 
     connect(sbSaveSetup, &QToolButton::clicked, this, &TProtocol::sbSaveSetupClick);
+    new EnterKeyConfirms(this, sbSaveSetup);
     connect(sbCancelSetup, &QToolButton::clicked, this, &TProtocol::sbCancelSetupClick);
     connect(ButtonQuelle, &QToolButton::clicked, this, &TProtocol::ButtonQuelleClick);
     connect(ButtonGruppe, &QToolButton::clicked, this, &TProtocol::ButtonGruppeClick);

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "editing/TextFileEditor.h"
+#include "library/ProfileStore.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -48,6 +49,13 @@ private slots:
         m_env = std::make_unique<TestEnvironment>();
         m_machine = std::make_unique<PseudoTerminal>();
         m_machine->mapToComPort(1);
+        // A second machine on the same line, for the machine switch (only stored machines are
+        // switched to).
+        MachineProfile other;
+        SetProfileDefaults(other, QStringLiteral("X"));
+        other.ComPort = 1;
+        WriteOptionsGroup(other, QStringLiteral("USER"), OptionsKeyPath(other.MachineName));
+        WriteComPortGroup(other, QStringLiteral("USER"), ComPortKeyPath(other.MachineName));
         m_app = std::make_unique<TMainApp>();
         m_editor = control<TextFileEditor>("Editor");
         WriteFile(source("P1.nc"), "%\r\nN5 X1\r\nN7 M30\r\n");
@@ -108,6 +116,7 @@ private slots:
         const QString machine = m_app->Profile.MachineName;
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
+        const QString program = source("P1.nc"); // a machine switch changes the source folder
         bool closed = false;
         if (command == "close") {
             closed = m_app->close();
@@ -129,7 +138,7 @@ private slots:
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Änderungen an P1.nc speichern?"));
 
-        const QByteArray stored = ReadFile(source("P1.nc"));
+        const QByteArray stored = ReadFile(program);
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(stored, QByteArray("%\r\nN5 X1\r\nN7 M30\r\n"));
             QVERIFY(!closed);

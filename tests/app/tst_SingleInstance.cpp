@@ -1,9 +1,15 @@
+#include "platform/InstanceActivation.h"
+#include "platform/SingleInstance.h"
+
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 // Runs the real program: one instance per user; a second start ends at once with no
-// window; the lock of an instance that was killed does not block the next start.
+// window of its own and asks the running one to come to the front; the lock of an instance
+// that was killed does not block the next start.
 class TestSingleInstance : public QObject
 {
     Q_OBJECT
@@ -40,6 +46,32 @@ private slots:
         QVERIFY(QDir().mkdir(dir.filePath("runtime")));
         QFile::setPermissions(dir.filePath("runtime"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // This test plays the running instance: it holds the lock in the same runtime folder and
+    // listens; the real program, started second, asks it to show its window and ends.
+    void secondStartAsksTheRunningInstanceToShow()
+    {
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath("runtime")));
+        auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+        SingleInstance running;
+        QVERIFY(running.acquire());
+        InstanceActivation activation;
+        QVERIFY(activation.listen());
+        QSignalSpy asked(&activation, &InstanceActivation::activationRequested);
+
+        QProcess second;
+        start(second);
+        QTRY_COMPARE_WITH_TIMEOUT(asked.count(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAll(), QByteArray());
+
+        // A socket left by a killed instance does not keep the next one from listening.
+        InstanceActivation next;
+        QVERIFY(next.listen());
     }
 
     void secondStartEndsSilently()

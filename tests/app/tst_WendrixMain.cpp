@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "app/ElidedLabel.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/Cp1252.h"
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -200,6 +202,26 @@ private slots:
         QTRY_COMPARE(detail->text(), latest);
     }
 
+    // A long path in the detail panel is shortened in the middle; the window keeps its size.
+    void longPathDoesNotWidenTheWindow()
+    {
+        TMainApp window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize before = window.size();
+        const QString path = QStringLiteral("/home/otto/Werkstatt/") + QString(40, 'X') +
+                             QStringLiteral("/Quelle/") + QString(30, 'Y') + QStringLiteral("/O1000.nc");
+        window.SetStatusPanel(2, path);
+        auto *detail = window.findChild<ElidedLabel *>(QStringLiteral("StatusPanel2"));
+        QTRY_COMPARE(detail->text(), path);
+        QApplication::processEvents();
+        QCOMPARE(window.size(), before);
+        const QString shown = detail->shownText();
+        QVERIFY2(shown.contains(QChar(0x2026)) && shown.endsWith(QStringLiteral("O1000.nc")) &&
+                     shown.startsWith(QStringLiteral("/home/")),
+                 qPrintable(shown));
+    }
+
     void stateSurvivesCloseAndNewStart()
     {
         StoreMachine("Standard", 2400, "/std");
@@ -261,13 +283,50 @@ private slots:
         QVERIFY(Action(window, "smLinien")->isChecked());
     }
 
+    // Every button and field of the two bars says in German what it does; no button shows
+    // an empty picture.
+    void everyControlHasATooltipAndEveryButtonAPicture()
+    {
+        TMainApp window;
+        for (const char *bar : {"pnMenue", "pnAction"}) {
+            const auto controls = window.findChild<QWidget *>(QLatin1String(bar))->findChildren<QWidget *>();
+            for (const QWidget *control : controls) {
+                if (control->objectName().isEmpty() || !control->isWidgetType() ||
+                    control->parentWidget()->objectName() != QLatin1String(bar))
+                    continue;
+                QVERIFY2(!control->toolTip().trimmed().isEmpty(), qPrintable(control->objectName()));
+                if (auto *button = qobject_cast<const QToolButton *>(control);
+                    button && button->objectName() != QLatin1String("sbSendFile"))
+                    QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
+            }
+        }
+        // The port indicator says what the line is doing.
+        QVERIFY(!window.findChild<QWidget *>(QStringLiteral("PortIndicator"))->toolTip().isEmpty());
+    }
+
+    // A second start of the program: the window comes back from the task bar.
+    void bringToFrontRestoresAMinimizedWindow()
+    {
+        TMainApp window;
+        window.showMinimized();
+        QVERIFY(window.isMinimized());
+        window.BringToFront();
+        QVERIFY(!window.isMinimized());
+        QVERIFY(window.isVisible());
+
+        TMainApp hidden; // not shown yet: shown
+        hidden.BringToFront();
+        QVERIFY(hidden.isVisible());
+    }
+
     // The menu as the operator knows it: captions in order, "-" for a separator.
     void menuEntries_data()
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entries");
         QTest::newRow("Datei") << "mmDatei"
-                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Drucken|-|Einfügen|Löschen";
+                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Drucken|-|Einfügen|Löschen|-|"
+                                  "Logbuch anzeigen";
         QTest::newRow("Bearbeiten")
             << "mEditorRoot"
             << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
@@ -291,9 +350,32 @@ private slots:
         QVERIFY(m);
         QStringList captions;
         for (const QAction *a : m->actions())
-            captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            captions << (a->isSeparator() ? QStringLiteral("-") : QString(a->text()).remove('&'));
         QCOMPARE(captions.join('|'), entries);
         QVERIFY(window.menuBar()->actions().contains(m->menuAction()));
+    }
+
+    // Every menu and every item has an Alt letter, and no two in one menu share theirs, so
+    // that the whole menu is at hand from the keyboard.
+    void everyMenuEntryHasItsOwnAltLetter()
+    {
+        TMainApp window;
+        auto letters = [](const QList<QAction *> &actions, const QString &where) {
+            QSet<QChar> seen;
+            for (const QAction *a : actions) {
+                if (a->isSeparator())
+                    continue;
+                const QString text = a->text();
+                const qsizetype at = text.indexOf('&');
+                QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(where + ": " + text));
+                const QChar letter = text.at(at + 1).toLower();
+                QVERIFY2(!seen.contains(letter), qPrintable(where + ": " + text));
+                seen.insert(letter);
+            }
+        };
+        letters(window.menuBar()->actions(), QStringLiteral("Menüleiste"));
+        for (const QAction *top : window.menuBar()->actions())
+            letters(top->menu()->actions(), top->text());
     }
 
     void menuShortcutsAndStates()
@@ -317,8 +399,7 @@ private slots:
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);
-        for (const char *name : {"CleearSpace", "Entfernen1"})
-            QVERIFY2(!Action(window, name)->isEnabled(), name);
+        QVERIFY(!Action(window, "CleearSpace")->isEnabled());
         for (const char *name : {"smLinien", "smZeilennummer", "smSyntax", "smBackup", "mBrowser"})
             QVERIFY2(Action(window, name)->isCheckable(), name);
         QVERIFY(Action(window, "smSyntax")->isChecked());

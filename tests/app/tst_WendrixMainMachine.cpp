@@ -8,9 +8,12 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -148,21 +151,73 @@ private slots:
         verifyStartTrigger(*standardLine, "%");
     }
 
-    void nameWithoutKeysKeepsTheValuesButMovesTheLogbook()
+    // A typed name that is no machine of the list switches nothing and creates nothing: a
+    // typo must not leave a phantom machine as the start machine.
+    void typedNameOfNoMachineDoesNotSwitch()
     {
         type("x");
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("X"));
-        QCOMPARE(app->Profile.StartChar, QStringLiteral("%"));
-        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/X.txt");
-        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("X"));
+        QCOMPARE(machineList()->currentText(), QStringLiteral("X"));
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
+        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
+        QCOMPARE(app->StatusPanel(2),
+                 QStringLiteral("Maschine X nicht vorhanden – mit Maschine/Definieren anlegen"));
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("STANDARD"));
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
-        verifyStartTrigger(*standardLine, "%");
+        QVERIFY(!ReadMachineList("USER").contains("X", Qt::CaseInsensitive));
+        QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
+        QVERIFY(app->ComPort.Open()); // the port of the current machine stays as it was
+        QCOMPARE(app->ComPort.ComNumber(), 1);
+
+        type("fraes1"); // the full name of a machine, typed in any case, switches
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
+    }
+
+    // "Maschine" / "Entfernen": the keys go, the folders with programs and logbook stay, the
+    // next machine takes over; the last machine stays.
+    void removeMachineKeepsItsFoldersAndSwitches()
+    {
+        const QString folder = env->home() + "/Werkstatt/STANDARD";
+        QVERIFY(QDir().mkpath(folder));
+        QFile program(folder + "/O1000.nc");
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("N10 G0 X0\r\n");
+        program.close();
+
+        MessageBox::setNextAnswer(QMessageBox::No);
+        child<QAction>("Entfernen1")->trigger();
+        QCOMPARE(MessageBox::lastText(),
+                 QStringLiteral("Maschine STANDARD entfernen? Programme und Logbuch bleiben erhalten."));
+        QCOMPARE(ReadMachineList("USER").size(), 2);
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
+
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        child<QAction>("Entfernen1")->trigger();
+        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+        QVERIFY(!UserFile().contains("SOFTWARE/Wendrix/Maschinen/STANDARD/ComPort/Baud"));
+        QVERIFY(QFile::exists(folder + "/O1000.nc"));
+        QCOMPARE(listEntries(), QStringList{"FRAES1"});
+        QCOMPARE(machineList()->currentText(), QStringLiteral("FRAES1"));
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
+        QCOMPARE(app->ComPort.ComNumber(), 2);
+        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+        // (No start character sent here: the reception it starts would lock the machine list.)
+        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+
+        // The last machine: the item is off, and the command refuses.
+        auto *menu = child<QMenu>("mmMaschine");
+        emit menu->aboutToShow();
+        QVERIFY(!child<QAction>("Entfernen1")->isEnabled());
+        child<QAction>("Entfernen1")->trigger(); // a disabled action does nothing
+        app->Entfernen1Click();
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
+        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
     }
 
     void typedNameThatIsNoFolderNameDoesNotSwitch()
     {
         type("x/");
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("X"));
+        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
         QCOMPARE(app->StatusPanel(1), QStringLiteral("Ungültiger Maschinenname"));
         QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
     }

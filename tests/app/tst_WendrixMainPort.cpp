@@ -1,4 +1,5 @@
 #include "app/MessageBox.h"
+#include "app/PortIndicator.h"
 #include "app/WendrixMain.h"
 #include "library/ProfileStore.h"
 #include "transfer/ComSetup.h"
@@ -29,6 +30,7 @@ private slots:
     void portThatAppearsLaterIsOpened();
     void pulledAdapterIsReopenedWhenItReturns();
     void heldPortIsReportedOnce();
+    void indicatorFollowsTheLine();
     void interfaceDialogOkReopensWithTheNewSettings();
     void interfaceDialogCancelLeavesThePortAlone();
 
@@ -133,6 +135,46 @@ void TestWendrixMainPort::heldPortIsReportedOnce()
     otherProgram.SetOpen(false);
     QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
     verifyTriggers(app);
+}
+
+// The indicator in the status bar: a missing device, the port open, the cable pulled, the
+// adapter back; its tooltip names the device and says what to do.
+void TestWendrixMainPort::indicatorFollowsTheLine()
+{
+    const QString missing = m_env->path(QStringLiteral("ttyNOTYET"));
+    PseudoTerminal::mapComPort(1, missing);
+    const int shownBefore = MessageBox::shownCount();
+    TMainApp app;
+    auto *indicator = app.findChild<PortIndicator *>(QStringLiteral("PortIndicator"));
+    QVERIFY(indicator);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Disconnected, 1500);
+    QVERIFY(indicator->text().contains(QStringLiteral("COM1 %1: getrennt").arg(missing)));
+    QVERIFY2(indicator->toolTip().contains(
+                 QStringLiteral("Gerät %1 nicht vorhanden – Adapter eingesteckt?").arg(missing)),
+             qPrintable(indicator->toolTip()));
+    QCOMPARE(MessageBox::shownCount(), shownBefore); // a missing adapter is shown, not reported in a box
+
+    auto machine = std::make_unique<PseudoTerminal>();
+    machine->mapToComPort(1);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Open, 1500);
+    QVERIFY(indicator->text().contains(QStringLiteral("COM1 %1: offen").arg(machine->slaveName())));
+
+    machine.reset(); // the cable is pulled
+    QTRY_COMPARE(indicator->state(), LineState::Disconnected);
+    QVERIFY(indicator->text().endsWith(QStringLiteral("getrennt")));
+    QVERIFY(indicator->toolTip().startsWith(QStringLiteral("Schnittstelle COM1: ")));
+
+    PseudoTerminal back;
+    back.mapToComPort(1);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Open, 1500);
+    QVERIFY(indicator->text().contains(back.slaveName()));
+
+    TComPort otherProgram; // held by another program once the window lets it go
+    app.ReconfigurePort();
+    otherProgram.SetComNumber(1);
+    otherProgram.SetOpen(true);
+    QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Busy, 1500);
+    QVERIFY(indicator->text().endsWith(QStringLiteral("belegt")));
 }
 
 void TestWendrixMainPort::answerInterfaceDialog(const QString &baud, const char *button)

@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 // The file selection window and the folder picker on a temporary folder, shown offscreen.
@@ -143,6 +144,40 @@ private slots:
         dialog.ShellListDblClick();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("AB12.nc"));
+    }
+
+    // By keyboard alone: into the list, arrows choose a file, Enter takes it.
+    void choosingAFileByKeyboard()
+    {
+        TdlgExplorer dialog;
+        dialog.ExplorerFolder = m_source;
+        dialog.ExplorerFileName = m_source + "/*.nc";
+        activate(dialog);
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("ShellList"));
+        list->setFocus();
+        QTRY_VERIFY(list->hasFocus());
+        list->setCurrentIndex(list->model()->index(0, 0, list->rootIndex()));
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("AB12X.nc"));
+        QCOMPARE(dialog.statusPanel(1), QDir::toNativeSeparators(QDir(m_source).filePath("AB12X.nc")));
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("X.cnc"));
+    }
+
+    // A start folder that does not exist yet opens the picker at the nearest folder above it.
+    void folderPickerOpensAtTheNearestFolder()
+    {
+        TPathDialog dialog;
+        QString shown;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.findChild<QLineEdit *>(QStringLiteral("EdPathSelect"))->text();
+            dialog.ButtonCancelClick();
+        });
+        QCOMPARE(dialog.Choose(m_source + "/Neu/Tiefer"), QString());
+        QCOMPARE(shown, QDir::toNativeSeparators(m_source));
     }
 
     void missingStartFolderIsReportedOnce()

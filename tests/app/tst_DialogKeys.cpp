@@ -1,0 +1,110 @@
+#include "app/MessageBox.h"
+#include "app/WendrixMain.h"
+#include "editing/CncSortierungDialog.h"
+#include "selection/SimplePathDialog.h"
+#include "transfer/ComSetup.h"
+#include "transfer/DncProtocol.h"
+
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <memory>
+
+// The keyboard in the main window's dialogs: Enter confirms from the field that has the
+// focus, Esc cancels; F10 opens the menu bar.
+class TestDialogKeys : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<TMainApp> app;
+
+    QDialog *dialog(const QString &kind)
+    {
+        if (kind == "Sortieren")
+            return app->findChild<TSortDialog *>();
+        if (kind == "Schnittstellen einstellen")
+            return app->findChild<TComDialog *>();
+        if (kind == "Transfer Konfiguration")
+            return app->findChild<TProtocol *>();
+        auto *picker = app->findChild<TPathDialog *>();
+        picker->SelectFolder(env->home());
+        return picker;
+    }
+    // As the menu shows it: the transfer configuration through its command, which fills it.
+    void showDialog(const QString &kind, QDialog *box)
+    {
+        if (kind == "Transfer Konfiguration")
+            app->ProtocollClick();
+        else if (kind == "Sortieren")
+            app->smProgrammClick();
+        else
+            box->open();
+    }
+    // The key goes where the operator's typing would go: the focused field of the dialog.
+    static void press(QDialog *box, Qt::Key key)
+    {
+        QWidget *target = QApplication::focusWidget();
+        if (!target || target->window() != box)
+            target = box;
+        QTest::keyClick(target, key);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<TestEnvironment>();
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        app = std::make_unique<TMainApp>();
+        app->show();
+    }
+    void cleanup()
+    {
+        app.reset();
+        MessageBox::setAutoAnswer(std::nullopt);
+        env.reset();
+    }
+
+    void enterConfirmsEscCancels_data()
+    {
+        QTest::addColumn<QString>("title");
+        for (const char *title :
+             {"Sortieren", "Schnittstellen einstellen", "Transfer Konfiguration", "Verzeichnis wählen"})
+            QTest::newRow(title) << QString::fromUtf8(title);
+    }
+    void enterConfirmsEscCancels()
+    {
+        QFETCH(QString, title);
+        QDialog *box = dialog(title);
+        QVERIFY(box);
+        QCOMPARE(box->windowTitle(), title);
+
+        showDialog(title, box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        press(box, Qt::Key_Return);
+        QTRY_VERIFY(!box->isVisible());
+        QCOMPARE(box->result(), int(QDialog::Accepted));
+
+        showDialog(title, box);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        press(box, Qt::Key_Escape);
+        QTRY_VERIFY(!box->isVisible());
+        QCOMPARE(box->result(), int(QDialog::Rejected));
+    }
+
+    void f10OpensTheMenuBar()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(app.get()));
+        QTest::keyClick(app.get(), Qt::Key_F10);
+        QMenuBar *bar = app->menuBar();
+        QTRY_VERIFY(bar->activeAction());
+        QCOMPARE(bar->activeAction()->menu()->objectName(), QStringLiteral("mmDatei"));
+    }
+};
+
+QTEST_MAIN(TestDialogKeys)
+#include "tst_DialogKeys.moc"

@@ -1,0 +1,141 @@
+// Takes the README's pictures of the real windows: the main window with a program and an open
+// port, the transfer configuration and the file selection window. Run through
+// tools/screenshots, which gives it a home folder and settings of its own and a display.
+//
+//   wendrix_screenshots <folder for the PNG files>
+
+#include "app/LogbookWindow.h"
+#include "app/WendrixApplication.h"
+#include "app/WendrixMain.h"
+#include "library/Logbook.h"
+#include "library/ProfileStore.h"
+#include "selection/Explorer.h"
+#include "transfer/DncProtocol.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTimer>
+
+#include <cstdio>
+#include <pty.h>
+
+namespace {
+
+void Wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool Save(QWidget *window, const QString &file)
+{
+    window->raise();
+    window->activateWindow();
+    Wait(600);
+    if (!window->grab().save(file)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+void WriteText(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+// Three machines; FRAES1 is current, its port a pseudo-terminal (an open line).
+void PrepareWorkshop(const QString &device)
+{
+    for (const char *name : {"Standard", "FRAES1", "DREH2"}) {
+        MachineProfile profile;
+        SetProfileDefaults(profile, QLatin1String(name));
+        ComputeDerivedValues(profile);
+        profile.ComPort = 1;
+        profile.Baud = 9600;
+        WriteOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
+        WriteNumberingGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
+        WriteComPortGroup(profile, QStringLiteral("USER"), ComPortKeyPath(profile.MachineName));
+        if (profile.MachineName == QLatin1String("FRAES1")) {
+            WriteStartupMachine(profile, QStringLiteral("USER"));
+            const QString source = profile.SourcePath;
+            WriteText(source + QStringLiteral("/O1000.nc"),
+                      "%\r\nO1000 (DECKEL 40X40)\r\nN10 G90 G54 G17\r\nN20 T1 M6\r\nN30 S2400 M3\r\n"
+                      "N40 G0 X-5 Y-5 Z5\r\nN50 G1 Z-2 F200\r\nN60 X45 F400\r\nN70 Y45\r\nN80 X-5\r\n"
+                      "N90 Y-5\r\nN100 G0 Z50 M5\r\nN110 M30\r\n%\r\n");
+            WriteText(source + QStringLiteral("/O1001.nc"), "%\r\nO1001\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+            WriteText(source + QStringLiteral("/O2000.nc"), "%\r\nO2000\r\nN10 T2 M6\r\nN20 M30\r\n%\r\n");
+            WriteText(source + QStringLiteral("/WELLE2.nc"), "%\r\nO3000\r\nN10 G0 X0\r\nN20 M30\r\n%\r\n");
+            const QDateTime morning = QDateTime::currentDateTime().addSecs(-3600);
+            QDir().mkpath(profile.LogPath);
+            AppendToLogbook(profile.LogbookFile,
+                            LogbookLine(LogText::Transmit(source + QStringLiteral("/O1000.nc")), morning));
+            AppendToLogbook(profile.LogbookFile, LogbookLine(LogText::TransmitEnd, morning.addSecs(40)));
+            AppendToLogbook(profile.LogbookFile, LogbookLine(LogText::ReceptionStart, morning.addSecs(900)));
+            AppendToLogbook(
+                profile.LogbookFile,
+                LogbookLine(LogText::ReceptionEnd(QStringLiteral("O2000"), QStringLiteral("O2000.nc")),
+                            morning.addSecs(930)));
+        }
+    }
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+              QStringLiteral("Wendrix"))
+        .setValue(QStringLiteral("SOFTWARE/Wendrix/Ports/COM1"), device);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    WendrixApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: wendrix_screenshots <folder>\n");
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    QApplication::setApplicationName(QStringLiteral("Wendrix"));
+
+    int master = -1, slave = -1;
+    char device[256] = {};
+    if (openpty(&master, &slave, device, nullptr, nullptr) != 0) {
+        std::perror("openpty");
+        return 1;
+    }
+    PrepareWorkshop(QString::fromLocal8Bit(device));
+
+    TMainApp window;
+    window.resize(860, 560);
+    window.show();
+    Wait(1800); // the port watch opens the line
+    window.OpenProgram(window.Profile.SourcePath + QStringLiteral("/O1000.nc"));
+    bool ok = Save(&window, folder + QStringLiteral("/hauptfenster.png"));
+
+    window.ProtocollClick();
+    if (auto *protocol = window.findChild<TProtocol *>()) {
+        ok = Save(protocol, folder + QStringLiteral("/transfer-konfiguration.png")) && ok;
+        protocol->reject();
+    }
+
+    if (auto *files = window.findChild<TdlgExplorer *>()) {
+        files->ExplorerFolder = window.Profile.SourcePath;
+        files->ExplorerFileName = window.Profile.SourcePath + QStringLiteral("/*.nc");
+        files->show();
+        ok = Save(files, folder + QStringLiteral("/dateiauswahl.png")) && ok;
+        files->reject();
+    }
+
+    window.smLogbuchClick();
+    if (auto *logbook = window.findChild<LogbookWindow *>()) {
+        ok = Save(logbook, folder + QStringLiteral("/logbuch.png")) && ok;
+        logbook->reject();
+    }
+    return ok ? 0 : 1;
+}
