@@ -195,10 +195,19 @@ void TMainApp::FormCloseQuery(bool &canClose)
     if (Closing != CloseStage::Open)
         return; // waiting for the output already, or closed
     // Closed by the system: the reception is safe before anything may wait for the user.
-    if (!CloseReason.isEmpty())
+    if (!CloseReason.isEmpty()) {
         EndReceptionCutOff(CloseReason, false);
-    if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
-        CloseReason.clear(); // the program goes on; a later close is the user's
+        // Nobody may be there to answer a question: the edits are kept beside the program.
+        QString error;
+        const QString kept = Files->keepEditsAside(&error);
+        if (!kept.isEmpty())
+            AppendToLogbook(
+                Profile.LogbookFile,
+                LogbookLine(QStringLiteral(" [A] Ungesicherte Änderungen gespeichert als ") + kept));
+        else if (!error.isEmpty())
+            AppendToLogbook(Profile.LogbookFile,
+                            LogbookLine(QStringLiteral(" [A] Ungesicherte Änderungen verloren: ") + error));
+    } else if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         return;
     }
     EndReceptionCutOff(QStringLiteral("Programm geschlossen"), true);

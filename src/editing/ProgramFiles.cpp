@@ -7,6 +7,7 @@
 #include "library/MachineProfile.h"
 #include "library/TextHelpers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -134,6 +135,28 @@ ProgramFiles::EditsOutcome ProgramFiles::askToSaveEdits()
     default:
         return EditsOutcome::Cancelled;
     }
+}
+
+QString ProgramFiles::keepEditsAside(QString *error)
+{
+    if (!Editor.IsOpen() || !Editor.isModified() || CurrentFile.isEmpty())
+        return {};
+    const QFileInfo program(CurrentFile);
+    const QString base = program.completeBaseName();
+    const QString ext = program.suffix().isEmpty() ? QString() : QLatin1Char('.') + program.suffix();
+    for (int n = 1; n < 1000; ++n) {
+        const QString mark =
+            n == 1 ? QStringLiteral(" (ungesichert)") : QStringLiteral(" (ungesichert %1)").arg(n);
+        const QString path = program.dir().filePath(base + mark + ext);
+        if (QFileInfo::exists(path))
+            continue;
+        if (!ProgramFile::Write(path, Editor.document(), false, QString(), error))
+            return {};
+        return path;
+    }
+    if (error)
+        *error = QStringLiteral("Kein freier Name für die Änderungen an %1").arg(program.fileName());
+    return {};
 }
 
 void ProgramFiles::ButtonOffnenClick()

@@ -62,6 +62,12 @@ public:
     // file; a write that fails has been reported and counts as Cancelled, so that the edits
     // stay in the editor.
     EditsOutcome askToSaveEdits();
+    // For a close by the system (a signal, the end of the desktop session), when nobody may be
+    // there to answer: the edits of a modified program are written beside its file as
+    // "<name> (ungesichert)<ext>" (or the first free "(ungesichert 2)", ...), never over a
+    // file, and the program's own file stays as stored. Returns the path written; empty when
+    // there was nothing to keep or it could not be written (`error` says why).
+    QString keepEditsAside(QString *error = nullptr);
     // The file name of the program shown ("P1.nc"); empty while none is shown.
     QString ProgramName() const;
 

@@ -170,6 +170,24 @@ private slots:
             QVERIFY(!m_editor->IsOpen() && m_app->CurrentFile().isEmpty());
     }
 
+    // A close by the system asks nothing: the edits go beside the program, never over a file,
+    // and the program's own file stays as stored.
+    void shutdownKeepsEditsBesideTheProgram()
+    {
+        WriteFile(source("P1 (ungesichert).nc"), "older\r\n");
+        openAndEdit();
+        const int shown = MessageBox::shownCount();
+        m_app->CloseForShutdown(QStringLiteral("Programm beendet (SIGTERM)"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_app->isVisible(), 5000);
+        QCOMPARE(MessageBox::shownCount(), shown);
+        QCOMPARE(ReadFile(source("P1.nc")), QByteArray("%\r\nN5 X1\r\nN7 M30\r\n"));
+        QCOMPARE(ReadFile(source("P1 (ungesichert).nc")), QByteArray("older\r\n"));
+        QCOMPARE(ReadFile(source("P1 (ungesichert 2).nc")), QByteArray("G0%\r\nN5 X1\r\nN7 M30\r\n"));
+        QVERIFY(ReadFile(m_app->Profile.LogbookFile)
+                    .contains("[A] Ungesicherte \xc4nderungen gespeichert als " +
+                              source("P1 (ungesichert 2).nc").toLocal8Bit()));
+    }
+
     // Without edits nothing is asked.
     void unmodifiedProgramIsClosedWithoutQuestion()
     {
