@@ -18,36 +18,9 @@ QString tr(const char *text)
     return QCoreApplication::translate("ProgramFile", text);
 }
 
-// Code page 1252 by table, built once from the library's converter: a program of several
-// megabytes is decoded and encoded line by line, and a table keeps that far below a second.
-struct CodeTables
-{
-    std::array<char16_t, 256> toUnicode{};
-    std::vector<char> fromUnicode = std::vector<char>(65536, '?');
-
-    CodeTables()
-    {
-        QByteArray all(256, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i)
-            all[i] = static_cast<char>(i);
-        const QString decoded = Cp1252::Decode(all);
-        Q_ASSERT(decoded.size() == 256);
-        for (int i = 0; i < 256; ++i) {
-            toUnicode[static_cast<size_t>(i)] = decoded.at(i).unicode();
-            fromUnicode[decoded.at(i).unicode()] = static_cast<char>(i);
-        }
-    }
-};
-
-const CodeTables &Tables()
-{
-    static const CodeTables tables;
-    return tables;
-}
-
 QString DecodeLine(const char *data, qsizetype size)
 {
-    const auto &table = Tables().toUnicode;
+    const auto &table = Cp1252::LookupTables().toUnicode;
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < size; ++i)
@@ -57,12 +30,14 @@ QString DecodeLine(const char *data, qsizetype size)
 
 void EncodeLine(const QString &text, QByteArray &out)
 {
-    const auto &table = Tables().fromUnicode;
+    const auto &table = Cp1252::LookupTables().fromUnicode;
     const qsizetype start = out.size();
     out.resize(start + text.size() + 2);
     char *dest = out.data() + start;
-    for (const QChar c : text)
-        *dest++ = table[c.unicode()];
+    for (const QChar c : text) {
+        const qint16 code = table[c.unicode()];
+        *dest++ = code < 0 ? '?' : static_cast<char>(code);
+    }
     *dest++ = '\r';
     *dest = '\n';
 }

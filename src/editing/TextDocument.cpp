@@ -8,33 +8,6 @@
 
 namespace {
 
-// Code page 1252 by table, built once from the library's converter (which round-trips all
-// 256 byte values): lines are decoded for every paint and search, a table keeps that cheap.
-struct CodeTables
-{
-    std::array<char16_t, 256> toUnicode{};
-    std::vector<qint16> fromUnicode = std::vector<qint16>(65536, -1);
-
-    CodeTables()
-    {
-        QByteArray all(256, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i)
-            all[i] = static_cast<char>(i);
-        const QString decoded = Cp1252::Decode(all);
-        Q_ASSERT(decoded.size() == 256);
-        for (int i = 0; i < 256; ++i) {
-            toUnicode[static_cast<size_t>(i)] = decoded.at(i).unicode();
-            fromUnicode[decoded.at(i).unicode()] = static_cast<qint16>(i);
-        }
-    }
-};
-
-const CodeTables &Tables()
-{
-    static const CodeTables tables;
-    return tables;
-}
-
 // End position of `text` inserted at `from`.
 TextPosition EndOfInsert(TextPosition from, QByteArrayView text)
 {
@@ -48,7 +21,7 @@ TextPosition EndOfInsert(TextPosition from, QByteArrayView text)
 
 void TextDocument::decode(QByteArrayView bytes, QString &text)
 {
-    const auto &table = Tables().toUnicode;
+    const auto &table = Cp1252::LookupTables().toUnicode;
     text.resize(bytes.size());
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const char *data = bytes.data();
@@ -65,7 +38,7 @@ QString TextDocument::decode(QByteArrayView bytes)
         ++ascii;
     if (ascii == size)
         return QString::fromLatin1(data, size);
-    const auto &table = Tables().toUnicode;
+    const auto &table = Cp1252::LookupTables().toUnicode;
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < size; ++i)
@@ -75,7 +48,7 @@ QString TextDocument::decode(QByteArrayView bytes)
 
 bool TextDocument::encode(const QString &text, QByteArray &bytes, QChar *missing)
 {
-    const auto &table = Tables().fromUnicode;
+    const auto &table = Cp1252::LookupTables().fromUnicode;
     bytes.resize(text.size());
     char *out = bytes.data();
     for (const QChar c : text) {

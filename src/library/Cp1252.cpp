@@ -17,4 +17,22 @@ QByteArray Encode(const QString &text)
     return encoder.encode(text);
 }
 
+const Tables &LookupTables()
+{
+    static const Tables tables = [] {
+        Tables built;
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = static_cast<char>(i);
+        const QString decoded = Decode(all);
+        Q_ASSERT(decoded.size() == 256);
+        for (int i = 0; i < 256; ++i) {
+            built.toUnicode[static_cast<size_t>(i)] = decoded.at(i).unicode();
+            built.fromUnicode[decoded.at(i).unicode()] = static_cast<qint16>(i);
+        }
+        return built;
+    }();
+    return tables;
+}
+
 } // namespace Cp1252
