@@ -17,7 +17,7 @@
 #include "selection/SimplePathDialog.h"
 #include "transfer/ComSetup.h"
 #include "transfer/DncProtocol.h"
-#include "transfer/ReceptionJournal.h"
+#include "transfer/TransferSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,26 +34,24 @@ const QString UserRoot = QStringLiteral("USER");
 
 } // namespace
 
-TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent), ComPort(clock)
+TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent)
 {
     // Errors that no handler catches (store and file errors) are shown in a message box.
     MessageBox::installApplicationErrorHandler(this);
 
     ImageList = {SendButtonPicture(0), SendButtonPicture(1)};
-    Timer.setInterval(1000);
-    PortChecker.setInterval(1000);
     StatusRefresh.setSingleShot(true);
     HotKeyMgr = new GlobalHotKeys(this);
-    CloseWait = new TickAlarm(ComPort.Clock(), this);
+    Session = new TransferSession(Profile, clock, this);
+    Session->setObjectName(QStringLiteral("Session"));
+    CloseWait = new TickAlarm(clock, this);
     connect(CloseWait, &TickAlarm::Reached, this, &TMainApp::CloseWaitTick);
 
     BuildLayout();
     BuildMainMenu();
     ConnectHandlers();
     CreateProgramFiles();
-    ConnectPortHandlers();
-    ConnectReceiveHandlers();
-    ConnectSendHandlers();
+    ConnectSession();
 
     FormCreate();
     RestoreWindowState();
@@ -108,8 +106,7 @@ void TMainApp::FormCreate()
     }
 
     // 12-13. The port gets its settings; the port watch opens it once it exists.
-    ApplyPortSettings();
-    PortChecker.start();
+    Session->start();
 
     // 14. The received lines and the send queue are members, empty from the start.
 
@@ -130,7 +127,7 @@ void TMainApp::CreateDialogs()
     ReplacelDialog = new TReplacelDialog(this);
     FindDialog = new TFindDialog(this);
     Protocol = new TProtocol(Profile, this);
-    ComDialog = new TComDialog(Profile, ComPort, this);
+    ComDialog = new TComDialog(Profile, Session->port(), this);
     PathDialog = new TPathDialog(this);
     ComAbout = new TComAbout(this);
     ConnectSettingsDialogs();
@@ -196,7 +193,7 @@ void TMainApp::FormCloseQuery(bool &canClose)
         return; // waiting for the output already, or closed
     // Closed by the system: the reception is safe before anything may wait for the user.
     if (!CloseReason.isEmpty()) {
-        EndReceptionCutOff(CloseReason, false);
+        Session->endReceptionCutOff(CloseReason, false);
         // Nobody may be there to answer a question: the edits are kept beside the program.
         QString error;
         const QString kept = Files->keepEditsAside(&error);
@@ -210,17 +207,17 @@ void TMainApp::FormCloseQuery(bool &canClose)
     } else if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         return;
     }
-    EndReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
-    StopTransmissionAtClose();
-    if (!ComPort.OutputDrained()) {
+    Session->endReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
+    Session->haltForClose();
+    const TComPort &port = Session->port();
+    if (!port.OutputDrained()) {
         Closing = CloseStage::Draining;
         constexpr int ReserveMs = 2000;
-        const qint32 now = ComPort.Clock().Now();
-        CloseDeadline =
-            now + (ComPort.OutputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
+        const qint32 now = port.Clock().Now();
+        CloseDeadline = now + (port.OutputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
         SetStatusPanel(1, QStringLiteral("Programm wird beendet"));
         SetStatusPanel(2, QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
-                              .arg(ComPort.OutputPending()));
+                              .arg(port.OutputPending()));
         CloseWait->ArmAt(now + 1);
         return;
     }
@@ -230,8 +227,9 @@ void TMainApp::FormCloseQuery(bool &canClose)
 
 void TMainApp::CloseWaitTick()
 {
-    const qint32 now = ComPort.Clock().Now();
-    if (!ComPort.OutputDrained() && !TickReached(now, CloseDeadline)) {
+    const TComPort &port = Session->port();
+    const qint32 now = port.Clock().Now();
+    if (!port.OutputDrained() && !TickReached(now, CloseDeadline)) {
         CloseWait->ArmAt(now + 1);
         return;
     }
@@ -243,7 +241,7 @@ void TMainApp::FinishClose()
 {
     Closing = CloseStage::Closed;
     CloseWait->Disarm();
-    ClosePort();
+    Session->closePort();
     AppendToLogbook(Profile.LogbookFile, LogbookLine(LogText::ProtocolEnd));
 }
 
@@ -286,7 +284,7 @@ void TMainApp::HotKeyMGrHotKeyPressed(int keyCode)
 {
     if (keyCode != Qt::Key_F1 && keyCode != Qt::Key_F2)
         return;
-    if (keyCode == Qt::Key_F1 && RefuseSendWhileSending())
+    if (keyCode == Qt::Key_F1 && Session->refuseSendWhileSending())
         return; // no question about edits either: the key may just be repeating
     const ProgramFiles::EditsOutcome edits = Files->askToSaveEdits();
     if (edits == ProgramFiles::EditsOutcome::Cancelled)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
-#include "transfer/Reception.h"
+#include "transfer/SerialProblem.h"
+#include "transfer/TickClock.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -26,7 +26,6 @@ class GlobalHotKeys;
 class LogbookWindow;
 class MachineListInput;
 class PortIndicator;
-class SerialProblem;
 class ProgramFiles;
 class SettingsError;
 class TComAbout;
@@ -38,20 +37,17 @@ class TReplacelDialog;
 class TSortDialog;
 class TdlgExplorer;
 class TextFileEditor;
-class ReceptionJournal;
-class Transmission;
+class TransferSession;
 
-// The main window: owns the profile of the current machine, the editor, the machine list,
-// the serial port, the timers and all transfer state. It lives from start to end; every
+// The main window: owns the profile of the current machine, the editor, the machine list
+// and the transfer session of the machine, whose reports it shows. It lives from start to end; every
 // dialog is created once by it and shown modally from its handlers.
 //
 // The class is split over several files, one per area, so that each area's handlers live
 // next to each other:
 //   WendrixMain.cpp          start, activation, close, hot keys, about box, status panels
 //   WendrixMainLayout.cpp    the controls and the main menu
-//   WendrixMainPort.cpp      serial port set-up and supervision
-//   WendrixMainSend.cpp      sending: the send command, countdown, stop
-//   WendrixMainReceive.cpp   reception and program requests
+//   WendrixMainTransfer.cpp  the transfer session: what it reports, the send and stop commands
 //   WendrixMainFiles.cpp     program files in the editor, view options, clipboard
 //   WendrixMainMachine.cpp   machine switch and definition, the settings dialogs
 //   WendrixMainEditing.cpp   renumbering, find and replace, printing
@@ -122,113 +118,30 @@ private:
     void BuildMainMenu();
     void ConnectHandlers();
 
-    // ---- serial port set-up and supervision (WendrixMainPort.cpp, owner: serial) ----
+    // ---- the transfer session of the machine (WendrixMainTransfer.cpp) ----
 public:
-    // The one serial port: all sending and receiving goes through it. It is opened only by
-    // PortChecker and closed only by a reconfiguration, the window's close or a lost device.
-    TComPort ComPort;
-    // The six trigger handles: valid while the port is open, 0 otherwise.
-    TComPort::TriggerHandle NulTrigger = 0;
-    TComPort::TriggerHandle CrTrigger = 0;
-    TComPort::TriggerHandle LfTrigger = 0;
-    TComPort::TriggerHandle StartCharTrigger = 0;
-    TComPort::TriggerHandle TransmitTrigger = 0;
-    TComPort::TriggerHandle ReceiveTrigger = 0;
+    // The serial line and everything that runs on it; the window shows what it reports.
+    TransferSession &session() { return *Session; }
 
-public slots:
-    void PortCheckerTimer();
-    void ComPortPortOpen();
-    void ComPortPortClose();
-    // The interface dialog round trip ("Schnittstelle ..").
-    void DlgComSetupClick();
-
-public:
-    // The machine switch and definition: triggers off, port closed, the machine's ComPort
-    // group read again and applied; PortChecker reopens the port.
-    void ReconfigurePort();
-
-private:
-    void ConnectPortHandlers();
-    // The profile's line settings and the diagnostic names go to the port; the port closes.
-    void ApplyPortSettings();
-    // The line settings alone, in the order the port takes them.
-    void SetPortLineSettings();
-    void RegisterPortTriggers();
-    void RemovePortTriggers();
-    // Closes the port (at shutdown): PortChecker off, triggers off, port closed.
-    void ClosePort();
-    void ReportPortFailure(const QString &message);
-    // The port indicator shows the line's state; `problem` says what is wrong, if anything.
-    void ShowLineState(LineState state, const QString &message = QString());
-    void ShowLineProblem(const SerialProblem &problem);
-
-    // The failure of opening last reported, so that a held port is reported once.
-    QString ReportedPortFailure;
-    bool PortFailureShowing = false;
-
-    // ---- sending (WendrixMainSend.cpp, owner: send) ----
 public slots:
     void sbSendFileClick();
     void smSendenClick();
     void sbStopClick();
-    void TimerTimer();
-
-public:
-    // The send button and the machine list are enabled or disabled together.
-    void LockSendControls(bool enabled);
-    // A transmission or a reception runs: the port must stay as it is.
-    bool TransferRunning() const;
-    // True, with a status text that says why, when `what` (a machine switch, the interface)
-    // must wait for a running transmission or reception.
-    bool RefuseWhileTransferring(const QString &what);
-    // A reception has started: a transmission stops after the line it is waiting on.
-    void StopTransmissionForReception();
-    // A reception restarts the wait of the send loop; the status timer shows it.
-    void RestartPacingForReception(int ticks);
-    // A machine's program request: the named file (a bare file name) is prepared and sent.
-    void AnswerRequest(const QString &fileName);
-
-private:
-    void ConnectSendHandlers();
-    void SwitchStatusTimer(bool on);
-    // True, with "Übertragung läuft" in the status bar, while a transmission runs: the send
-    // command (menu, F1) then does nothing else.
-    bool RefuseSendWhileSending();
-    // Esc in the main window: stops a running transmission, does nothing otherwise.
-    void EscapePressed();
-    // At shutdown: nothing more is written; what was written still drains.
-    void StopTransmissionAtClose();
-    // The send queue, its state and the paced transmission (object name "Sender").
-    Transmission *Sender = nullptr;
-
-    // ---- reception and requests (WendrixMainReceive.cpp, owner: receive) ----
-public slots:
-    void ComPortTriggerAvail(int count);
-    void ComPortTriggerData(TComPort::TriggerHandle handle);
+    // The interface dialog round trip ("Schnittstelle ..").
+    void DlgComSetupClick();
     // The desktop session asks to save: the reception journal is written to the disk.
     void SaveReceptionJournal();
 
-public:
-    // The state of the current or last reception.
-    const ReceptionState &ReceptionStatus() const;
-    // Disables (during a reception) or enables the machine list, "Definieren" and the
-    // interface dialog.
-    void LockMachineChoice(bool locked);
-
 private:
-    friend class ReceptionWindowHost;
-    void ConnectReceiveHandlers();
-    // A running reception is cut off: stored as incomplete, with `reason` in the logbook; a
-    // program that could not be stored where it belonged is reported when `reportFailure`.
-    void EndReceptionCutOff(const QString &reason, bool reportFailure);
-    // At start: receptions left unfinished by a crash are stored.
+    void ConnectSession();
+    // The send button and the machine list with "Definieren" and the interface dialog.
+    void EnableMachineChoice(bool enabled);
+    void ShowLineState(LineState state, const QString &message);
+    // Esc in the main window: stops a running transmission, does nothing otherwise.
+    void EscapePressed();
+    // At start: receptions left unfinished by a crash are stored, and the operator told where.
     void RescueInterruptedReceptions();
-    // The ReceiveTrigger part of ComPortTriggerTimer: the end of a reception.
-    void ReceiveTriggerTimer();
-    std::unique_ptr<ReceptionHost> ReceiveHost;
-    std::unique_ptr<Reception> Receiver;
-    // Declared after Receiver, so that it goes first: it reads the received lines to the end.
-    std::unique_ptr<ReceptionJournal> Journal;
+    TransferSession *Session = nullptr;
 
     // ---- program files and the editor (WendrixMainFiles.cpp, owner: editor) ----
 public:
@@ -321,10 +234,6 @@ private:
     bool UseSimpleBrowser = true;
     // The start folder of the file selection window, set on every activation.
     QString ExplorerFolder;
-
-    // Timers: Timer shows the start countdown (off at start), PortChecker opens the port.
-    QTimer Timer;
-    QTimer PortChecker;
 
     // The status texts as set, and the panels that show them: a machine flooding the line
     // changes them with every line, so the panels are repainted at most every

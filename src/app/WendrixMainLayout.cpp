@@ -321,8 +321,6 @@ void TMainApp::ConnectHandlers()
     connect(Version1, &QAction::triggered, this, &TMainApp::Version1Click);
 
     // timers and hot keys
-    connect(&Timer, &QTimer::timeout, this, &TMainApp::TimerTimer);
-    connect(&PortChecker, &QTimer::timeout, this, &TMainApp::PortCheckerTimer);
     connect(&StatusRefresh, &QTimer::timeout, this, &TMainApp::ShowStatusTexts);
     connect(HotKeyMgr, &GlobalHotKeys::hotKeyPressed, this, &TMainApp::HotKeyMGrHotKeyPressed);
 }

@@ -13,6 +13,7 @@
 #include "library/ProfileStore.h"
 #include "selection/SimplePathDialog.h"
 #include "transfer/DncProtocol.h"
+#include "transfer/TransferSession.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -28,7 +29,7 @@ void TMainApp::cbMaschineChange()
     const QString name = cbMaschine->currentText();
     if (name.trimmed().isEmpty())
         return; // an emptied field names no machine yet
-    if (RefuseWhileTransferring(QStringLiteral("Maschinenwechsel"))) {
+    if (Session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel"))) {
         MachineList->SetText(Profile.MachineName);
         return;
     }
@@ -57,7 +58,7 @@ void TMainApp::cbMaschineChange()
         ReportUnreadableOptions(error);
         return;
     }
-    ReconfigurePort();
+    Session->reloadPortSettings();
     FollowMachineLogbook();
 }
 
@@ -82,7 +83,7 @@ void TMainApp::DefineMachine(const QString &name)
     if (name.trimmed().isEmpty())
         return;
     // The box is not modal: a transfer may have begun while it was open.
-    if (RefuseWhileTransferring(QStringLiteral("Maschinenwechsel")))
+    if (Session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel")))
         return;
     const QString problem = MachineNameProblem(name);
     if (!problem.isEmpty()) {
@@ -97,7 +98,7 @@ void TMainApp::DefineMachine(const QString &name)
         ReportUnreadableOptions(error);
         return;
     }
-    ReconfigurePort();
+    Session->reloadPortSettings();
     FollowMachineLogbook();
 }
 
@@ -162,7 +163,7 @@ void TMainApp::Entfernen1Click()
         ReportUnreadableOptions(error);
         return;
     }
-    ReconfigurePort();
+    Session->reloadPortSettings();
     FollowMachineLogbook();
     SetStatusPanel(2, QStringLiteral("Maschine %1 entfernt").arg(name));
 }
@@ -211,16 +212,9 @@ void TMainApp::ProtocolClosed(int result)
         Profile = ProfileBeforeProtocol; // also undoes the machine-wide values read before
         return;
     }
-    ComPort.UnregisterTrigger(StartCharTrigger);
-    StartCharTrigger = 0;
     WriteOptionsGroup(Profile, UserRoot, OptionsKeyPath(Profile.MachineName));
     ComputeDerivedValues(Profile);
-    try {
-        StartCharTrigger = ComPort.RegisterTextTrigger(Profile.StartChar, true);
-    } catch (const ComPortError &error) {
-        // A closed port gets the new start character with its other triggers when it opens.
-        ShowApplicationError(error.message());
-    }
+    Session->startCharChanged();
 }
 
 // "Einstellungen" / "Programm ..": the renumbering values; SortDialogClosed goes on.

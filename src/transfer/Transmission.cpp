@@ -44,6 +44,15 @@ Transmission::Transmission(MachineProfile &profile, TComPort &port,
     connect(&m_delayAlarm, &TickAlarm::Reached, this, &Transmission::DelayReached);
     connect(&m_roomPoll, &QTimer::timeout, this, &Transmission::RoomPoll);
     connect(&m_port, &TComPort::OnPortClose, this, &Transmission::PortClosed);
+    m_countdownDisplay.setInterval(1000);
+    connect(&m_countdownDisplay, &QTimer::timeout, this, &Transmission::TimerTimer);
+    // Switching on a running display keeps its pace.
+    connect(this, &Transmission::SwitchStatusTimer, this, [this](bool on) {
+        if (on && !m_countdownDisplay.isActive())
+            m_countdownDisplay.start();
+        else if (!on)
+            m_countdownDisplay.stop();
+    });
 }
 
 void Transmission::Log(const QString &text)
@@ -201,6 +210,7 @@ void Transmission::StartPacingCountdown(qint32 ticks)
     StartTicks(m_state.PacingCountdown, ticks, m_port.Clock());
     if (m_phase == Phase::WaitingForDelay)
         m_delayAlarm.ArmForExpiry(m_state.PacingCountdown);
+    emit SwitchStatusTimer(true);
 }
 
 void Transmission::DelayReached()

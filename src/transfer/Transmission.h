@@ -60,10 +60,11 @@ public:
 
     // The transmit trigger has fired: the send loop starts.
     void TransmitTriggerFired();
-    // The status display timer's tick: shows the seconds left of the start countdown.
+    // The countdown display's tick (every second while it runs): shows the seconds left of
+    // the start countdown.
     void TimerTimer();
     // Restarts the wait before the next line (a reception does this on every line it
-    // completes); a running delay then ends at the new time.
+    // completes); a running delay then ends at the new time, and the countdown display runs.
     void StartPacingCountdown(qint32 ticks);
     // The operator's stop: a transmission prepared or running ends at once, without end
     // character or trailer; what the port holds unsent is thrown away. False when there was
@@ -86,6 +87,7 @@ public:
 signals:
     void SetStatusPanel(int panel, const QString &text);
     void SetProgress(int position);
+    // The countdown display starts or stops (its own timer follows).
     void SwitchStatusTimer(bool on);
     void LockSendControls(bool enabled); // the send button and the machine list together
     void EnableSendButton(bool enabled);
@@ -118,4 +120,5 @@ private:
     bool m_halted = false;   // the window is closing
     TickAlarm m_delayAlarm;  // the line delay, and the tick by tick look at the draining port
     QTimer m_roomPoll;
+    QTimer m_countdownDisplay; // every second while the start countdown is shown
 };

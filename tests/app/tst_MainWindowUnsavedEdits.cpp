@@ -1,5 +1,6 @@
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "transfer/TransferSession.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
@@ -61,7 +62,7 @@ private slots:
         WriteFile(source("P1.nc"), "%\r\nN5 X1\r\nN7 M30\r\n");
         WriteFile(source("P2.nc"), "P2\r\n");
         m_app->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 2000);
     }
     void cleanup()
     {

@@ -1,5 +1,6 @@
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "transfer/TransferSession.h"
 #include "editing/CncSortierungDialog.h"
 #include "library/ProfileStore.h"
 #include "selection/SimplePathDialog.h"
@@ -90,11 +91,11 @@ class TestWendrixMainMachine : public QObject
     // The port of the current machine is open with the start character as its trigger.
     void verifyStartTrigger(PseudoTerminal &line, const QByteArray &startChar)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
-        QSignalSpy data(&app->ComPort, &TComPort::OnTriggerData);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
+        QSignalSpy data(&app->session().port(), &TComPort::OnTriggerData);
         line.write(startChar);
         QTRY_VERIFY(!data.isEmpty());
-        QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app->StartCharTrigger);
+        QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app->session().startCharTrigger());
         // A reception has begun: the machine list waits until it has ended.
         QVERIFY(!machineList()->isEnabled());
     }
@@ -117,7 +118,7 @@ private slots:
         fraesLine->mapToComPort(2);
         app = std::make_unique<TMainApp>();
         app->show();
-        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
     }
     void cleanup()
     {
@@ -138,8 +139,8 @@ private slots:
         QCOMPARE(app->Profile.LineStart, 5);
         QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/FRAES1/FRAES1.txt");
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
-        QCOMPARE(app->ComPort.ComNumber(), 2);
-        QCOMPARE(app->ComPort.Baud(), 9600);
+        QCOMPARE(app->session().port().ComNumber(), 2);
+        QCOMPARE(app->session().port().Baud(), 9600);
         verifyStartTrigger(*fraesLine, "$");
         // The reception of the lone "$" ends after BreakDelay; then the machine can change.
         QTRY_VERIFY_WITH_TIMEOUT(machineList()->isEnabled(), 5000);
@@ -147,7 +148,7 @@ private slots:
         type("s");
         QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
         QCOMPARE(app->Profile.LineStart, 10);
-        QCOMPARE(app->ComPort.ComNumber(), 1);
+        QCOMPARE(app->session().port().ComNumber(), 1);
         verifyStartTrigger(*standardLine, "%");
     }
 
@@ -165,8 +166,8 @@ private slots:
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
         QVERIFY(!ReadMachineList("USER").contains("X", Qt::CaseInsensitive));
         QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
-        QVERIFY(app->ComPort.Open()); // the port of the current machine stays as it was
-        QCOMPARE(app->ComPort.ComNumber(), 1);
+        QVERIFY(app->session().port().Open()); // the port of the current machine stays as it was
+        QCOMPARE(app->session().port().ComNumber(), 1);
 
         type("fraes1"); // the full name of a machine, typed in any case, switches
         QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
@@ -199,10 +200,10 @@ private slots:
         QCOMPARE(machineList()->currentText(), QStringLiteral("FRAES1"));
         QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
-        QCOMPARE(app->ComPort.ComNumber(), 2);
+        QCOMPARE(app->session().port().ComNumber(), 2);
         QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
         // (No start character sent here: the reception it starts would lock the machine list.)
-        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
 
         // The last machine: the item is off, and the command refuses.
         auto *menu = child<QMenu>("mmMaschine");
@@ -229,13 +230,13 @@ private slots:
         type("f");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'Baud'"));
-        QVERIFY(!app->ComPort.Open());
+        QVERIFY(!app->session().port().Open());
         QCOMPARE(app->StatusPanel(1), QStringLiteral("Schnittstelle geschlossen"));
         QTest::qWait(1300); // the port watch stays off
-        QVERIFY(!app->ComPort.Open());
+        QVERIFY(!app->session().port().Open());
 
         type("s"); // the next switch recovers
-        QTRY_VERIFY_WITH_TIMEOUT(app->ComPort.Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
     }
 
     void failedOptionsReadKeepsThePort()
@@ -245,7 +246,7 @@ private slots:
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
         QCOMPARE(app->StatusPanel(1), QStringLiteral("Profil unvollständig"));
         QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
-        QCOMPARE(app->ComPort.ComNumber(), 1);
+        QCOMPARE(app->session().port().ComNumber(), 1);
         verifyStartTrigger(*standardLine, "%");
     }
 
@@ -329,7 +330,7 @@ private slots:
         QVERIFY(app->Profile == before);
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
         QCOMPARE(ReadMachineList("USER"), (QStringList{"FRAES1", "STANDARD"}));
-        QVERIFY(app->ComPort.Open());
+        QVERIFY(app->session().port().Open());
     }
 
     void transferDialogTakesAdminValuesToTheUserRoot()
@@ -369,7 +370,7 @@ private slots:
 
     void transferDialogWithClosedPortReportsTheTrigger()
     {
-        app->ComPort.SetOpen(false);
+        app->session().port().SetOpen(false);
         const int shown = MessageBox::shownCount();
         app->ProtocollClick();
         child<QLineEdit>("editStartChar")->setText("$");

@@ -1,6 +1,7 @@
 #include "app/MessageBox.h"
 #include "app/PortIndicator.h"
 #include "app/WendrixMain.h"
+#include "transfer/TransferSession.h"
 #include "library/ProfileStore.h"
 #include "transfer/ComSetup.h"
 
@@ -35,7 +36,7 @@ private slots:
     void interfaceDialogCancelLeavesThePortAlone();
 
 private:
-    static void verifyTriggers(const TMainApp &app);
+    static void verifyTriggers(TMainApp &app);
     // Answers the interface dialog once it is shown: picks the baud rate, then OK or Cancel.
     static void answerInterfaceDialog(const QString &baud, const char *button);
 
@@ -54,11 +55,9 @@ void TestWendrixMainPort::cleanup()
     m_env.reset();
 }
 
-void TestWendrixMainPort::verifyTriggers(const TMainApp &app)
+void TestWendrixMainPort::verifyTriggers(TMainApp &app)
 {
-    const QList<TComPort::TriggerHandle> handles{app.NulTrigger,      app.CrTrigger,
-                                                 app.LfTrigger,       app.StartCharTrigger,
-                                                 app.TransmitTrigger, app.ReceiveTrigger};
+    const QList<TComPort::TriggerHandle> handles = app.session().triggers();
     for (TComPort::TriggerHandle handle : handles)
         QVERIFY(handle != 0);
     QCOMPARE(QSet<TComPort::TriggerHandle>(handles.begin(), handles.end()).size(), 6);
@@ -69,16 +68,16 @@ void TestWendrixMainPort::portOpensWithinASecondWithTheSixTriggers()
     PseudoTerminal machine;
     machine.mapToComPort(1);
     TMainApp app;
-    QVERIFY(!app.ComPort.Open());
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
-    QVERIFY(app.ComPort.AutoOpen());
+    QVERIFY(!app.session().port().Open());
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    QVERIFY(app.session().port().AutoOpen());
     verifyTriggers(app);
 
     // The start character of the profile ("%") is the start trigger.
-    QSignalSpy data(&app.ComPort, &TComPort::OnTriggerData);
+    QSignalSpy data(&app.session().port(), &TComPort::OnTriggerData);
     machine.write("%");
     QTRY_COMPARE(data.count(), 1);
-    QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app.StartCharTrigger);
+    QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app.session().startCharTrigger());
 }
 
 void TestWendrixMainPort::portThatAppearsLaterIsOpened()
@@ -86,12 +85,12 @@ void TestWendrixMainPort::portThatAppearsLaterIsOpened()
     PseudoTerminal::mapComPort(1, m_env->path(QStringLiteral("ttyLATER")));
     TMainApp app;
     QTest::qWait(1300);
-    QVERIFY(!app.ComPort.Open());
+    QVERIFY(!app.session().port().Open());
     QCOMPARE(MessageBox::shownCount(), 0); // a missing port is not reported
 
     PseudoTerminal machine;
     machine.mapToComPort(1);
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
     verifyTriggers(app);
 }
 
@@ -100,19 +99,19 @@ void TestWendrixMainPort::pulledAdapterIsReopenedWhenItReturns()
     auto machine = std::make_unique<PseudoTerminal>();
     machine->mapToComPort(1);
     TMainApp app;
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
 
     machine.reset(); // the cable is pulled
-    QTRY_VERIFY(!app.ComPort.Open());
-    QVERIFY(!app.ComPort.AutoOpen());
-    QCOMPARE(app.NulTrigger, TComPort::TriggerHandle(0));
-    QCOMPARE(app.TransmitTrigger, TComPort::TriggerHandle(0));
+    QTRY_VERIFY(!app.session().port().Open());
+    QVERIFY(!app.session().port().AutoOpen());
+    QCOMPARE(app.session().triggers().at(0), TComPort::TriggerHandle(0));
+    QCOMPARE(app.session().transmitTrigger(), TComPort::TriggerHandle(0));
 
     PseudoTerminal back;
     back.mapToComPort(1);
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
     verifyTriggers(app);
-    QSignalSpy avail(&app.ComPort, &TComPort::OnTriggerAvail);
+    QSignalSpy avail(&app.session().port(), &TComPort::OnTriggerAvail);
     back.write("N10");
     QTRY_VERIFY(!avail.isEmpty());
 }
@@ -128,12 +127,12 @@ void TestWendrixMainPort::heldPortIsReportedOnce()
     const int shownBefore = MessageBox::shownCount();
     TMainApp app;
     QTest::qWait(3300); // three tries
-    QVERIFY(!app.ComPort.Open());
+    QVERIFY(!app.session().port().Open());
     QCOMPARE(MessageBox::shownCount() - shownBefore, 1);
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("COM1")));
 
     otherProgram.SetOpen(false);
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
     verifyTriggers(app);
 }
 
@@ -170,7 +169,7 @@ void TestWendrixMainPort::indicatorFollowsTheLine()
     QVERIFY(indicator->text().contains(back.slaveName()));
 
     TComPort otherProgram; // held by another program once the window lets it go
-    app.ReconfigurePort();
+    app.session().reloadPortSettings();
     otherProgram.SetComNumber(1);
     otherProgram.SetOpen(true);
     QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Busy, 1500);
@@ -194,22 +193,22 @@ void TestWendrixMainPort::interfaceDialogOkReopensWithTheNewSettings()
     PseudoTerminal machine;
     machine.mapToComPort(1);
     TMainApp app;
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
-    const TComPort::TriggerHandle oldStart = app.StartCharTrigger;
-    QSignalSpy closed(&app.ComPort, &TComPort::OnPortClose);
-    QSignalSpy opened(&app.ComPort, &TComPort::OnPortOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    const TComPort::TriggerHandle oldStart = app.session().startCharTrigger();
+    QSignalSpy closed(&app.session().port(), &TComPort::OnPortClose);
+    QSignalSpy opened(&app.session().port(), &TComPort::OnPortOpen);
 
     answerInterfaceDialog(QStringLiteral("9600"), "sbSave");
     app.DlgComSetupClick();
     QCOMPARE(closed.count(), 1);
-    QVERIFY(!app.ComPort.Open());
-    QCOMPARE(app.StartCharTrigger, TComPort::TriggerHandle(0));
+    QVERIFY(!app.session().port().Open());
+    QCOMPARE(app.session().startCharTrigger(), TComPort::TriggerHandle(0));
     QCOMPARE(app.Profile.Baud, 9600);
 
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
     QCOMPARE(opened.count(), 1);
     verifyTriggers(app);
-    QVERIFY(app.StartCharTrigger != oldStart);
+    QVERIFY(app.session().startCharTrigger() != oldStart);
     termios tio{};
     QCOMPARE(::tcgetattr(machine.masterFd(), &tio), 0);
     QCOMPARE(cfgetospeed(&tio), speed_t(B9600));
@@ -225,12 +224,12 @@ void TestWendrixMainPort::interfaceDialogCancelLeavesThePortAlone()
     PseudoTerminal machine;
     machine.mapToComPort(1);
     TMainApp app;
-    QTRY_VERIFY_WITH_TIMEOUT(app.ComPort.Open(), 1500);
-    QSignalSpy closed(&app.ComPort, &TComPort::OnPortClose);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    QSignalSpy closed(&app.session().port(), &TComPort::OnPortClose);
 
     answerInterfaceDialog(QStringLiteral("9600"), "sbCancel");
     app.DlgComSetupClick();
-    QVERIFY(app.ComPort.Open());
+    QVERIFY(app.session().port().Open());
     QCOMPARE(closed.count(), 0);
     QCOMPARE(app.Profile.Baud, 2400);
     verifyTriggers(app);

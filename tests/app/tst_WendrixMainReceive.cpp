@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "transfer/TransferSession.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
@@ -94,7 +95,7 @@ private slots:
         window = std::make_unique<TMainApp>(nullptr, *clock);
         window->show();
         // The port watch opens the port within about a second.
-        QVERIFY(QTest::qWaitFor([&] { return window->ComPort.Open(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window->session().port().Open(); }, 5000));
     }
 
     void cleanup()
@@ -111,14 +112,14 @@ private slots:
         machine->write(QByteArray(20, '\0') + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n%" +
                        QByteArray(20, '\0'));
         QVERIFY(QTest::qWaitFor([&] {
-            const ReceptionState &s = window->ReceptionStatus();
+            const ReceptionState &s = window->session().reception();
             return s.EndFound && s.LineBuffer == QStringLiteral("%") && s.LastControl == LastControlKind::NUL;
         }));
         QCOMPARE(window->StatusPanel(0), QStringLiteral("R"));
         QCOMPARE(window->StatusPanel(1), QStringLiteral("Programmende gefunden"));
         QCOMPARE(window->StatusPanel(2), QStringLiteral("M30"));
         QVERIFY(!window->findChild<QWidget *>("sbSendFile")->isEnabled());
-        QVERIFY(AdvanceUntil([&] { return !window->ReceptionStatus().Receiving; }));
+        QVERIFY(AdvanceUntil([&] { return !window->session().reception().Receiving; }));
         QVERIFY(window->findChild<QWidget *>("sbSendFile")->isEnabled());
         const QByteArray stored = ReadFile(Source("WELLE2"));
         QCOMPARE(stored.mid(stored.indexOf('\n') + 1),
@@ -146,14 +147,14 @@ private slots:
         auto *define = window->findChild<QAction *>("smNewMaschine");
         machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\nN2");
         QVERIFY(QTest::qWaitFor(
-            [&] { return window->ReceptionStatus().ProgramName == QStringLiteral("WELLE"); }));
+            [&] { return window->session().reception().ProgramName == QStringLiteral("WELLE"); }));
         QVERIFY(!machines->isEnabled());
         QVERIFY(!interface->isEnabled());
         QVERIFY(!define->isEnabled());
 
         machine->closeMaster();
-        QVERIFY(QTest::qWaitFor([&] { return !window->ComPort.Open(); }, 5000));
-        QVERIFY(!window->ReceptionStatus().Receiving);
+        QVERIFY(QTest::qWaitFor([&] { return !window->session().port().Open(); }, 5000));
+        QVERIFY(!window->session().reception().Receiving);
         QCOMPARE(ReadFile(Source("WELLE")), QByteArray("%\r\n(WELLE)\r\nN10 G0 X0\r\nN20 G1 X5\r\nM30\r\n"));
         QCOMPARE(ReadFile(Source("WELLE (unvollständig)")), QByteArray("earlier\r\n"));
         const QString stored = Source("WELLE (unvollständig 2)");
@@ -175,7 +176,7 @@ private slots:
     void closingTheWindowKeepsTheLines()
     {
         machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\n");
-        QVERIFY(QTest::qWaitFor([&] { return window->ReceptionStatus().ReceivedLines.count() == 4; }));
+        QVERIFY(QTest::qWaitFor([&] { return window->session().reception().ReceivedLines.count() == 4; }));
         window->close();
         QVERIFY(ReadFile(Source("WELLE (unvollständig)")).endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\n"));
         const QStringList log = LogbookTexts(profile.LogbookFile);
@@ -229,7 +230,7 @@ private slots:
     {
         WriteFile(env->home() + "/Werkstatt/Standard/x", "%\r\nN1\r\n");
         machine->write("%100\r\n(../x)\r\nM30\r\n%");
-        QVERIFY(AdvanceUntil([&] { return !window->ReceptionStatus().Receiving; }));
+        QVERIFY(AdvanceUntil([&] { return !window->session().reception().Receiving; }));
         QVERIFY(WaitForLogbook(QStringLiteral(" [R] Anfrage nicht gefunden")));
         QCOMPARE(window->StatusPanel(0), QStringLiteral("R"));
         QCOMPARE(window->StatusPanel(1), QStringLiteral("Anfrage"));

@@ -1,5 +1,6 @@
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "transfer/TransferSession.h"
 #include "editing/TextFileEditor.h"
 #include "library/ProfileStore.h"
 #include "transfer/Transmission.h"
@@ -76,8 +77,8 @@ class TestWendrixMainSend : public QObject
     {
         m_app->Profile.SWFlowOptions = SWFlowMode::Transmit;
         WriteComPortGroup(m_app->Profile, QStringLiteral("USER"), ComPortKeyPath(m_app->Profile.MachineName));
-        m_app->ReconfigurePort();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 3000);
+        m_app->session().reloadPortSettings();
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
     }
     void machineHolds()
     {
@@ -120,8 +121,8 @@ private slots:
         m_machine->mapToComPort(1);
         m_clock = std::make_unique<VirtualTickClock>(5000);
         m_app = std::make_unique<TMainApp>(nullptr, *m_clock);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 3000);
-        QVERIFY(m_app->TransmitTrigger != 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
+        QVERIFY(m_app->session().transmitTrigger() != 0);
         m_received.clear();
         m_progress.clear();
         connect(&sender(), &Transmission::SetProgress, this,
@@ -158,7 +159,7 @@ private slots:
         QStringList countdown; // what the status timer shows once a second
         for (int second = 0; second < 5; ++second) {
             runTicks(18);
-            m_app->TimerTimer();
+            sender().TimerTimer();
             countdown.append(m_app->StatusPanel(0));
         }
         QCOMPARE(countdown, (QStringList{"4", "3", "2", "1", "0"}));
@@ -263,13 +264,13 @@ private slots:
         const int linesAtMachine = int(m_received.count('\n'));
         QVERIFY(linesAtMachine >= 19);
         runTicks(10); // more lines wait in the port
-        QVERIFY(m_app->ComPort.OutputPending() > 0);
+        QVERIFY(m_app->session().port().OutputPending() > 0);
 
         if (escape)
             QTest::keyClick(m_app.get(), Qt::Key_Escape);
         else
             control<QToolButton>("sbStop")->click();
-        QCOMPARE(m_app->ComPort.OutputPending(), 0);
+        QCOMPARE(m_app->session().port().OutputPending(), 0);
         machineResumes();
         runTicks(40);
         m_received += m_machine->readFor(50);
@@ -298,7 +299,7 @@ private slots:
         machineHolds();
         runTicks(100); // the rest and the end character are written long since
         const QString end = QStringLiteral(" [T] Ende der Übertragung");
-        QVERIFY(m_app->ComPort.OutputPending() > 0);
+        QVERIFY(m_app->session().port().OutputPending() > 0);
         QVERIFY(!logbook().contains(end));
         QVERIFY(m_app->StatusPanel(1) != QStringLiteral("Ende der Übertragung"));
         QVERIFY(!sendButton->isEnabled());
@@ -338,16 +339,16 @@ private slots:
         runTicks(91 + 10 * 2);
         machineHolds();
         runTicks(10);
-        const int held = m_app->ComPort.OutputPending();
+        const int held = m_app->session().port().OutputPending();
         QVERIFY(held > 0);
         const QString closed = QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen");
         const QString ended = QStringLiteral(" [A] Protokoll beendet");
 
         m_app->close();
-        QVERIFY(m_app->ComPort.Open());
+        QVERIFY(m_app->session().port().Open());
         QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Programm wird beendet"));
         runTicks(35); // 1.9 s: less than the bound, whatever the bytes need at 2400 baud
-        QVERIFY(m_app->ComPort.Open());
+        QVERIFY(m_app->session().port().Open());
         QVERIFY(!logbook().contains(ended));
 
         if (quitMeanwhile) {
@@ -367,14 +368,14 @@ private slots:
         if (machineLetsGo) {
             machineResumes();
             runTicks(3);
-            QVERIFY(!m_app->ComPort.Open());
+            QVERIFY(!m_app->session().port().Open());
             QVERIFY(m_received.endsWith("\r\n"));
             QVERIFY(asSent(program).startsWith(m_received));
             QCOMPARE(logbook().mid(logbook().size() - 2), (QStringList{closed, ended}));
         } else {
             const QByteArray before = m_received;
             runTicks(25);
-            QVERIFY(!m_app->ComPort.Open());
+            QVERIFY(!m_app->session().port().Open());
             machineResumes();
             runTicks(10);
             QCOMPARE(m_received, before);
@@ -434,9 +435,9 @@ private slots:
             runTicks(91 + 2);
         } else {
             m_machine->write("%\r\nN10 G1\r\n");
-            QTRY_VERIFY(m_app->ReceptionStatus().Receiving);
+            QTRY_VERIFY(m_app->session().reception().Receiving);
         }
-        QSignalSpy closed(&m_app->ComPort, &TComPort::OnPortClose);
+        QSignalSpy closed(&m_app->session().port(), &TComPort::OnPortClose);
         // Should the dialog come up after all, it is cancelled rather than left hanging.
         QTimer::singleShot(500, [] {
             if (QWidget *dialog = QApplication::activeModalWidget())
@@ -453,7 +454,7 @@ private slots:
         QCOMPARE(machineList->currentText().toUpper(), QStringLiteral("STANDARD"));
         QVERIFY(m_app->StatusPanel(2).contains(QStringLiteral("Maschinenwechsel")));
         QCOMPARE(closed.count(), 0);
-        QVERIFY(m_app->ComPort.Open());
+        QVERIFY(m_app->session().port().Open());
         if (sending) {
             runTicks(20);
             QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
@@ -469,7 +470,7 @@ private slots:
         runTicks(91 + 2 * 2);
         const QByteArray before = m_received;
         m_app->close();
-        QVERIFY(!m_app->ComPort.Open());
+        QVERIFY(!m_app->session().port().Open());
         runTicks(20);
         QCOMPARE(m_received, before);
         QCOMPARE(logbook().last(), QStringLiteral(" [A] Protokoll beendet"));
@@ -489,7 +490,7 @@ private slots:
         QVERIFY(m_received.startsWith("%*\r\nN10 G0\r\n"));
 
         m_machine->closeMaster();
-        QTRY_VERIFY(!m_app->ComPort.Open());
+        QTRY_VERIFY(!m_app->session().port().Open());
         runTicks(20);
         QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen"));
         QVERIFY(control<QToolButton>("sbSendFile")->isEnabled());
@@ -498,7 +499,7 @@ private slots:
 
         m_machine = std::make_unique<PseudoTerminal>();
         m_machine->mapToComPort(1);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
         m_received.clear();
         openProgram(QStringLiteral("TEIL.NC"));
         control<QToolButton>("sbSendFile")->click();

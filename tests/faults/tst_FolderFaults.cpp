@@ -8,6 +8,7 @@
 #include "TestFiles.h"
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "transfer/TransferSession.h"
 #include "editing/TextFileEditor.h"
 
 #include <QAction>
@@ -137,7 +138,7 @@ private slots:
         QVERIFY(machine.isValid());
         machine.mapToComPort(1);
         window = std::make_unique<TMainApp>();
-        QTRY_VERIFY_WITH_TIMEOUT(window->ComPort.Open(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().port().Open(), 3000);
         window->Profile.ExitDelay = 1;
         window->Profile.LogPath = env->path(QStringLiteral("Logbuch"));
         window->Profile.LogbookFile = window->Profile.LogPath + QStringLiteral("/Standard.txt");
@@ -146,8 +147,8 @@ private slots:
         const int boxes = MessageBox::shownCount();
 
         machine.write("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n%");
-        QTRY_VERIFY(window->ReceptionStatus().Receiving);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->ReceptionStatus().Receiving, 5000);
+        QTRY_VERIFY(window->session().reception().Receiving);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->session().reception().Receiving, 5000);
         const QByteArray stored =
             ReadFile(QDir(window->Profile.SourcePath).filePath(QStringLiteral("WELLE")));
         QVERIFY2(stored.endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n"), stored.constData());

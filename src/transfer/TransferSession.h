@@ -1,0 +1,156 @@
+#pragma once
+
+#include "library/MachineProfile.h"
+#include "transfer/ComPort.h"
+#include "transfer/Reception.h"
+#include "transfer/SerialProblem.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class ReceptionJournal;
+class Transmission;
+struct RescuedReception;
+
+// The serial line of one machine and everything that runs on it: the port watch that opens
+// the port, its six triggers, the reception with its journal, the answer to a program
+// request and the paced transmission. It knows nothing of windows: what happened goes out
+// through the signals, and a window (or a test) shows it.
+//
+// A received byte takes this path: the port's direct input handlers (onCharactersAvailable,
+// onDataTrigger) hand it to the Reception, which assembles lines, keeps them in the journal
+// and, when the receive countdown (a timer trigger of the port) runs down, stores the program
+// in the machine's folders or answers the request through this session's Transmission.
+class TransferSession : public QObject, private ReceptionHost
+{
+    Q_OBJECT
+public:
+    // `profile` is the current machine's, owned by the caller and read at every transfer;
+    // `clock` counts the serial ticks (tests give a virtual one).
+    explicit TransferSession(MachineProfile &profile, const TickClock &clock = TickClock::System(),
+                             QObject *parent = nullptr);
+    ~TransferSession() override;
+
+    TComPort &port() { return m_port; }
+    const TComPort &port() const { return m_port; }
+    Transmission &transmission() { return *m_transmission; }
+    const ReceptionState &reception() const { return m_reception->State(); }
+    ReceptionJournal &journal() { return *m_journal; }
+
+    // The trigger handles of the open port; 0 while it is closed.
+    TComPort::TriggerHandle startCharTrigger() const { return m_startCharTrigger; }
+    TComPort::TriggerHandle transmitTrigger() const { return m_transmitTrigger; }
+    // All six: NUL, CR, LF, start character, transmit countdown, receive countdown.
+    QList<TComPort::TriggerHandle> triggers() const
+    {
+        return {m_nulTrigger,       m_crTrigger,       m_lfTrigger,
+                m_startCharTrigger, m_transmitTrigger, m_receiveTrigger};
+    }
+
+    // A transmission is prepared, running or draining.
+    bool isSending() const;
+    // A transmission or a reception runs: the port must stay as it is.
+    bool isTransferring() const;
+    // True, with a status text that says why, when `what` (a machine switch, the interface)
+    // must wait for a running transmission or reception.
+    bool refuseWhileTransferring(const QString &what);
+    // True, with "Übertragung läuft" in the status bar, while a transmission runs.
+    bool refuseSendWhileSending();
+
+    // The profile's line settings go to the port (closed) and the port watch starts: it opens
+    // the port as soon as the device is there.
+    void start();
+    // After a machine switch: triggers off, port closed, the machine's ComPort group read
+    // again and applied; the port watch reopens the port. A group that cannot be read keeps
+    // the port closed and unwatched.
+    void reloadPortSettings();
+    // The interface dialog has stored new line settings: the port closes and reopens with them.
+    void applyNewLineSettings();
+    // The start character of the profile has changed: its trigger follows.
+    void startCharChanged();
+
+    // The operator's send command, first half: false (with its report) when the editor's
+    // file does not exist. Second half: the countdown and the preparation of the file.
+    bool checkSendFile(const QString &editorFileName);
+    void send(const QString &editorFileName);
+    // The operator's stop: a transmission ends at once. False when none ran.
+    bool stop();
+
+    // The program ends: nothing more is written (what was written still drains).
+    void haltForClose();
+    // A running reception is cut off: stored as incomplete, with `reason` in the logbook; a
+    // program that could not be stored where it belonged is reported when `reportFailure`.
+    void endReceptionCutOff(const QString &reason, bool reportFailure);
+    // Port watch off, triggers off, port closed.
+    void closePort();
+
+    // Receptions a crash interrupted, stored now (at start).
+    QList<RescuedReception> rescueInterruptedReceptions();
+    // The journal goes to the disk now, whatever ends the session next.
+    void flushJournal();
+
+signals:
+    // One of the three status panels (0 mode, 1 activity, 2 detail) shows `text`.
+    void statusChanged(int panel, const QString &text);
+    void progressChanged(int percent);
+    // The send command may be given (or not).
+    void sendEnabledChanged(bool enabled);
+    // The machine, its definition and the line settings may be changed (or not, while a
+    // transfer needs the port as it is).
+    void machineChoiceEnabledChanged(bool enabled);
+    // The program of the name field has gone to the send queue (or the send failed).
+    void programNameCleared();
+    // The line's state, for the port indicator; `message` says what is wrong, if anything.
+    void lineStateChanged(LineState state, const QString &message);
+    // The port watch has looked at the port, or the port has closed.
+    void portChecked();
+    void portClosed();
+    // Something the operator must read (a message box in the window).
+    void errorOccurred(const QString &message);
+
+private:
+    // ReceptionHost: the reception's requests, done directly on the port and the transmission.
+    void SetStatusPanel(int panel, const QString &text) override;
+    void ArmReceiveTrigger(int ticks) override;
+    void StopTransmission() override;
+    void RestartPacingCountdown(int ticks) override;
+    void SetSendButtonEnabled(bool enabled) override;
+    void LockSendControls(bool enabled) override;
+    void PrepareSend(const QString &fileName) override;
+    void LockMachineChoice(bool locked) override;
+
+    void setPortLineSettings();
+    void applyPortSettings();
+    void registerTriggers();
+    void removeTriggers();
+    void checkPort();
+    void onPortOpened();
+    void onPortClosed();
+    void onCharactersAvailable(int count);
+    void onDataTrigger(TComPort::TriggerHandle handle);
+    void onTimerTrigger(TComPort::TriggerHandle handle);
+    void reportPortFailure(const QString &message);
+    void showLineProblem(const SerialProblem &problem);
+
+    MachineProfile &m_profile;
+    TComPort m_port;
+    // The six trigger handles: valid while the port is open, 0 otherwise.
+    TComPort::TriggerHandle m_nulTrigger = 0;
+    TComPort::TriggerHandle m_crTrigger = 0;
+    TComPort::TriggerHandle m_lfTrigger = 0;
+    TComPort::TriggerHandle m_startCharTrigger = 0;
+    TComPort::TriggerHandle m_transmitTrigger = 0;
+    TComPort::TriggerHandle m_receiveTrigger = 0;
+    // Every second while on: opens the port as soon as it can be opened, then stops.
+    QTimer m_portWatch;
+    // The failure of opening last reported, so that a held port is reported once.
+    QString m_reportedPortFailure;
+    bool m_portFailureShowing = false;
+
+    Transmission *m_transmission = nullptr;
+    std::unique_ptr<Reception> m_reception;
+    // Declared after the reception, so that it goes first: it reads the received lines to the end.
+    std::unique_ptr<ReceptionJournal> m_journal;
+};
