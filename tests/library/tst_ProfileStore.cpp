@@ -1,5 +1,5 @@
-#include "library/ProfileStore.h"
 #include "TestEnvironment.h"
+#include "library/ProfileStore.h"
 
 #include <QtTest>
 
@@ -8,7 +8,69 @@
 namespace {
 QSettings UserFile()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"), QStringLiteral("Wendrix"));
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                     QStringLiteral("Wendrix"));
+}
+
+// Every stored value set to something other than its default, with texts that need
+// escaping in the file (control character, non-ASCII letters, separators).
+MachineProfile StoredProfile()
+{
+    MachineProfile p;
+    p.MachineName = QStringLiteral("Fräse 1");
+    p.SourcePath = QStringLiteral("/home/meister/Werkstatt/Fräse 1/Quelle/");
+    p.GroupPath = QStringLiteral("/home/meister/Werkstatt/Fräse 1/Gruppe/");
+    p.LogPath = QStringLiteral("/home/meister/Werkstatt/Fräse 1/Log/");
+    p.RequestName = QStringLiteral("%9000");
+    p.SendName = QStringLiteral("O,9");
+    p.StartChar = QStringLiteral("%");
+    p.StartCtlChar = QStringLiteral("\x12");
+    p.EndCharStr = QStringLiteral("$14");
+    p.CheckEndProg = true;
+    p.AddName = true;
+    p.Header = 30;
+    p.Trailer = 40;
+    p.SndEndOfLine = QStringLiteral("CR LF");
+    p.RcvEndOfLine = QStringLiteral("LF");
+    p.StartDelay = 2;
+    p.SendDelay = 3;
+    p.LineDelay = 4;
+    p.StopDelay = 5;
+    p.ExitDelay = 6;
+    p.BreakDelay = 7;
+    p.StartCncName = QStringLiteral("(");
+    p.EndCncName = QStringLiteral("ß€)");
+    p.StartPrgName = QStringLiteral("O");
+    p.EndPrgName = QStringLiteral(";");
+    p.SearchName = QStringLiteral("N");
+    p.SearchExt = QStringLiteral("*.nc;*.h");
+    p.Extention = QStringLiteral(".nc");
+    p.SaveName = QStringLiteral("PRG");
+    p.FileTime = true;
+    p.ClearSpace = true;
+    p.LineStart = 100;
+    p.LineStep = 5;
+    p.LineSize = 6;
+    p.LineFill = true;
+    p.LineSpace = 2;
+    p.ComPort = 3;
+    p.Baud = 19200;
+    p.Parity = ParityKind::Even;
+    p.Databits = 7;
+    p.Stopbits = 2;
+    p.HWFlowOptions = HwUseRTS | HwRequireCTS;
+    p.SWFlowOptions = SWFlowMode::Both;
+    p.XonChar = 17;
+    p.XoffChar = 19;
+    return p;
+}
+
+QByteArray FixtureFile()
+{
+    QFile file(QStringLiteral(WENDRIX_SETTINGS_FIXTURE));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
 }
 } // namespace
 
@@ -40,7 +102,8 @@ private slots:
         QCOMPARE(file.childKeys().size(), 35);
         QCOMPARE(file.value("AddName").toString(), QStringLiteral("1"));
         file.endGroup();
-        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Parity").toString(), QStringLiteral("Mark"));
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Parity").toString(),
+                 QStringLiteral("Mark"));
         QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/DTRFlow").toInt(), 1);
         QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/RTSFlow").toInt(), 1);
 
@@ -125,9 +188,9 @@ private slots:
         } catch (const SettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
         }
-        QVERIFY(read.FileTime);           // read before the missing value
+        QVERIFY(read.FileTime); // read before the missing value
         QCOMPARE(read.SaveName, QStringLiteral("PRG"));
-        QCOMPARE(read.AddName, false);    // after it: old contents
+        QCOMPARE(read.AddName, false); // after it: old contents
         QCOMPARE(read.Trailer, 99);
     }
 
@@ -207,6 +270,38 @@ private slots:
         QCOMPARE(read.StartDelay, 0); // not a numbering value
         ReadOptionsGroup(read, "USER", OptionsKeyPath("M"));
         QCOMPARE(read.StartDelay, 5);
+    }
+
+    // A settings file as the program has always written it: the layout users already have
+    // on disk. Reading it must give the profile back, and writing that profile must give
+    // the same file byte for byte.
+    void readsTheExistingFileLayout()
+    {
+        const QByteArray fixture = FixtureFile();
+        QVERIFY(!fixture.isEmpty());
+        QVERIFY(QDir().mkpath(env->userSettingsDir() + "/Wendrix"));
+        QFile file(env->userSettingsDir() + "/Wendrix/Wendrix.conf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture);
+        file.close();
+
+        MachineProfile read;
+        ReadStartupMachine(read, "USER");
+        QCOMPARE(ReadMachineList("USER"), QStringList{read.MachineName});
+        ReadOptionsGroup(read, "USER", OptionsKeyPath(read.MachineName));
+        ReadComPortGroup(read, "USER", ComPortKeyPath(read.MachineName));
+        QVERIFY(read == StoredProfile());
+    }
+
+    void writesTheExistingFileLayout()
+    {
+        const MachineProfile p = StoredProfile();
+        WriteStartupMachine(p, "USER");
+        WriteOptionsGroup(p, "USER", OptionsKeyPath(p.MachineName));
+        WriteComPortGroup(p, "USER", ComPortKeyPath(p.MachineName));
+        QFile file(env->userSettingsDir() + "/Wendrix/Wendrix.conf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), FixtureFile());
     }
 };
 
