@@ -13,7 +13,7 @@
 #include <QDir>
 
 namespace {
-const QString UserRoot = QStringLiteral("USER");
+constexpr SettingsRoot UserRoot = SettingsRoot::User;
 } // namespace
 
 void TMainApp::ConnectPortHandlers()

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString UserRoot = QStringLiteral("USER");
+constexpr SettingsRoot UserRoot = SettingsRoot::User;
 
 QStringList LogbookTexts(const QString &path)
 {

@@ -75,7 +75,7 @@ class TestWendrixMainSend : public QObject
     void useSoftwareFlow()
     {
         m_app->Profile.SWFlowOptions = SWFlowMode::Transmit;
-        WriteComPortGroup(m_app->Profile, QStringLiteral("USER"), ComPortKeyPath(m_app->Profile.MachineName));
+        WriteComPortGroup(m_app->Profile, SettingsRoot::User, ComPortKeyPath(m_app->Profile.MachineName));
         m_app->ReconfigurePort();
         QTRY_VERIFY_WITH_TIMEOUT(m_app->ComPort.Open(), 3000);
     }
