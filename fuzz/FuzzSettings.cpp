@@ -29,7 +29,7 @@ int FuzzSettings(const uint8_t *data, size_t size)
 
     MachineProfile profile;
     profile.MachineName = QStringLiteral("FRAES1");
-    const QString user = QStringLiteral("USER");
+    const SettingsRoot user = SettingsRoot::User;
     const auto read = [&](auto reader, const QString &key) {
         try {
             reader(profile, user, key);

@@ -60,11 +60,11 @@ void PrepareWorkshop(const QString &device)
         ComputeDerivedValues(profile);
         profile.ComPort = 1;
         profile.Baud = 9600;
-        WriteOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
-        WriteNumberingGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
-        WriteComPortGroup(profile, QStringLiteral("USER"), ComPortKeyPath(profile.MachineName));
+        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
+        WriteNumberingGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
+        WriteComPortGroup(profile, SettingsRoot::User, ComPortKeyPath(profile.MachineName));
         if (profile.MachineName == QLatin1String("FRAES1")) {
-            WriteStartupMachine(profile, QStringLiteral("USER"));
+            WriteStartupMachine(profile, SettingsRoot::User);
             const QString source = profile.SourcePath;
             WriteText(source + QStringLiteral("/O1000.nc"),
                       "%\r\nO1000 (DECKEL 40X40)\r\nN10 G90 G54 G17\r\nN20 T1 M6\r\nN30 S2400 M3\r\n"

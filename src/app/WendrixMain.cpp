@@ -28,12 +28,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-
-const QString UserRoot = QStringLiteral("USER");
-
-} // namespace
-
 TMainApp::TMainApp(QWidget *parent, const TickClock &clock) : QMainWindow(parent)
 {
     // Errors that no handler catches (store and file errors) are shown in a message box.
@@ -78,29 +72,29 @@ void TMainApp::FormCreate()
     SetSendGlyph(0);
 
     // 4. First run: only the key of "Standard" is looked at.
-    if (!ProfileKeyExists(UserRoot, OptionsKeyPath(QStringLiteral("Standard")))) {
+    if (!ProfileKeyExists(SettingsRoot::User, OptionsKeyPath(QStringLiteral("Standard")))) {
         SetProfileDefaults(Profile, QStringLiteral("Standard"));
-        WriteStartupMachine(Profile, UserRoot);
-        WriteOptionsGroup(Profile, UserRoot, OptionsKeyPath(QStringLiteral("Standard")));
-        WriteComPortGroup(Profile, UserRoot, ComPortKeyPath(QStringLiteral("Standard")));
+        WriteStartupMachine(Profile, SettingsRoot::User);
+        WriteOptionsGroup(Profile, SettingsRoot::User, OptionsKeyPath(QStringLiteral("Standard")));
+        WriteComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(QStringLiteral("Standard")));
     }
 
     // 5-8. The machine list and the machine used last, which is written back.
-    MachineList->SetMachines(ReadMachineList(UserRoot));
-    ReadStartupMachine(Profile, UserRoot);
+    MachineList->SetMachines(ReadMachineList(SettingsRoot::User));
+    ReadStartupMachine(Profile, SettingsRoot::User);
     MachineList->SetText(Profile.MachineName);
-    WriteStartupMachine(Profile, UserRoot);
+    WriteStartupMachine(Profile, SettingsRoot::User);
 
     // 9-11. A failed read is shown, and the start goes on so that the window stays usable;
     // the values not read keep what they had.
     try {
-        ReadOptionsGroup(Profile, UserRoot, OptionsKeyPath(Profile.MachineName));
+        ReadOptionsGroup(Profile, SettingsRoot::User, OptionsKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
         ShowApplicationError(error.message());
     }
     ComputeDerivedValues(Profile);
     try {
-        ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+        ReadComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
         ShowApplicationError(error.message());
     }

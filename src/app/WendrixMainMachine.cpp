@@ -18,10 +18,6 @@
 #include <QComboBox>
 #include <QInputDialog>
 
-namespace {
-const QString UserRoot = QStringLiteral("USER");
-} // namespace
-
 // The user chose a machine or typed into the list: the editor's program is dropped and
 // profile, logbook, Startup value and port follow the machine named now.
 void TMainApp::cbMaschineChange()
@@ -153,8 +149,8 @@ void TMainApp::Entfernen1Click()
     const QString next = rest.at(at >= 0 && at < rest.size() ? at : rest.size() - 1);
     if (Files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
         return; // the program in the editor has edits the user wants to keep looking at
-    RemoveMachineKey(UserRoot, name);
-    MachineList->SetMachines(ReadMachineList(UserRoot));
+    RemoveMachineKey(SettingsRoot::User, name);
+    MachineList->SetMachines(ReadMachineList(SettingsRoot::User));
     MachineList->SetText(next);
     CloseProgram();
     try {
@@ -197,7 +193,7 @@ void TMainApp::ProtocollClick()
     // The dialog edits the profile itself; keep what was there for a cancel.
     ProfileBeforeProtocol = Profile;
     try {
-        ReadOptionsGroup(Profile, QStringLiteral("ADMIN"), OptionsKeyPath(Profile.MachineName));
+        ReadOptionsGroup(Profile, SettingsRoot::Machine, OptionsKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
         Profile = ProfileBeforeProtocol;
         ShowApplicationError(error.message());
@@ -212,7 +208,7 @@ void TMainApp::ProtocolClosed(int result)
         Profile = ProfileBeforeProtocol; // also undoes the machine-wide values read before
         return;
     }
-    WriteOptionsGroup(Profile, UserRoot, OptionsKeyPath(Profile.MachineName));
+    WriteOptionsGroup(Profile, SettingsRoot::User, OptionsKeyPath(Profile.MachineName));
     ComputeDerivedValues(Profile);
     Session->startCharChanged();
 }
@@ -229,5 +225,5 @@ void TMainApp::SortDialogClosed(int result)
     if (result != QDialog::Accepted)
         return;
     SortDialog->TakeOverValues();
-    WriteNumberingGroup(Profile, UserRoot, OptionsKeyPath(Profile.MachineName));
+    WriteNumberingGroup(Profile, SettingsRoot::User, OptionsKeyPath(Profile.MachineName));
 }

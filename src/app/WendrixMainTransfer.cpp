@@ -22,10 +22,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-const QString UserRoot = QStringLiteral("USER");
-} // namespace
-
 void TMainApp::ConnectSession()
 {
     connect(Session, &TransferSession::statusChanged, this, &TMainApp::SetStatusPanel);
@@ -114,7 +110,7 @@ void TMainApp::DlgComSetupClick()
     if (Session->refuseWhileTransferring(what))
         return;
     try {
-        ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+        ReadComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
         ShowApplicationError(error.message());
     }
@@ -124,12 +120,12 @@ void TMainApp::DlgComSetupClick()
         // A transfer began while the dialog was open (a machine's request, F1): the dialog's
         // values are dropped, the line stays as it is.
         try {
-            ReadComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+            ReadComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
         } catch (const SettingsError &) {
         }
         return;
     }
-    WriteComPortGroup(Profile, UserRoot, ComPortKeyPath(Profile.MachineName));
+    WriteComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
     Session->applyNewLineSettings();
 }
 

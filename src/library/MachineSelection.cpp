@@ -34,7 +34,7 @@ QString CompleteMachineName(const QStringList &sortedNames, const QString &typed
 
 QString StoredMachineName(const QString &name)
 {
-    for (const QString &stored : ReadMachineList(QStringLiteral("USER")))
+    for (const QString &stored : ReadMachineList(SettingsRoot::User))
         if (stored.compare(name, Qt::CaseInsensitive) == 0)
             return stored;
     return name;
@@ -42,7 +42,7 @@ QString StoredMachineName(const QString &name)
 
 void SwitchMachineProfile(MachineProfile &profile, const QString &name)
 {
-    const QString user = QStringLiteral("USER");
+    const SettingsRoot user = SettingsRoot::User;
     profile.MachineName = StoredMachineName(name);
     WriteStartupMachine(profile, user);
     ReadOptionsGroup(profile, user, OptionsKeyPath(profile.MachineName));
@@ -52,7 +52,7 @@ void SwitchMachineProfile(MachineProfile &profile, const QString &name)
 
 void DefineMachineProfile(MachineProfile &profile, const QString &name)
 {
-    const QString user = QStringLiteral("USER");
+    const SettingsRoot user = SettingsRoot::User;
     profile.MachineName = StoredMachineName(name);
     const QString optionsKey = OptionsKeyPath(profile.MachineName);
     if (!ProfileKeyExists(user, optionsKey)) {

@@ -4,9 +4,9 @@
 
 namespace {
 
-SettingsKey OpenKey(const QString &root, const QString &key)
+SettingsKey OpenKey(SettingsRoot root, const QString &key)
 {
-    return SettingsKey(SettingsRootFromSelector(root), key);
+    return SettingsKey(root, key);
 }
 
 } // namespace
@@ -21,12 +21,12 @@ QString ComPortKeyPath(const QString &machine)
     return MachinesKeyPath + QLatin1Char('\\') + machine + QLatin1Char('\\') + QStringLiteral("ComPort");
 }
 
-bool ProfileKeyExists(const QString &root, const QString &key)
+bool ProfileKeyExists(SettingsRoot root, const QString &key)
 {
     return OpenKey(root, key).exists();
 }
 
-void WriteOptionsGroup(const MachineProfile &p, const QString &root, const QString &keyPath)
+void WriteOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeText(QStringLiteral("RequestName"), p.RequestName);
@@ -66,7 +66,7 @@ void WriteOptionsGroup(const MachineProfile &p, const QString &root, const QStri
     key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
 }
 
-void ReadOptionsGroup(MachineProfile &p, const QString &root, const QString &keyPath)
+void ReadOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
@@ -108,7 +108,7 @@ void ReadOptionsGroup(MachineProfile &p, const QString &root, const QString &key
     p.LineSpace = key.readInteger(QStringLiteral("LineSpace"));
 }
 
-void WriteNumberingGroup(const MachineProfile &p, const QString &root, const QString &keyPath)
+void WriteNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeInteger(QStringLiteral("LineStart"), p.LineStart);
@@ -118,7 +118,7 @@ void WriteNumberingGroup(const MachineProfile &p, const QString &root, const QSt
     key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
 }
 
-void ReadNumberingGroup(MachineProfile &p, const QString &root, const QString &keyPath)
+void ReadNumberingGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
@@ -161,7 +161,7 @@ ParityKind ParityFromName(const QString &name)
     return ParityKind::None;
 }
 
-void WriteComPortGroup(const MachineProfile &p, const QString &root, const QString &keyPath)
+void WriteComPortGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeInteger(QStringLiteral("ComPort"), p.ComPort);
@@ -179,7 +179,7 @@ void WriteComPortGroup(const MachineProfile &p, const QString &root, const QStri
     key.writeInteger(QStringLiteral("XoffChar"), p.XoffChar & 0xFF);
 }
 
-void ReadComPortGroup(MachineProfile &p, const QString &root, const QString &keyPath)
+void ReadComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
@@ -204,28 +204,28 @@ void ReadComPortGroup(MachineProfile &p, const QString &root, const QString &key
     p.XoffChar = key.readInteger(QStringLiteral("XoffChar")) & 0xFF;
 }
 
-void WriteStartupMachine(const MachineProfile &p, const QString &root, const QString &keyPath)
+void WriteStartupMachine(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     OpenKey(root, keyPath).writeText(QStringLiteral("Machine"), p.MachineName);
 }
 
-void ReadStartupMachine(MachineProfile &p, const QString &root, const QString &keyPath)
+void ReadStartupMachine(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (key.exists())
         p.MachineName = key.readText(QStringLiteral("Machine"));
 }
 
-QStringList ReadMachineList(const QString &root, const QString &keyPath)
+QStringList ReadMachineList(SettingsRoot root, const QString &keyPath)
 {
     return OpenKey(root, keyPath).subKeyNames();
 }
 
-void RemoveMachineKey(const QString &root, const QString &machine)
+void RemoveMachineKey(SettingsRoot root, const QString &machine)
 {
     if (machine.trimmed().isEmpty() || machine.contains(QLatin1Char('\\')))
         return; // would name the whole machine list or a key below another machine
-    SettingsKey key(SettingsRootFromSelector(root), MachinesKeyPath + QLatin1Char('\\') + machine);
+    SettingsKey key(root, MachinesKeyPath + QLatin1Char('\\') + machine);
     if (key.exists())
         key.removeKey();
 }

@@ -9,8 +9,7 @@
 // The machine profiles in the settings store: one key per machine below
 // "\SOFTWARE\Wendrix\Maschinen" with the subkeys "Options" and "ComPort", and the machine
 // used last in "\SOFTWARE\Wendrix\Startup". Every operation opens its key, moves one group
-// of values and closes it again. `root` is the root selector: "ADMIN" for the machine-wide
-// root, anything else for the current user's.
+// of values and closes it again in the settings root given.
 //
 // Readers open existing keys only: a missing key changes nothing and reports nothing. A
 // missing or non-numeric number or yes/no value ends the read there with a SettingsError;
@@ -22,24 +21,24 @@ inline const QString StartupKeyPath = QStringLiteral("\\SOFTWARE\\Wendrix\\Start
 QString OptionsKeyPath(const QString &machine);
 QString ComPortKeyPath(const QString &machine);
 
-bool ProfileKeyExists(const QString &root, const QString &key);
+bool ProfileKeyExists(SettingsRoot root, const QString &key);
 
-void WriteOptionsGroup(const MachineProfile &profile, const QString &root, const QString &key);
-void ReadOptionsGroup(MachineProfile &profile, const QString &root, const QString &key);
-void WriteNumberingGroup(const MachineProfile &profile, const QString &root, const QString &key);
-void ReadNumberingGroup(MachineProfile &profile, const QString &root, const QString &key);
-void WriteComPortGroup(const MachineProfile &profile, const QString &root, const QString &key);
-void ReadComPortGroup(MachineProfile &profile, const QString &root, const QString &key);
-void WriteStartupMachine(const MachineProfile &profile, const QString &root,
+void WriteOptionsGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
+void ReadOptionsGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+void WriteNumberingGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
+void ReadNumberingGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+void WriteComPortGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
+void ReadComPortGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+void WriteStartupMachine(const MachineProfile &profile, SettingsRoot root,
                          const QString &key = StartupKeyPath);
-void ReadStartupMachine(MachineProfile &profile, const QString &root, const QString &key = StartupKeyPath);
+void ReadStartupMachine(MachineProfile &profile, SettingsRoot root, const QString &key = StartupKeyPath);
 
 // The names of the key's direct subkeys, in the order the store lists them.
-QStringList ReadMachineList(const QString &root, const QString &key = MachinesKeyPath);
+QStringList ReadMachineList(SettingsRoot root, const QString &key = MachinesKeyPath);
 
 // Deletes the machine's key (its Options and ComPort groups, found in any case of the name)
 // from the root. Its folders, programs and logbook stay where they are.
-void RemoveMachineKey(const QString &root, const QString &machine);
+void RemoveMachineKey(SettingsRoot root, const QString &machine);
 
 // Conversions between the stored and the in-memory forms of the ComPort group.
 QString ParityName(ParityKind parity);

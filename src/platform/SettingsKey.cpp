@@ -1,18 +1,10 @@
 #include "platform/SettingsKey.h"
 
+#include "platform/SettingsLocation.h"
+
 #include <QSettings>
 
 namespace {
-
-std::unique_ptr<QSettings> OpenRoot(SettingsRoot root)
-{
-    const auto scope = root == SettingsRoot::Machine ? QSettings::SystemScope : QSettings::UserScope;
-    auto settings = std::make_unique<QSettings>(QSettings::NativeFormat, scope, QStringLiteral("Wendrix"),
-                                                QStringLiteral("Wendrix"));
-    // The user's root must not show the machine-wide values, nor the other way round.
-    settings->setFallbacksEnabled(false);
-    return settings;
-}
 
 QString FindIgnoringCase(const QStringList &names, const QString &wanted)
 {
@@ -24,22 +16,18 @@ QString FindIgnoringCase(const QStringList &names, const QString &wanted)
 
 } // namespace
 
-SettingsRoot SettingsRootFromSelector(const QString &selector)
-{
-    return selector == QLatin1String("ADMIN") ? SettingsRoot::Machine : SettingsRoot::User;
-}
-
 SettingsError::SettingsError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
-SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath) : m_settings(OpenRoot(root))
+SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
 {
-    // Walk the path one key at a time, taking the stored spelling of every key that exists.
-    const QStringList parts = registryPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const SettingsLocation location = locateSettingsKey(root, registryPath);
+    m_settings = location.open();
+    // Walk the group one key at a time, taking the stored spelling of every key that exists.
     bool existing = true;
-    for (const QString &part : parts) {
+    for (const QString &part : location.groupKeys) {
         QString name = part;
         if (existing) {
             const QString stored = FindIgnoringCase(m_settings->childGroups(), part);

@@ -8,11 +8,9 @@
 
 class QSettings;
 
-// The two settings roots: the current user's and the machine-wide one.
+// The two settings roots: the current user's and the machine-wide one (HKEY_CURRENT_USER and
+// HKEY_LOCAL_MACHINE on Windows).
 enum class SettingsRoot { User, Machine };
-
-// "ADMIN" (exactly, case-sensitive) selects the machine-wide root, any other text the user's.
-SettingsRoot SettingsRootFromSelector(const QString &selector);
 
 // A failed read of a stored value; message() is the text shown to the user.
 class SettingsError : public std::runtime_error

@@ -20,7 +20,7 @@ QList<RescuedReception> RescueLeftoverReceptions(const QString &journalFolder)
         MachineProfile profile;
         profile.MachineName = leftover.Machine;
         try {
-            ReadOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(leftover.Machine));
+            ReadOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(leftover.Machine));
         } catch (const SettingsError &) {
             // The values read so far are used; a program with no folder goes to a rescue folder.
         }

@@ -8,7 +8,6 @@
 #include <QDir>
 
 namespace {
-const QString UserRoot = QStringLiteral("USER");
 const QString TransmissionRunning = QStringLiteral("Übertragung läuft");
 const QString ReceptionRunning = QStringLiteral("Empfang läuft");
 } // namespace
@@ -227,7 +226,7 @@ void TransferSession::reloadPortSettings()
     removeTriggers();
     m_port.SetOpen(false);
     try {
-        ReadComPortGroup(m_profile, UserRoot, ComPortKeyPath(m_profile.MachineName));
+        ReadComPortGroup(m_profile, SettingsRoot::User, ComPortKeyPath(m_profile.MachineName));
     } catch (const SettingsError &error) {
         // Half-read line settings could talk to the machine at the wrong speed: the port
         // stays closed and unwatched until the next machine switch.

@@ -55,8 +55,8 @@ private slots:
         MachineProfile other;
         SetProfileDefaults(other, QStringLiteral("X"));
         other.ComPort = 1;
-        WriteOptionsGroup(other, QStringLiteral("USER"), OptionsKeyPath(other.MachineName));
-        WriteComPortGroup(other, QStringLiteral("USER"), ComPortKeyPath(other.MachineName));
+        WriteOptionsGroup(other, SettingsRoot::User, OptionsKeyPath(other.MachineName));
+        WriteComPortGroup(other, SettingsRoot::User, ComPortKeyPath(other.MachineName));
         m_app = std::make_unique<TMainApp>();
         m_editor = control<TextFileEditor>("Editor");
         WriteFile(source("P1.nc"), "%\r\nN5 X1\r\nN7 M30\r\n");

@@ -31,15 +31,15 @@ void StoreMachine(const QString &name, int baud, const QString &sourcePath)
     SetProfileDefaults(p, name);
     p.Baud = baud;
     p.SourcePath = sourcePath;
-    WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
-    WriteComPortGroup(p, "USER", ComPortKeyPath(name));
+    WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(name));
+    WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(name));
 }
 
 void SetStartupMachine(const QString &name)
 {
     MachineProfile p;
     p.MachineName = name;
-    WriteStartupMachine(p, "USER");
+    WriteStartupMachine(p, SettingsRoot::User);
 }
 
 QAction *Action(QWidget &window, const char *name)

@@ -46,8 +46,8 @@ MachineProfile StoreMachine(const QString &name, int comPort, int baud, const QS
     p.Baud = baud;
     p.StartChar = startChar;
     p.BreakDelay = 1; // a reception begun by a lone start character ends within a second or two
-    WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
-    WriteComPortGroup(p, "USER", ComPortKeyPath(name));
+    WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(name));
+    WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(name));
     return p;
 }
 
@@ -108,10 +108,10 @@ private slots:
         StoreMachine("STANDARD", 1, 2400, "%");
         MachineProfile fraes = StoreMachine("FRAES1", 2, 9600, "$");
         fraes.LineStart = 5;
-        WriteNumberingGroup(fraes, "USER", OptionsKeyPath("FRAES1"));
+        WriteNumberingGroup(fraes, SettingsRoot::User, OptionsKeyPath("FRAES1"));
         MachineProfile startup;
         startup.MachineName = "STANDARD";
-        WriteStartupMachine(startup, "USER");
+        WriteStartupMachine(startup, SettingsRoot::User);
         standardLine = std::make_unique<PseudoTerminal>();
         standardLine->mapToComPort(1);
         fraesLine = std::make_unique<PseudoTerminal>();
@@ -164,7 +164,7 @@ private slots:
                  QStringLiteral("Maschine X nicht vorhanden – mit Maschine/Definieren anlegen"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("STANDARD"));
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
-        QVERIFY(!ReadMachineList("USER").contains("X", Qt::CaseInsensitive));
+        QVERIFY(!ReadMachineList(SettingsRoot::User).contains("X", Qt::CaseInsensitive));
         QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
         QVERIFY(app->session().port().Open()); // the port of the current machine stays as it was
         QCOMPARE(app->session().port().ComNumber(), 1);
@@ -188,12 +188,12 @@ private slots:
         child<QAction>("Entfernen1")->trigger();
         QCOMPARE(MessageBox::lastText(),
                  QStringLiteral("Maschine STANDARD entfernen? Programme und Logbuch bleiben erhalten."));
-        QCOMPARE(ReadMachineList("USER").size(), 2);
+        QCOMPARE(ReadMachineList(SettingsRoot::User).size(), 2);
         QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
 
         MessageBox::setNextAnswer(QMessageBox::Yes);
         child<QAction>("Entfernen1")->trigger();
-        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
         QVERIFY(!UserFile().contains("SOFTWARE/Wendrix/Maschinen/STANDARD/ComPort/Baud"));
         QVERIFY(QFile::exists(folder + "/O1000.nc"));
         QCOMPARE(listEntries(), QStringList{"FRAES1"});
@@ -212,7 +212,7 @@ private slots:
         child<QAction>("Entfernen1")->trigger(); // a disabled action does nothing
         app->Entfernen1Click();
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
-        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 
     void typedNameThatIsNoFolderNameDoesNotSwitch()
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(MessageBox::shownCount(), shown + messages);
         QVERIFY(app->Profile == before);
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
-        QCOMPARE(ReadMachineList("USER"), (QStringList{"FRAES1", "STANDARD"}));
+        QCOMPARE(ReadMachineList(SettingsRoot::User), (QStringList{"FRAES1", "STANDARD"}));
         QVERIFY(app->session().port().Open());
     }
 
@@ -338,7 +338,7 @@ private slots:
         MachineProfile admin = app->Profile;
         admin.StartChar = QStringLiteral("#");
         admin.StopDelay = 20;
-        WriteOptionsGroup(admin, "ADMIN", OptionsKeyPath("STANDARD"));
+        WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("STANDARD"));
         app->ProtocollClick();
         auto *dialog = app->findChild<TProtocol *>();
         QVERIFY(dialog->isVisible());
@@ -357,7 +357,7 @@ private slots:
     {
         MachineProfile admin = app->Profile;
         admin.StartChar = QStringLiteral("#");
-        WriteOptionsGroup(admin, "ADMIN", OptionsKeyPath("STANDARD"));
+        WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("STANDARD"));
         const MachineProfile before = app->Profile;
         app->ProtocollClick();
         child<QLineEdit>("EditHeader")->setText("2");

@@ -215,7 +215,7 @@ void TestWendrixMainPort::interfaceDialogOkReopensWithTheNewSettings()
 
     // Stored for the machine: a new window starts with it.
     MachineProfile stored;
-    ReadComPortGroup(stored, QStringLiteral("USER"), ComPortKeyPath(app.Profile.MachineName));
+    ReadComPortGroup(stored, SettingsRoot::User, ComPortKeyPath(app.Profile.MachineName));
     QCOMPARE(stored.Baud, 9600);
 }
 
@@ -234,7 +234,7 @@ void TestWendrixMainPort::interfaceDialogCancelLeavesThePortAlone()
     QCOMPARE(app.Profile.Baud, 2400);
     verifyTriggers(app);
     MachineProfile stored;
-    ReadComPortGroup(stored, QStringLiteral("USER"), ComPortKeyPath(app.Profile.MachineName));
+    ReadComPortGroup(stored, SettingsRoot::User, ComPortKeyPath(app.Profile.MachineName));
     QCOMPARE(stored.Baud, 2400);
 }
 

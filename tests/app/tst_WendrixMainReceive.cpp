@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString UserRoot = QStringLiteral("USER");
+
 
 QStringList LogbookTexts(const QString &path)
 {
@@ -87,9 +87,9 @@ private slots:
         profile.Databits = 8;
         profile.Parity = ParityKind::None;
         ComputeDerivedValues(profile);
-        WriteStartupMachine(profile, UserRoot);
-        WriteOptionsGroup(profile, UserRoot, OptionsKeyPath(profile.MachineName));
-        WriteComPortGroup(profile, UserRoot, ComPortKeyPath(profile.MachineName));
+        WriteStartupMachine(profile, SettingsRoot::User);
+        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
+        WriteComPortGroup(profile, SettingsRoot::User, ComPortKeyPath(profile.MachineName));
         MessageBox::setAutoAnswer(QMessageBox::Ok);
         clock = std::make_unique<VirtualTickClock>(1000);
         window = std::make_unique<TMainApp>(nullptr, *clock);

@@ -76,7 +76,7 @@ class TestWendrixMainSend : public QObject
     void useSoftwareFlow()
     {
         m_app->Profile.SWFlowOptions = SWFlowMode::Transmit;
-        WriteComPortGroup(m_app->Profile, QStringLiteral("USER"), ComPortKeyPath(m_app->Profile.MachineName));
+        WriteComPortGroup(m_app->Profile, SettingsRoot::User, ComPortKeyPath(m_app->Profile.MachineName));
         m_app->session().reloadPortSettings();
         QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
     }

@@ -44,9 +44,9 @@ private slots:
     {
         MachineProfile p;
         SetProfileDefaults(p, QStringLiteral("Standard"));
-        WriteOptionsGroup(p, "USER", OptionsKeyPath(p.MachineName));
-        WriteComPortGroup(p, "USER", ComPortKeyPath(p.MachineName));
-        WriteStartupMachine(p, "USER");
+        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(p.MachineName));
+        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(p.MachineName));
+        WriteStartupMachine(p, SettingsRoot::User);
     }
 
     void cleanup()

@@ -102,9 +102,9 @@ private slots:
         profile.Databits = 8;
         profile.Parity = ParityKind::None;
         ComputeDerivedValues(profile);
-        WriteStartupMachine(profile, QStringLiteral("USER"));
-        WriteOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
-        WriteComPortGroup(profile, QStringLiteral("USER"), ComPortKeyPath(profile.MachineName));
+        WriteStartupMachine(profile, SettingsRoot::User);
+        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
+        WriteComPortGroup(profile, SettingsRoot::User, ComPortKeyPath(profile.MachineName));
     }
 
     void cleanup()

@@ -22,8 +22,8 @@ void StoreMachine(const QString &name, const QString &startChar, int lineStart, 
     p.StartChar = startChar;
     p.LineStart = lineStart;
     p.ComPort = comPort;
-    WriteOptionsGroup(p, "USER", OptionsKeyPath(name));
-    WriteComPortGroup(p, "USER", ComPortKeyPath(name));
+    WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(name));
+    WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(name));
 }
 
 } // namespace
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(p.LineStart, 7);
         QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/STANDARD/X.txt");
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("X"));
-        QCOMPARE(ReadMachineList("USER"), QStringList{"STANDARD"});
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"STANDARD"});
     }
 
     void failedReadStopsBeforeTheDerivedValues()
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(p.LogbookFile, folder + "/Fraes1.txt");
         QCOMPARE(p.StartCtlChar, QStringLiteral("DC2")); // taken over from the machine before
         QVERIFY(p.CheckEndProg);
-        QVERIFY(ProfileKeyExists("USER", ComPortKeyPath("Fraes1")));
+        QVERIFY(ProfileKeyExists(SettingsRoot::User, ComPortKeyPath("Fraes1")));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Maschinen/Fraes1/ComPort/Baud").toInt(), 2400);
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Fraes1"));
     }
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(p.StartChar, QStringLiteral("$"));
         QCOMPARE(p.LineStart, 3);
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/ComPort").toInt(), 4);
-        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 };
 

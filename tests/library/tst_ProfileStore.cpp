@@ -1,5 +1,5 @@
-#include "library/ProfileStore.h"
 #include "TestEnvironment.h"
+#include "library/ProfileStore.h"
 
 #include <QtTest>
 
@@ -8,7 +8,69 @@
 namespace {
 QSettings UserFile()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"), QStringLiteral("Wendrix"));
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Wendrix"),
+                     QStringLiteral("Wendrix"));
+}
+
+// Every stored value set to something other than its default, with texts that need
+// escaping in the file (control character, non-ASCII letters, separators).
+MachineProfile StoredProfile()
+{
+    MachineProfile p;
+    p.MachineName = QStringLiteral("Fräse 1");
+    p.SourcePath = QStringLiteral("/home/meister/Werkstatt/Fräse 1/Quelle/");
+    p.GroupPath = QStringLiteral("/home/meister/Werkstatt/Fräse 1/Gruppe/");
+    p.LogPath = QStringLiteral("/home/meister/Werkstatt/Fräse 1/Log/");
+    p.RequestName = QStringLiteral("%9000");
+    p.SendName = QStringLiteral("O,9");
+    p.StartChar = QStringLiteral("%");
+    p.StartCtlChar = QStringLiteral("\x12");
+    p.EndCharStr = QStringLiteral("$14");
+    p.CheckEndProg = true;
+    p.AddName = true;
+    p.Header = 30;
+    p.Trailer = 40;
+    p.SndEndOfLine = QStringLiteral("CR LF");
+    p.RcvEndOfLine = QStringLiteral("LF");
+    p.StartDelay = 2;
+    p.SendDelay = 3;
+    p.LineDelay = 4;
+    p.StopDelay = 5;
+    p.ExitDelay = 6;
+    p.BreakDelay = 7;
+    p.StartCncName = QStringLiteral("(");
+    p.EndCncName = QStringLiteral("ß€)");
+    p.StartPrgName = QStringLiteral("O");
+    p.EndPrgName = QStringLiteral(";");
+    p.SearchName = QStringLiteral("N");
+    p.SearchExt = QStringLiteral("*.nc;*.h");
+    p.Extention = QStringLiteral(".nc");
+    p.SaveName = QStringLiteral("PRG");
+    p.FileTime = true;
+    p.ClearSpace = true;
+    p.LineStart = 100;
+    p.LineStep = 5;
+    p.LineSize = 6;
+    p.LineFill = true;
+    p.LineSpace = 2;
+    p.ComPort = 3;
+    p.Baud = 19200;
+    p.Parity = ParityKind::Even;
+    p.Databits = 7;
+    p.Stopbits = 2;
+    p.HWFlowOptions = HwUseRTS | HwRequireCTS;
+    p.SWFlowOptions = SWFlowMode::Both;
+    p.XonChar = 17;
+    p.XoffChar = 19;
+    return p;
+}
+
+QByteArray FixtureFile()
+{
+    QFile file(QStringLiteral(WENDRIX_SETTINGS_FIXTURE));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
 }
 } // namespace
 
@@ -31,23 +93,24 @@ private slots:
         written.HWFlowOptions = HwUseDTR | HwRequireDSR | HwUseRTS | HwRequireCTS;
         written.SWFlowOptions = SWFlowMode::Transmit;
         written.EndCncName = QStringLiteral("ß€");
-        WriteOptionsGroup(written, "USER", OptionsKeyPath("FRAES1"));
-        WriteComPortGroup(written, "USER", ComPortKeyPath("FRAES1"));
-        WriteStartupMachine(written, "USER");
+        WriteOptionsGroup(written, SettingsRoot::User, OptionsKeyPath("FRAES1"));
+        WriteComPortGroup(written, SettingsRoot::User, ComPortKeyPath("FRAES1"));
+        WriteStartupMachine(written, SettingsRoot::User);
 
         QSettings file = UserFile();
         file.beginGroup("SOFTWARE/Wendrix/Maschinen/FRAES1/Options");
         QCOMPARE(file.childKeys().size(), 35);
         QCOMPARE(file.value("AddName").toString(), QStringLiteral("1"));
         file.endGroup();
-        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Parity").toString(), QStringLiteral("Mark"));
+        QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Parity").toString(),
+                 QStringLiteral("Mark"));
         QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/DTRFlow").toInt(), 1);
         QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/RTSFlow").toInt(), 1);
 
         MachineProfile read;
-        ReadStartupMachine(read, "USER");
-        ReadOptionsGroup(read, "USER", OptionsKeyPath(read.MachineName));
-        ReadComPortGroup(read, "USER", ComPortKeyPath(read.MachineName));
+        ReadStartupMachine(read, SettingsRoot::User);
+        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath(read.MachineName));
+        ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath(read.MachineName));
         QCOMPARE(read.MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(read.SourcePath, written.SourcePath);
         QCOMPARE(read.StartCtlChar, written.StartCtlChar);
@@ -59,7 +122,7 @@ private slots:
         QCOMPARE(read.HWFlowOptions, written.HWFlowOptions);
         QCOMPARE(read.SWFlowOptions, SWFlowMode::Transmit);
         QCOMPARE(read.XoffChar, 19);
-        QCOMPARE(ReadMachineList("USER"), QStringList{"FRAES1"});
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 
     void comPortConversions_data()
@@ -86,7 +149,7 @@ private slots:
         QFETCH(int, xon);
         MachineProfile p;
         SetProfileDefaults(p, QStringLiteral("M"));
-        WriteComPortGroup(p, "USER", ComPortKeyPath("M"));
+        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath("M"));
         {
             QSettings file = UserFile();
             file.beginGroup("SOFTWARE/Wendrix/Maschinen/M/ComPort");
@@ -97,7 +160,7 @@ private slots:
             file.setValue("SoftwareReceiveFlow", 7); // any number but 0 is yes
         }
         MachineProfile read;
-        ReadComPortGroup(read, "USER", ComPortKeyPath("M"));
+        ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath("M"));
         QTEST(static_cast<int>(read.Parity), "parityRead");
         QTEST(read.Databits, "databitsRead");
         QTEST(read.Stopbits, "stopbitsRead");
@@ -109,7 +172,7 @@ private slots:
     {
         MachineProfile p;
         SetProfileDefaults(p, QStringLiteral("ALT"));
-        WriteOptionsGroup(p, "USER", OptionsKeyPath("ALT"));
+        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("ALT"));
         {
             QSettings file = UserFile();
             file.remove("SOFTWARE/Wendrix/Maschinen/ALT/Options/CheckEndProg");
@@ -120,14 +183,14 @@ private slots:
         read.Trailer = 99;
         read.AddName = false;
         try {
-            ReadOptionsGroup(read, "USER", OptionsKeyPath("ALT"));
+            ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath("ALT"));
             QFAIL("the read must fail");
         } catch (const SettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
         }
-        QVERIFY(read.FileTime);           // read before the missing value
+        QVERIFY(read.FileTime); // read before the missing value
         QCOMPARE(read.SaveName, QStringLiteral("PRG"));
-        QCOMPARE(read.AddName, false);    // after it: old contents
+        QCOMPARE(read.AddName, false); // after it: old contents
         QCOMPARE(read.Trailer, 99);
     }
 
@@ -135,12 +198,13 @@ private slots:
     {
         MachineProfile p;
         SetProfileDefaults(p, QStringLiteral("M"));
-        WriteComPortGroup(p, "USER", ComPortKeyPath("M"));
+        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath("M"));
         UserFile().setValue("SOFTWARE/Wendrix/Maschinen/M/ComPort/Baud", "schnell");
         MachineProfile read;
-        QVERIFY_THROWS_EXCEPTION(SettingsError, ReadComPortGroup(read, "USER", ComPortKeyPath("M")));
+        QVERIFY_THROWS_EXCEPTION(SettingsError,
+                                 ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath("M")));
         try {
-            ReadComPortGroup(read, "USER", ComPortKeyPath("M"));
+            ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath("M"));
         } catch (const SettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'Baud'"));
         }
@@ -152,41 +216,40 @@ private slots:
         MachineProfile p;
         p.SourcePath = QStringLiteral("unchanged");
         p.MachineName = QStringLiteral("keep");
-        ReadOptionsGroup(p, "USER", OptionsKeyPath("NOPE"));
-        ReadComPortGroup(p, "USER", ComPortKeyPath("NOPE"));
-        ReadStartupMachine(p, "USER");
+        ReadOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("NOPE"));
+        ReadComPortGroup(p, SettingsRoot::User, ComPortKeyPath("NOPE"));
+        ReadStartupMachine(p, SettingsRoot::User);
         QCOMPARE(p.SourcePath, QStringLiteral("unchanged"));
         QCOMPARE(p.MachineName, QStringLiteral("keep"));
-        QVERIFY(ReadMachineList("USER").isEmpty());
-        QVERIFY(!ProfileKeyExists("USER", OptionsKeyPath("NOPE")));
+        QVERIFY(ReadMachineList(SettingsRoot::User).isEmpty());
+        QVERIFY(!ProfileKeyExists(SettingsRoot::User, OptionsKeyPath("NOPE")));
     }
 
     void keyNamesIgnoreCase()
     {
         MachineProfile p;
         SetProfileDefaults(p, QStringLiteral("Fraes1"));
-        WriteOptionsGroup(p, "USER", OptionsKeyPath("Fraes1"));
-        QVERIFY(ProfileKeyExists("USER", OptionsKeyPath("FRAES1")));
+        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("Fraes1"));
+        QVERIFY(ProfileKeyExists(SettingsRoot::User, OptionsKeyPath("FRAES1")));
         p.StartDelay = 33;
-        WriteNumberingGroup(p, "USER", "\\software\\WENDRIX\\maschinen\\FRAES1\\options");
-        WriteOptionsGroup(p, "USER", OptionsKeyPath("FRAES1"));
-        QCOMPARE(ReadMachineList("USER"), QStringList{"Fraes1"}); // one key, stored spelling
+        WriteNumberingGroup(p, SettingsRoot::User, "\\software\\WENDRIX\\maschinen\\FRAES1\\options");
+        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("FRAES1"));
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"Fraes1"}); // one key, stored spelling
         MachineProfile read;
-        ReadOptionsGroup(read, "USER", OptionsKeyPath("fraes1"));
+        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath("fraes1"));
         QCOMPARE(read.StartDelay, 33);
     }
 
-    void rootSelector()
+    void machineWideRoot()
     {
         MachineProfile admin;
         SetProfileDefaults(admin, QStringLiteral("M"));
         admin.RequestName = QStringLiteral("900");
-        WriteOptionsGroup(admin, "ADMIN", OptionsKeyPath("M"));
-        QVERIFY(ProfileKeyExists("ADMIN", OptionsKeyPath("M")));
-        QVERIFY(!ProfileKeyExists("admin", OptionsKeyPath("M")));
-        QVERIFY(!ProfileKeyExists("USER", OptionsKeyPath("M")));
+        WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("M"));
+        QVERIFY(ProfileKeyExists(SettingsRoot::Machine, OptionsKeyPath("M")));
+        QVERIFY(!ProfileKeyExists(SettingsRoot::User, OptionsKeyPath("M")));
         MachineProfile read;
-        ReadOptionsGroup(read, "ADMIN", OptionsKeyPath("M"));
+        ReadOptionsGroup(read, SettingsRoot::Machine, OptionsKeyPath("M"));
         QCOMPARE(read.RequestName, QStringLiteral("900"));
         QVERIFY(QFile::exists(env->machineSettingsDir() + "/Wendrix/Wendrix.conf"));
     }
@@ -195,18 +258,50 @@ private slots:
     {
         MachineProfile p;
         SetProfileDefaults(p, QStringLiteral("M"));
-        WriteOptionsGroup(p, "USER", OptionsKeyPath("M"));
+        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("M"));
         p.LineStart = 5;
         p.LineFill = false;
         p.StartDelay = 60;
-        WriteNumberingGroup(p, "USER", OptionsKeyPath("M"));
+        WriteNumberingGroup(p, SettingsRoot::User, OptionsKeyPath("M"));
         MachineProfile read;
-        ReadNumberingGroup(read, "USER", OptionsKeyPath("M"));
+        ReadNumberingGroup(read, SettingsRoot::User, OptionsKeyPath("M"));
         QCOMPARE(read.LineStart, 5);
         QCOMPARE(read.LineFill, false);
         QCOMPARE(read.StartDelay, 0); // not a numbering value
-        ReadOptionsGroup(read, "USER", OptionsKeyPath("M"));
+        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath("M"));
         QCOMPARE(read.StartDelay, 5);
+    }
+
+    // A settings file as the program has always written it: the layout users already have
+    // on disk. Reading it must give the profile back, and writing that profile must give
+    // the same file byte for byte.
+    void readsTheExistingFileLayout()
+    {
+        const QByteArray fixture = FixtureFile();
+        QVERIFY(!fixture.isEmpty());
+        QVERIFY(QDir().mkpath(env->userSettingsDir() + "/Wendrix"));
+        QFile file(env->userSettingsDir() + "/Wendrix/Wendrix.conf");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture);
+        file.close();
+
+        MachineProfile read;
+        ReadStartupMachine(read, SettingsRoot::User);
+        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{read.MachineName});
+        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath(read.MachineName));
+        ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath(read.MachineName));
+        QVERIFY(read == StoredProfile());
+    }
+
+    void writesTheExistingFileLayout()
+    {
+        const MachineProfile p = StoredProfile();
+        WriteStartupMachine(p, SettingsRoot::User);
+        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(p.MachineName));
+        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(p.MachineName));
+        QFile file(env->userSettingsDir() + "/Wendrix/Wendrix.conf");
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), FixtureFile());
     }
 };
 

@@ -46,7 +46,7 @@ private slots:
         profile = MachineProfile();
         SetProfileDefaults(profile, QStringLiteral("FRAES1"));
         ComputeDerivedValues(profile);
-        WriteOptionsGroup(profile, QStringLiteral("USER"), OptionsKeyPath(profile.MachineName));
+        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
         host = RecordingReceptionHost();
         journal = std::make_unique<ReceptionJournal>();
         journal->SetFolder(folder());

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/SettingsKey.h"
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The systems whose settings store layout the program knows.
+enum class SettingsPlatform { Linux, Windows };
+
+// The system this program was built for.
+SettingsPlatform hostSettingsPlatform();
+
+// Where one key of the settings store lives on one system: the QSettings to open and the
+// group inside it.
+//
+// Linux: QSettings(NativeFormat, scope, "Wendrix", "Wendrix"), i.e. the file
+// Wendrix/Wendrix.conf in the user's or the machine-wide configuration folder; the key path
+// becomes the group, "\SOFTWARE\Wendrix\Startup" the group "SOFTWARE/Wendrix/Startup".
+//
+// Windows: QSettings("HKEY_CURRENT_USER", NativeFormat) (HKEY_LOCAL_MACHINE for the
+// machine-wide root) with the same group, so that the key path lands unchanged below the
+// hive: HKEY_CURRENT_USER\SOFTWARE\Wendrix\Startup.
+struct SettingsLocation
+{
+    // Windows: the registry hive opened as QSettings(registryHive, NativeFormat).
+    // Empty on Linux, where scope, organization and application name the file.
+    QString registryHive;
+    QSettings::Scope scope = QSettings::UserScope;
+    QString organization;
+    QString application;
+    // The group inside the opened settings, one key name per entry, spelt as asked for.
+    QStringList groupKeys;
+
+    QString group() const { return groupKeys.join(QLatin1Char('/')); }
+
+    // Opens the settings with fallbacks off: the user's root must not show the
+    // machine-wide values, nor the other way round.
+    std::unique_ptr<QSettings> open() const;
+};
+
+// The location of the key `registryPath` (e.g. "\SOFTWARE\Wendrix\Maschinen\FRAES1\Options")
+// of `root` on `platform`.
+SettingsLocation locateSettingsKey(SettingsRoot root, const QString &registryPath,
+                                   SettingsPlatform platform = hostSettingsPlatform());
