@@ -7,6 +7,7 @@
 #include "app/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "transfer/ComPort.h"
+#include "transfer/TransferSession.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -39,7 +40,7 @@ int main(int argc, char *argv[])
     TMainApp window;
     window.show();
     const QDeadlineTimer opening(5000);
-    while (!window.ComPort.Open() && !opening.hasExpired())
+    while (!window.session().port().Open() && !opening.hasExpired())
         RunEventLoopFor(100);
     RunEventLoopFor(500); // let the start settle
 
@@ -48,6 +49,6 @@ int main(int argc, char *argv[])
     RunEventLoopFor(IdleMs);
     const double share = (ProcessCpuSeconds() - before) / (IdleMs / 1000.0) * 100.0;
     Bench::Figure("idle CPU, port open, nothing happening (% of a core)", share, "ideal", 0, "%", "< 1 %",
-                  window.ComPort.Open() && share < 1.0);
+                  window.session().port().Open() && share < 1.0);
     return 0;
 }
