@@ -7,7 +7,7 @@
 // a screen of highlighted lines at the end of the file painted in under 16 ms.
 
 #include "BenchSupport.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "transfer/ComPort.h"
 #include "transfer/TransferSession.h"

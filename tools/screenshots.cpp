@@ -9,8 +9,8 @@
 #include "app/WendrixMain.h"
 #include "library/Logbook.h"
 #include "library/ProfileStore.h"
-#include "selection/Explorer.h"
-#include "transfer/DncProtocol.h"
+#include "selection/gui/ProgramFileChooser.h"
+#include "transfer/gui/TransferSettingsDialog.h"
 
 #include <QDir>
 #include <QEventLoop>

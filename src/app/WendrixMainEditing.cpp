@@ -1,15 +1,15 @@
 // Renumbering, find and replace, and printing of the main window.
 
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "editing/FindUnit.h"
-#include "editing/ProgramFiles.h"
+#include "editing/gui/FindDialog.h"
+#include "editing/gui/ProgramFiles.h"
 #include "editing/Renumbering.h"
 #include "editing/ReplaceRun.h"
-#include "editing/ReplaceUnit.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/ReplaceDialog.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
-#include "library/PrinterTextDevice.h"
+#include "library/gui/PrinterTextDevice.h"
 #include "library/ProgramPrinter.h"
 
 #include <QAction>

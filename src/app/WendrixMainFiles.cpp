@@ -3,10 +3,10 @@
 
 #include "app/WendrixMain.h"
 
-#include "editing/ProgramFiles.h"
-#include "editing/TextFileEditor.h"
-#include "selection/Explorer.h"
-#include "selection/SimpleBrowser.h"
+#include "editing/gui/ProgramFiles.h"
+#include "editing/gui/TextFileEditor.h"
+#include "selection/gui/ProgramFileChooser.h"
+#include "selection/gui/SimpleBrowser.h"
 
 #include <QAction>
 #include <QEvent>

@@ -6,8 +6,8 @@
 #include "app/MachineListInput.h"
 #include "app/PortIndicator.h"
 #include "app/ToolButtonPictures.h"
-#include "editing/TextFileEditor.h"
-#include "platform/GlobalHotKeys.h"
+#include "editing/gui/TextFileEditor.h"
+#include "platform/gui/GlobalHotKeys.h"
 
 #include <QAction>
 #include <QApplication>

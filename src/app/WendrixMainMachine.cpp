@@ -5,14 +5,14 @@
 
 #include "app/LogbookWindow.h"
 #include "app/MachineListInput.h"
-#include "app/MessageBox.h"
-#include "editing/CncSortierungDialog.h"
-#include "editing/ProgramFiles.h"
+#include "library/gui/MessageBox.h"
+#include "editing/gui/RenumberSettingsDialog.h"
+#include "editing/gui/ProgramFiles.h"
 #include "library/ApplicationError.h"
 #include "library/MachineSelection.h"
 #include "library/ProfileStore.h"
-#include "selection/SimplePathDialog.h"
-#include "transfer/DncProtocol.h"
+#include "selection/gui/FolderChooser.h"
+#include "transfer/gui/TransferSettingsDialog.h"
 #include "transfer/TransferSession.h"
 
 #include <QComboBox>

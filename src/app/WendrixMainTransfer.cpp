@@ -4,13 +4,13 @@
 
 #include "app/WendrixMain.h"
 
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/PortIndicator.h"
-#include "editing/ProgramFiles.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/ProgramFiles.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 #include "library/ProfileStore.h"
-#include "transfer/ComSetup.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/TransferSession.h"
 

@@ -1,4 +1,4 @@
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixApplication.h"
 #include "platform/SettingsKey.h"
 

@@ -1,9 +1,9 @@
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "editing/CncSortierungDialog.h"
-#include "selection/SimplePathDialog.h"
-#include "transfer/ComSetup.h"
-#include "transfer/DncProtocol.h"
+#include "editing/gui/RenumberSettingsDialog.h"
+#include "selection/gui/FolderChooser.h"
+#include "transfer/gui/SerialSettingsDialog.h"
+#include "transfer/gui/TransferSettingsDialog.h"
 
 #include "TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "app/LogbookWindow.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/Logbook.h"
 #include "library/LogbookFollower.h"

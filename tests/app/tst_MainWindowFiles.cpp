@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,11 @@
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "transfer/TransferSession.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ProfileStore.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "app/ElidedLabel.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/Cp1252.h"
 #include "library/ProfileStore.h"

@@ -1,9 +1,9 @@
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/PortIndicator.h"
 #include "app/WendrixMain.h"
 #include "transfer/TransferSession.h"
 #include "library/ProfileStore.h"
-#include "transfer/ComSetup.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"

@@ -1,7 +1,7 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "transfer/TransferSession.h"
 #include "library/Cp1252.h"

@@ -1,7 +1,7 @@
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "transfer/TransferSession.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ProfileStore.h"
 #include "transfer/Transmission.h"
 

@@ -1,7 +1,7 @@
 #include "TestEnvironment.h"
-#include "app/MessageBox.h"
-#include "editing/ProgramFiles.h"
-#include "editing/TextFileEditor.h"
+#include "library/gui/MessageBox.h"
+#include "editing/gui/ProgramFiles.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 #include "library/MachineProfile.h"
 

@@ -1,4 +1,4 @@
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 
 #include <QAccessible>

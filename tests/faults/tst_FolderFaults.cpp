@@ -6,10 +6,10 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "transfer/TransferSession.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 
 #include <QAction>
 #include <QDir>

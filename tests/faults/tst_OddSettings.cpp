@@ -3,7 +3,7 @@
 // read, in the store's own words, and comes up all the same.
 
 #include "TestEnvironment.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/ProfileStore.h"
 

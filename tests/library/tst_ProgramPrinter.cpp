@@ -1,5 +1,5 @@
 #include "TestEnvironment.h"
-#include "library/PrinterTextDevice.h"
+#include "library/gui/PrinterTextDevice.h"
 #include "library/ProgramPrinter.h"
 
 #include <QtTest>

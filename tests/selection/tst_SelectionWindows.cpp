@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "library/ApplicationError.h"
 #include "platform/SettingsKey.h"
-#include "selection/Explorer.h"
-#include "selection/SimplePathDialog.h"
+#include "selection/gui/ProgramFileChooser.h"
+#include "selection/gui/FolderChooser.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/About.h"
+#include "app/AboutDialog.h"
 
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QFrame>

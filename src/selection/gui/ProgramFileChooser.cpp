@@ -1,4 +1,4 @@
-#include "selection/Explorer.h"
+#include "selection/gui/ProgramFileChooser.h"
 
 #include "app/EnterKeyConfirms.h"
 #include "library/ApplicationError.h"

@@ -1,4 +1,4 @@
-#include "library/PrinterTextDevice.h"
+#include "library/gui/PrinterTextDevice.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
-#include "app/About.h"
-#include "app/MessageBox.h"
+#include "app/AboutDialog.h"
+#include "library/gui/MessageBox.h"
 
 #include <QLabel>
 #include <QtTest>
 
-class TestAbout : public QObject
+class TestAboutDialog : public QObject
 {
     Q_OBJECT
 private slots:
@@ -63,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestAbout)
-#include "tst_About.moc"
+QTEST_MAIN(TestAboutDialog)
+#include "tst_AboutDialog.moc"

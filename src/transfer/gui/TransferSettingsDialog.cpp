@@ -1,7 +1,7 @@
-#include "transfer/DncProtocol.h"
+#include "transfer/gui/TransferSettingsDialog.h"
 
 #include "app/EnterKeyConfirms.h"
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "platform/PlatformPaths.h"
 
 #include <QCheckBox>

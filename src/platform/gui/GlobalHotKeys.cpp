@@ -1,4 +1,4 @@
-#include "platform/GlobalHotKeys.h"
+#include "platform/gui/GlobalHotKeys.h"
 
 #include <QGuiApplication>
 #include <QKeySequence>

@@ -1,4 +1,4 @@
-#include "editing/ReplaceUnit.h"
+#include "editing/gui/ReplaceDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "selection/SimpleBrowser.h"
+#include "selection/gui/SimpleBrowser.h"
 
 #include <QFileDialog>
 

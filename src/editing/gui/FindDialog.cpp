@@ -1,4 +1,4 @@
-#include "editing/FindUnit.h"
+#include "editing/gui/FindDialog.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "editing/TextFileEditorAccessible.h"
+#include "editing/gui/TextFileEditorAccessible.h"
 
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 
 #include <QTextBoundaryFinder>
 

@@ -1,4 +1,4 @@
-#include "editing/CncSortierungDialog.h"
+#include "editing/gui/RenumberSettingsDialog.h"
 
 #include "app/EnterKeyConfirms.h"
 

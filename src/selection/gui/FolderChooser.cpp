@@ -1,4 +1,4 @@
-#include "selection/SimplePathDialog.h"
+#include "selection/gui/FolderChooser.h"
 
 #include "app/EnterKeyConfirms.h"
 

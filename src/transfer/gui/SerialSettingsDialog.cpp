@@ -1,4 +1,4 @@
-#include "transfer/ComSetup.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 
 #include "app/EnterKeyConfirms.h"
 #include "platform/PlatformPaths.h"

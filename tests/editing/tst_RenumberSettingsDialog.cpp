@@ -1,4 +1,4 @@
-#include "editing/CncSortierungDialog.h"
+#include "editing/gui/RenumberSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-class TestCncSortierungDialog : public QObject
+class TestRenumberSettingsDialog : public QObject
 {
     Q_OBJECT
     MachineProfile profile;
@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCncSortierungDialog)
-#include "tst_CncSortierungDialog.moc"
+QTEST_MAIN(TestRenumberSettingsDialog)
+#include "tst_RenumberSettingsDialog.moc"

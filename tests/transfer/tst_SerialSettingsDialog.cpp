@@ -1,4 +1,4 @@
-#include "transfer/ComSetup.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 
 #include "platform/SettingsKey.h"
 #include "transfer/ComPort.h"
@@ -18,7 +18,7 @@
 
 #include <memory>
 
-class TestComSetup : public QObject
+class TestSerialSettingsDialog : public QObject
 {
     Q_OBJECT
 private slots:
@@ -45,7 +45,7 @@ private:
     std::unique_ptr<TComDialog> m_dialog;
 };
 
-void TestComSetup::init()
+void TestSerialSettingsDialog::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     // No real port of this computer gets into the lists of these tests.
@@ -59,14 +59,14 @@ void TestComSetup::init()
     m_dialog = std::make_unique<TComDialog>(m_profile, *m_port);
 }
 
-void TestComSetup::cleanup()
+void TestSerialSettingsDialog::cleanup()
 {
     m_dialog.reset();
     m_port.reset();
     m_env.reset();
 }
 
-QString TestComSetup::checkedCaption(const char *group) const
+QString TestSerialSettingsDialog::checkedCaption(const char *group) const
 {
     const auto buttons =
         m_dialog->findChild<QGroupBox *>(QLatin1String(group))->findChildren<QRadioButton *>();
@@ -76,7 +76,7 @@ QString TestComSetup::checkedCaption(const char *group) const
     return QString();
 }
 
-void TestComSetup::check(const char *group, const QString &caption)
+void TestSerialSettingsDialog::check(const char *group, const QString &caption)
 {
     const auto buttons =
         m_dialog->findChild<QGroupBox *>(QLatin1String(group))->findChildren<QRadioButton *>();
@@ -85,7 +85,7 @@ void TestComSetup::check(const char *group, const QString &caption)
             button->setChecked(true);
 }
 
-void TestComSetup::controlsShowTheProfile_data()
+void TestSerialSettingsDialog::controlsShowTheProfile_data()
 {
     QTest::addColumn<int>("baud");
     QTest::addColumn<int>("parity");
@@ -112,7 +112,7 @@ void TestComSetup::controlsShowTheProfile_data()
         << QStringList{"300", "Mark", "6", "1"} << QList<bool>{false, false, false, true};
 }
 
-void TestComSetup::controlsShowTheProfile()
+void TestSerialSettingsDialog::controlsShowTheProfile()
 {
     QFETCH(int, baud);
     QFETCH(int, parity);
@@ -146,7 +146,7 @@ void TestComSetup::controlsShowTheProfile()
     QCOMPARE(edit("Edit2")->text(), QStringLiteral("255"));
 }
 
-void TestComSetup::okStoresTheControls_data()
+void TestSerialSettingsDialog::okStoresTheControls_data()
 {
     QTest::addColumn<QStringList>("captions"); // baud, parity, data bits, stop bits
     QTest::addColumn<QList<bool>>("checks");   // DTRRTS, RTSCTS, SoftwareXmit, SoftwareRcv
@@ -190,7 +190,7 @@ void TestComSetup::okStoresTheControls_data()
         << 2400 << int(ParityKind::None) << 8 << 1 << 0u << int(SWFlowMode::None) << 17;
 }
 
-void TestComSetup::okStoresTheControls()
+void TestSerialSettingsDialog::okStoresTheControls()
 {
     QFETCH(QStringList, captions);
     QFETCH(QList<bool>, checks);
@@ -220,7 +220,7 @@ void TestComSetup::okStoresTheControls()
     QCOMPARE(m_profile.XoffChar, 19);
 }
 
-void TestComSetup::portListHoldsThePortsThatProbeTrue()
+void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
 {
     PseudoTerminal second;
     PseudoTerminal fifth;
@@ -257,5 +257,5 @@ void TestComSetup::portListHoldsThePortsThatProbeTrue()
     QCOMPARE(ports->currentIndex(), 1);
 }
 
-QTEST_MAIN(TestComSetup)
-#include "tst_ComSetup.moc"
+QTEST_MAIN(TestSerialSettingsDialog)
+#include "tst_SerialSettingsDialog.moc"

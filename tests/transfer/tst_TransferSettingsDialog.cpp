@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "app/MessageBox.h"
-#include "transfer/DncProtocol.h"
+#include "library/gui/MessageBox.h"
+#include "transfer/gui/TransferSettingsDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,7 +107,7 @@ MachineProfile ProfileB(const QString &root)
 
 } // namespace
 
-class TestDncProtocol : public QObject
+class TestTransferSettingsDialog : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
@@ -328,5 +328,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDncProtocol)
-#include "tst_DncProtocol.moc"
+QTEST_MAIN(TestTransferSettingsDialog)
+#include "tst_TransferSettingsDialog.moc"

@@ -1,8 +1,8 @@
-#include "editing/ProgramFiles.h"
+#include "editing/gui/ProgramFiles.h"
 
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 #include "editing/ProgramFile.h"
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 #include "library/MachineProfile.h"
 #include "library/TextHelpers.h"

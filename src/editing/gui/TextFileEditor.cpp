@@ -1,8 +1,8 @@
-#include "editing/TextFileEditor.h"
+#include "editing/gui/TextFileEditor.h"
 
 #include "editing/NcHighlighter.h"
 #include "editing/ProgramFile.h"
-#include "editing/TextFileEditorAccessible.h"
+#include "editing/gui/TextFileEditorAccessible.h"
 #include "library/ApplicationError.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "app/MessageBox.h"
+#include "library/gui/MessageBox.h"
 
 #include "library/ApplicationError.h"
 
