@@ -4,8 +4,8 @@
 #include "BenchSupport.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "library/gui/MessageBox.h"
 #include "transfer/ComPort.h"
 #include "transfer/TransferSession.h"
 
@@ -19,7 +19,8 @@ double ProcessCpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void RunEventLoopFor(int ms)

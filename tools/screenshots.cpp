@@ -119,14 +119,14 @@ int main(int argc, char *argv[])
     bool ok = Save(&window, folder + QStringLiteral("/hauptfenster.png"));
 
     window.ProtocollClick();
-    if (auto *protocol = window.findChild<TProtocol *>()) {
+    if (auto *protocol = window.findChild<TransferSettingsDialog *>()) {
         ok = Save(protocol, folder + QStringLiteral("/transfer-konfiguration.png")) && ok;
         protocol->reject();
     }
 
-    if (auto *files = window.findChild<TdlgExplorer *>()) {
-        files->ExplorerFolder = window.Profile.SourcePath;
-        files->ExplorerFileName = window.Profile.SourcePath + QStringLiteral("/*.nc");
+    if (auto *files = window.findChild<ProgramFileChooser *>()) {
+        files->setStartFolder(window.Profile.SourcePath);
+        files->setFileName(window.Profile.SourcePath + QStringLiteral("/*.nc"));
         files->show();
         ok = Save(files, folder + QStringLiteral("/dateiauswahl.png")) && ok;
         files->reject();

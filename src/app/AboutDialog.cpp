@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QPushButton>
 
-const QUrl TComAbout::ProjectPage(QStringLiteral("https://wendrix.example.org/"));
-const QUrl TComAbout::NewsPage(QStringLiteral("https://wendrix.example.org/neuigkeiten/"));
+const QUrl AboutDialog::ProjectPage(QStringLiteral("https://wendrix.example.org/"));
+const QUrl AboutDialog::NewsPage(QStringLiteral("https://wendrix.example.org/neuigkeiten/"));
 
 namespace {
 
-QFont PixelFont(const QString &family, int pixelSize, bool bold)
+QFont pixelFont(const QString &family, int pixelSize, bool bold)
 {
     QFont font;
     if (!family.isEmpty())
@@ -26,7 +26,7 @@ QFont PixelFont(const QString &family, int pixelSize, bool bold)
 }
 
 // The banner: the program's name on a steel-blue band with a stylised punched tape.
-QPixmap Banner()
+QPixmap bannerPixmap()
 {
     QPixmap banner(593, 105);
     QPainter p(&banner);
@@ -46,19 +46,19 @@ QPixmap Banner()
             p.drawEllipse(QPointF(x, 82), 2.5, 2.5);
     }
     p.setPen(Qt::white);
-    p.setFont(PixelFont(QString(), 40, true));
+    p.setFont(pixelFont(QString(), 40, true));
     p.drawText(QRect(18, 4, 400, 56), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Wendrix"));
-    p.setFont(PixelFont(QString(), 15, false));
+    p.setFont(pixelFont(QString(), 15, false));
     p.drawText(QRect(250, 4, 330, 56), Qt::AlignRight | Qt::AlignVCenter,
                QStringLiteral("NC-Programme zur Maschine"));
     return banner;
 }
 
-QLabel *LinkLabel(QWidget *parent, const char *name, const QString &caption)
+QLabel *linkLabel(QWidget *parent, const char *name, const QString &caption)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name));
-    QFont font = PixelFont(QString(), 11, false);
+    QFont font = pixelFont(QString(), 11, false);
     font.setUnderline(true);
     label->setFont(font);
     QPalette palette = label->palette();
@@ -70,36 +70,36 @@ QLabel *LinkLabel(QWidget *parent, const char *name, const QString &caption)
 
 } // namespace
 
-TComAbout::TComAbout(QWidget *parent)
-    : QDialog(parent), OpenUrl([](const QUrl &address) { return QDesktopServices::openUrl(address); })
+AboutDialog::AboutDialog(QWidget *parent)
+    : QDialog(parent), m_openUrl([](const QUrl &address) { return QDesktopServices::openUrl(address); })
 {
-    setObjectName(QStringLiteral("TComAbout"));
+    setObjectName(QStringLiteral("AboutDialog"));
     setWindowTitle(QStringLiteral("Über Wendrix"));
     setFixedSize(620, 397);
 
-    auto *banner = new QLabel(this);
-    banner->setPixmap(Banner());
-    banner->setGeometry(13, 10, 593, 105);
+    auto *bannerLabel = new QLabel(this);
+    bannerLabel->setPixmap(bannerPixmap());
+    bannerLabel->setGeometry(13, 10, 593, 105);
 
     auto *frame = new QFrame(this);
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setGeometry(13, 125, 593, 150);
 
     auto *title = new QLabel(QStringLiteral("Wendrix Version 3.1"), frame);
-    title->setFont(PixelFont(QString(), 16, true));
+    title->setFont(pixelFont(QString(), 16, true));
     title->setGeometry(16, 14, 400, 24);
 
     auto *description =
         new QLabel(QStringLiteral("Programm für den Transfer von NC-Programmen zu Werkzeugmaschinen"), frame);
-    description->setFont(PixelFont(QStringLiteral("Arial"), 13, true));
+    description->setFont(pixelFont(QStringLiteral("Arial"), 13, true));
     description->setWordWrap(true);
     description->setGeometry(16, 50, 400, 60);
 
-    Label5 = LinkLabel(frame, "Label5", QStringLiteral("Projektseite"));
-    Label5->setGeometry(460, 50, 120, 18);
-    Label6 = LinkLabel(frame, "Label6", QStringLiteral("Neuigkeiten"));
-    Label6->setGeometry(460, 78, 120, 18);
-    for (QLabel *label : {Label5, Label6})
+    m_projectLink = linkLabel(frame, "projectLink", QStringLiteral("Projektseite"));
+    m_projectLink->setGeometry(460, 50, 120, 18);
+    m_newsLink = linkLabel(frame, "newsLink", QStringLiteral("Neuigkeiten"));
+    m_newsLink->setGeometry(460, 78, 120, 18);
+    for (QLabel *label : {m_projectLink, m_newsLink})
         label->installEventFilter(this);
 
     auto *notice1 =
@@ -110,58 +110,58 @@ TComAbout::TComAbout(QWidget *parent)
     notice2->setGeometry(16, 307, 590, 18);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     ok->setGeometry(272, 346, 75, 27);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool TComAbout::eventFilter(QObject *watched, QEvent *event)
+bool AboutDialog::eventFilter(QObject *watched, QEvent *event)
 {
     auto *label = qobject_cast<QLabel *>(watched);
-    if (label != Label5 && label != Label6)
+    if (label != m_projectLink && label != m_newsLink)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            LinkLabelMouseDown(label);
+            pressLink(label);
         return true;
     }
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() != Qt::LeftButton)
             return true;
-        LinkLabelMouseUp(label);
+        releaseLink(label);
         // A click: released over the label it was pressed on.
         if (label->rect().contains(mouse->position().toPoint()))
-            label == Label5 ? Label5Click() : Label6Click();
+            label == m_projectLink ? openProjectPage() : openNewsPage();
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TComAbout::LinkLabelMouseDown(QLabel *label)
+void AboutDialog::pressLink(QLabel *label)
 {
     label->move(label->x() + 1, label->y());
 }
 
-void TComAbout::LinkLabelMouseUp(QLabel *label)
+void AboutDialog::releaseLink(QLabel *label)
 {
     label->move(label->x() - 1, label->y());
 }
 
-void TComAbout::Label5Click()
+void AboutDialog::openProjectPage()
 {
-    OpenLink(ProjectPage);
+    openLink(ProjectPage);
 }
 
-void TComAbout::Label6Click()
+void AboutDialog::openNewsPage()
 {
-    OpenLink(NewsPage);
+    openLink(NewsPage);
 }
 
-void TComAbout::OpenLink(const QUrl &address)
+void AboutDialog::openLink(const QUrl &address)
 {
-    if (!OpenUrl(address))
+    if (!m_openUrl(address))
         MessageBox::error(this,
                           QStringLiteral("Ihr Browser kann nicht geöffnet werden - bitte überprüfen Sie "
                                          "die Internet-Einstellungen."));

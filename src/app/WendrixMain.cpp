@@ -2,22 +2,22 @@
 
 #include "app/AboutDialog.h"
 #include "app/MachineListInput.h"
-#include "library/gui/MessageBox.h"
 #include "app/SendButtonPictures.h"
 #include "app/WindowStateStore.h"
-#include "editing/gui/RenumberSettingsDialog.h"
 #include "editing/gui/FindDialog.h"
 #include "editing/gui/ProgramFiles.h"
+#include "editing/gui/RenumberSettingsDialog.h"
 #include "editing/gui/ReplaceDialog.h"
 #include "library/ApplicationError.h"
 #include "library/Logbook.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 #include "platform/gui/GlobalHotKeys.h"
-#include "selection/gui/ProgramFileChooser.h"
 #include "selection/gui/FolderChooser.h"
+#include "selection/gui/ProgramFileChooser.h"
+#include "transfer/TransferSession.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
-#include "transfer/TransferSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,14 +116,14 @@ void TMainApp::FormCreate()
 // The dialogs live from start to end; their areas fill them when they are shown.
 void TMainApp::CreateDialogs()
 {
-    dlgExplorer = new TdlgExplorer(this);
-    SortDialog = new TSortDialog(Profile, this);
-    ReplacelDialog = new TReplacelDialog(this);
-    FindDialog = new TFindDialog(this);
-    Protocol = new TProtocol(Profile, this);
-    ComDialog = new TComDialog(Profile, Session->port(), this);
-    PathDialog = new TPathDialog(this);
-    ComAbout = new TComAbout(this);
+    dlgExplorer = new ProgramFileChooser(this);
+    SortDialog = new RenumberSettingsDialog(this);
+    ReplacelDialog = new ::ReplaceDialog(this);
+    FindDialog = new ::FindDialog(this);
+    Protocol = new TransferSettingsDialog(this);
+    ComDialog = new SerialSettingsDialog(Session->port(), this);
+    PathDialog = new FolderChooser(this);
+    ComAbout = new AboutDialog(this);
     ConnectSettingsDialogs();
 }
 

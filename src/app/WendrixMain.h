@@ -28,14 +28,14 @@ class MachineListInput;
 class PortIndicator;
 class ProgramFiles;
 class SettingsError;
-class TComAbout;
-class TComDialog;
-class TFindDialog;
-class TPathDialog;
-class TProtocol;
-class TReplacelDialog;
-class TSortDialog;
-class TdlgExplorer;
+class AboutDialog;
+class FindDialog;
+class FolderChooser;
+class ProgramFileChooser;
+class RenumberSettingsDialog;
+class ReplaceDialog;
+class SerialSettingsDialog;
+class TransferSettingsDialog;
 class TextFileEditor;
 class TransferSession;
 
@@ -211,8 +211,6 @@ private:
     void SortDialogClosed(int result);
     // The folder picker for the transfer dialog and the dialogs' ends (at creation).
     void ConnectSettingsDialogs();
-    // The profile before the transfer dialog, put back when it is cancelled.
-    MachineProfile ProfileBeforeProtocol;
 
     // ---- renumbering, find and replace, printing (WendrixMainEditing.cpp) ----
 public slots:
@@ -249,14 +247,15 @@ private:
     GlobalHotKeys *HotKeyMgr = nullptr;
 
     // ---- dialogs, created once at start in this order ----
-    TdlgExplorer *dlgExplorer = nullptr;
-    TSortDialog *SortDialog = nullptr;
-    TReplacelDialog *ReplacelDialog = nullptr;
-    TFindDialog *FindDialog = nullptr;
-    TProtocol *Protocol = nullptr;
-    TComDialog *ComDialog = nullptr;
-    TPathDialog *PathDialog = nullptr;
-    TComAbout *ComAbout = nullptr;
+    // (A member named like its class needs the class named from the global scope.)
+    ProgramFileChooser *dlgExplorer = nullptr;
+    RenumberSettingsDialog *SortDialog = nullptr;
+    ::ReplaceDialog *ReplacelDialog = nullptr;
+    ::FindDialog *FindDialog = nullptr;
+    TransferSettingsDialog *Protocol = nullptr;
+    SerialSettingsDialog *ComDialog = nullptr;
+    FolderChooser *PathDialog = nullptr;
+    AboutDialog *ComAbout = nullptr;
     LogbookWindow *LogWindow = nullptr; // created when first asked for
 
     // ---- controls ----

@@ -1,16 +1,16 @@
 // Renumbering, find and replace, and printing of the main window.
 
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "editing/gui/FindDialog.h"
-#include "editing/gui/ProgramFiles.h"
 #include "editing/Renumbering.h"
 #include "editing/ReplaceRun.h"
+#include "editing/gui/FindDialog.h"
+#include "editing/gui/ProgramFiles.h"
 #include "editing/gui/ReplaceDialog.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
-#include "library/gui/PrinterTextDevice.h"
 #include "library/ProgramPrinter.h"
+#include "library/gui/MessageBox.h"
+#include "library/gui/PrinterTextDevice.h"
 
 #include <QAction>
 
@@ -65,7 +65,7 @@ void TMainApp::ErsetzenClick()
     if (Editor->TextSize() == 0)
         return;
     const int result = ReplacelDialog->exec();
-    if (result != QDialog::Accepted && result != TReplacelDialog::ReplaceAllResult)
+    if (result != QDialog::Accepted && result != ReplaceDialog::ReplaceAllResult)
         return;
     // A read-only program is never changed: rather than report a word that is there as not
     // found, offer to release it for editing as the edit button does.
@@ -79,7 +79,7 @@ void TMainApp::ErsetzenClick()
             return;
     }
     SearchOptions options = ReplacelDialog->options();
-    options.replaceAll = result == TReplacelDialog::ReplaceAllResult;
+    options.replaceAll = result == ReplaceDialog::ReplaceAllResult;
     const QString search = ReplacelDialog->searchText();
     const ReplaceRunResult run = RunReplace(*Editor, search, ReplacelDialog->replacement(), options, [this] {
         switch (MessageBox::question(this, QStringLiteral("Ersetzen?"),

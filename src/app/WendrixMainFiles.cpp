@@ -38,8 +38,8 @@ void TMainApp::CreateProgramFiles()
         return ChooseProgramFile(this, folder, name, ext);
     };
     Files->chooseExplorer = [this](const QString &explorerFileName) {
-        dlgExplorer->ExplorerFolder = ExplorerFolder;
-        return dlgExplorer->Choose(explorerFileName);
+        dlgExplorer->setStartFolder(ExplorerFolder);
+        return dlgExplorer->choose(explorerFileName);
     };
 }
 

@@ -5,15 +5,15 @@
 
 #include "app/LogbookWindow.h"
 #include "app/MachineListInput.h"
-#include "library/gui/MessageBox.h"
-#include "editing/gui/RenumberSettingsDialog.h"
 #include "editing/gui/ProgramFiles.h"
+#include "editing/gui/RenumberSettingsDialog.h"
 #include "library/ApplicationError.h"
 #include "library/MachineSelection.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 #include "selection/gui/FolderChooser.h"
-#include "transfer/gui/TransferSettingsDialog.h"
 #include "transfer/TransferSession.h"
+#include "transfer/gui/TransferSettingsDialog.h"
 
 #include <QComboBox>
 #include <QInputDialog>
@@ -100,9 +100,10 @@ void TMainApp::DefineMachine(const QString &name)
 
 void TMainApp::ConnectSettingsDialogs()
 {
-    Protocol->SetFolderChooser([this](QString &folder) {
-        // An empty field opens the picker at the machine's own folder.
-        const QString chosen = PathDialog->Choose(folder.trimmed().isEmpty() ? Profile.LogPath : folder);
+    Protocol->setFolderPicker([this](QString &folder) {
+        // An empty field opens the picker at the machine's own folder (as the dialog shows it).
+        const QString chosen =
+            PathDialog->choose(folder.trimmed().isEmpty() ? Protocol->profile().LogPath : folder);
         if (chosen.isEmpty())
             return false;
         folder = chosen;
@@ -190,24 +191,23 @@ void TMainApp::mmMaschineClick()
 // administrator are loaded first, then the dialog shows them; ProtocolClosed goes on.
 void TMainApp::ProtocollClick()
 {
-    // The dialog edits the profile itself; keep what was there for a cancel.
-    ProfileBeforeProtocol = Profile;
+    // The dialog edits a copy, which the profile takes over only at OK.
+    MachineProfile candidate = Profile;
     try {
-        ReadOptionsGroup(Profile, SettingsRoot::Machine, OptionsKeyPath(Profile.MachineName));
+        ReadOptionsGroup(candidate, SettingsRoot::Machine, OptionsKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
-        Profile = ProfileBeforeProtocol;
         ShowApplicationError(error.message());
         return;
     }
+    Protocol->setProfile(candidate);
     Protocol->open();
 }
 
 void TMainApp::ProtocolClosed(int result)
 {
-    if (result != QDialog::Accepted) {
-        Profile = ProfileBeforeProtocol; // also undoes the machine-wide values read before
-        return;
-    }
+    if (result != QDialog::Accepted)
+        return; // the profile was never touched, the machine-wide values read before included
+    Profile = Protocol->profile();
     WriteOptionsGroup(Profile, SettingsRoot::User, OptionsKeyPath(Profile.MachineName));
     ComputeDerivedValues(Profile);
     Session->startCharChanged();
@@ -216,7 +216,7 @@ void TMainApp::ProtocolClosed(int result)
 // "Einstellungen" / "Programm ..": the renumbering values; SortDialogClosed goes on.
 void TMainApp::smProgrammClick()
 {
-    SortDialog->ShowProfileValues();
+    SortDialog->setProfile(Profile);
     SortDialog->open();
 }
 
@@ -224,6 +224,6 @@ void TMainApp::SortDialogClosed(int result)
 {
     if (result != QDialog::Accepted)
         return;
-    SortDialog->TakeOverValues();
+    Profile = SortDialog->profile();
     WriteNumberingGroup(Profile, SettingsRoot::User, OptionsKeyPath(Profile.MachineName));
 }

@@ -4,15 +4,15 @@
 
 #include "app/WendrixMain.h"
 
-#include "library/gui/MessageBox.h"
 #include "app/PortIndicator.h"
 #include "editing/gui/ProgramFiles.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 #include "library/ProfileStore.h"
-#include "transfer/gui/SerialSettingsDialog.h"
+#include "library/gui/MessageBox.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/TransferSession.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -109,22 +109,21 @@ void TMainApp::DlgComSetupClick()
     const QString what = QStringLiteral("Schnittstelle einstellen");
     if (Session->refuseWhileTransferring(what))
         return;
+    // The dialog starts from the stored values and edits a copy; the profile takes it over at OK.
+    MachineProfile candidate = Profile;
     try {
-        ReadComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
+        ReadComPortGroup(candidate, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
     } catch (const SettingsError &error) {
         ShowApplicationError(error.message());
     }
+    ComDialog->setProfile(candidate);
     if (ComDialog->exec() != QDialog::Accepted)
         return;
-    if (Session->refuseWhileTransferring(what)) {
-        // A transfer began while the dialog was open (a machine's request, F1): the dialog's
-        // values are dropped, the line stays as it is.
-        try {
-            ReadComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
-        } catch (const SettingsError &) {
-        }
+    // A transfer began while the dialog was open (a machine's request, F1): the dialog's
+    // values are dropped, the line stays as it is.
+    if (Session->refuseWhileTransferring(what))
         return;
-    }
+    Profile = ComDialog->profile();
     WriteComPortGroup(Profile, SettingsRoot::User, ComPortKeyPath(Profile.MachineName));
     Session->applyNewLineSettings();
 }

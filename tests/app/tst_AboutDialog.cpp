@@ -14,19 +14,19 @@ private slots:
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<QUrl>("address");
-        QTest::newRow("project page") << "Label5" << TComAbout::ProjectPage;
-        QTest::newRow("news") << "Label6" << TComAbout::NewsPage;
+        QTest::newRow("project page") << "projectLink" << AboutDialog::ProjectPage;
+        QTest::newRow("news") << "newsLink" << AboutDialog::NewsPage;
     }
     void linkMovesWhilePressedAndOpensItsAddress()
     {
         QFETCH(QString, label);
         QFETCH(QUrl, address);
-        TComAbout about;
+        AboutDialog about;
         QList<QUrl> opened;
-        about.OpenUrl = [&](const QUrl &url) {
+        about.setUrlOpener([&](const QUrl &url) {
             opened << url;
             return true;
-        };
+        });
         auto *link = about.findChild<QLabel *>(label);
         QVERIFY(link);
         QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
@@ -41,11 +41,11 @@ private slots:
 
     void browserThatCannotOpenIsReported()
     {
-        TComAbout about;
-        about.OpenUrl = [](const QUrl &) { return false; };
+        AboutDialog about;
+        about.setUrlOpener([](const QUrl &) { return false; });
         const int before = MessageBox::shownCount();
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        about.Label5Click();
+        about.openProjectPage();
         QCOMPARE(MessageBox::shownCount(), before + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Ihr Browser kann nicht geöffnet werden - bitte "
                                                         "überprüfen Sie die Internet-Einstellungen."));
@@ -53,7 +53,7 @@ private slots:
 
     void shape()
     {
-        TComAbout about;
+        AboutDialog about;
         QCOMPARE(about.size(), QSize(620, 397));
         QVERIFY(about.findChild<QLabel *>()); // banner and texts
         bool hasTitle = false;

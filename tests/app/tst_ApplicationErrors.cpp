@@ -1,5 +1,5 @@
-#include "library/gui/MessageBox.h"
 #include "app/WendrixApplication.h"
+#include "library/gui/MessageBox.h"
 #include "platform/SettingsKey.h"
 
 #include <QTimer>

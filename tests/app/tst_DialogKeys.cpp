@@ -1,6 +1,6 @@
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "editing/gui/RenumberSettingsDialog.h"
+#include "library/gui/MessageBox.h"
 #include "selection/gui/FolderChooser.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
@@ -26,13 +26,13 @@ class TestDialogKeys : public QObject
     QDialog *dialog(const QString &kind)
     {
         if (kind == "Sortieren")
-            return app->findChild<TSortDialog *>();
+            return app->findChild<RenumberSettingsDialog *>();
         if (kind == "Schnittstellen einstellen")
-            return app->findChild<TComDialog *>();
+            return app->findChild<SerialSettingsDialog *>();
         if (kind == "Transfer Konfiguration")
-            return app->findChild<TProtocol *>();
-        auto *picker = app->findChild<TPathDialog *>();
-        picker->SelectFolder(env->home());
+            return app->findChild<TransferSettingsDialog *>();
+        auto *picker = app->findChild<FolderChooser *>();
+        picker->selectFolder(env->home());
         return picker;
     }
     // As the menu shows it: the transfer configuration through its command, which fills it.

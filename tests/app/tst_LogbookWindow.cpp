@@ -1,8 +1,8 @@
 #include "app/LogbookWindow.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/Logbook.h"
 #include "library/LogbookFollower.h"
+#include "library/gui/MessageBox.h"
 
 #include "TestEnvironment.h"
 #include "TestFiles.h"

@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "editing/gui/TextFileEditor.h"
+#include "library/gui/MessageBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -131,7 +131,7 @@ private slots:
     {
         openProgram("G0 X10\r\nG1 x20\r\n", false);
         AnswerDialog(
-            *window, "FindDialog", [](QDialog *d) { SetText(d, "Edit1", "x"); }, "BitBtn1");
+            *window, "FindDialog", [](QDialog *d) { SetText(d, "searchEdit", "x"); }, "okButton");
         trigger("Suchen");
         QCOMPARE(editor->document().selectionStart(), (TextPosition{0, 3}));
         QVERIFY(window->findChild<QAction *>(QStringLiteral("SucheWeiter"))->isEnabled());
@@ -146,7 +146,7 @@ private slots:
 
         // Cancelled: no search, no message.
         AnswerDialog(
-            *window, "FindDialog", [](QDialog *d) { SetText(d, "Edit1", "Q"); }, "BitBtn2");
+            *window, "FindDialog", [](QDialog *d) { SetText(d, "searchEdit", "Q"); }, "cancelButton");
         trigger("Suchen");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
     }
@@ -157,11 +157,11 @@ private slots:
         AnswerDialog(
             *window, "ReplaceDialog",
             [](QDialog *d) {
-                SetText(d, "Edit1", "x");
-                SetText(d, "Edit2", "Y");
-                d->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(true);
+                SetText(d, "searchEdit", "x");
+                SetText(d, "replacementEdit", "Y");
+                d->findChild<QCheckBox *>(QStringLiteral("fromStartCheck"))->setChecked(true);
             },
-            "Button1");
+            "okButton");
         const int shown = MessageBox::shownCount();
         // Exactly the answers the run takes: one left over would answer a later test's box.
         for (auto answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes})
@@ -175,17 +175,17 @@ private slots:
     {
         openProgram("X1 X2\r\nX3\r\n", true);
         const auto fill = [](QDialog *d) {
-            SetText(d, "Edit1", "X");
-            SetText(d, "Edit2", "Z");
-            d->findChild<QCheckBox *>(QStringLiteral("CheckBox3"))->setChecked(true);
+            SetText(d, "searchEdit", "X");
+            SetText(d, "replacementEdit", "Z");
+            d->findChild<QCheckBox *>(QStringLiteral("fromStartCheck"))->setChecked(true);
         };
-        AnswerDialog(*window, "ReplaceDialog", fill, "Button2");
+        AnswerDialog(*window, "ReplaceDialog", fill, "replaceAllButton");
         const int shown = MessageBox::shownCount();
         trigger("Ersetzen");
         QCOMPARE(EditorLines(*editor), (QStringList{"Z1 Z2", "Z3", ""}));
         QCOMPARE(MessageBox::shownCount(), shown);
 
-        AnswerDialog(*window, "ReplaceDialog", fill, "Button2");
+        AnswerDialog(*window, "ReplaceDialog", fill, "replaceAllButton");
         MessageBox::setNextAnswer(QMessageBox::Ok);
         trigger("Ersetzen");
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Suchwort'X' nicht gefunden"));
@@ -209,10 +209,10 @@ private slots:
         AnswerDialog(
             *window, "ReplaceDialog",
             [](QDialog *d) {
-                SetText(d, "Edit1", "X");
-                SetText(d, "Edit2", "Z");
+                SetText(d, "searchEdit", "X");
+                SetText(d, "replacementEdit", "Z");
             },
-            "Button2");
+            "replaceAllButton");
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
         trigger("Ersetzen");

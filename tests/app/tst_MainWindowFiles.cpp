@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "editing/gui/TextFileEditor.h"
+#include "library/gui/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
+#include "library/gui/MessageBox.h"
 #include "transfer/TransferSession.h"
 
 #include "PseudoTerminal.h"

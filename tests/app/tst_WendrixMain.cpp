@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
 #include "app/ElidedLabel.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/Cp1252.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 
 #include <QAction>
 #include <QComboBox>

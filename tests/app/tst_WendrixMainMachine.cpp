@@ -1,9 +1,9 @@
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "transfer/TransferSession.h"
 #include "editing/gui/RenumberSettingsDialog.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 #include "selection/gui/FolderChooser.h"
+#include "transfer/TransferSession.h"
 #include "transfer/gui/TransferSettingsDialog.h"
 
 #include "PseudoTerminal.h"
@@ -78,6 +78,11 @@ class TestWendrixMainMachine : public QObject
         return names;
     }
     template <typename T> T *child(const char *name) { return app->findChild<T *>(QLatin1String(name)); }
+    // A button of the transfer dialog: the other settings dialogs have buttons of the same names.
+    QToolButton *transferButton(const char *name)
+    {
+        return app->findChild<TransferSettingsDialog *>()->findChild<QToolButton *>(QLatin1String(name));
+    }
     void answerNameBox(const QString &text, bool confirm)
     {
         auto *box = app->findChild<QInputDialog *>(QStringLiteral("MachineNameBox"));
@@ -255,20 +260,20 @@ private slots:
         const QString folder = env->path("Programme");
         QDir().mkpath(folder);
         app->ProtocollClick();
-        auto *dialog = app->findChild<TProtocol *>();
-        auto *source = dialog->findChild<QLineEdit *>(QStringLiteral("EditQuelle"));
+        auto *dialog = app->findChild<TransferSettingsDialog *>();
+        auto *source = dialog->findChild<QLineEdit *>(QStringLiteral("sourceFolderEdit"));
         source->setText(folder);
         QString offered;
         QTimer::singleShot(0, this, [&] {
-            auto *picker = app->findChild<TPathDialog *>();
+            auto *picker = app->findChild<FolderChooser *>();
             QVERIFY(picker && picker->isVisible());
-            offered = picker->SelectedPath;
-            picker->ButtonSelectClick();
+            offered = picker->selectedPath();
+            picker->takeSelectedFolder();
         });
-        dialog->findChild<QToolButton *>(QStringLiteral("ButtonQuelle"))->click();
+        dialog->findChild<QToolButton *>(QStringLiteral("sourceFolderButton"))->click();
         QCOMPARE(offered, folder);
         QCOMPARE(source->text(), folder);
-        dialog->findChild<QToolButton *>(QStringLiteral("sbCancelSetup"))->click();
+        dialog->findChild<QToolButton *>(QStringLiteral("cancelButton"))->click();
     }
 
     void defineNewMachine()
@@ -340,12 +345,12 @@ private slots:
         admin.StopDelay = 20;
         WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("STANDARD"));
         app->ProtocollClick();
-        auto *dialog = app->findChild<TProtocol *>();
+        auto *dialog = app->findChild<TransferSettingsDialog *>();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(child<QLineEdit>("editStartChar")->text(), QStringLiteral("#"));
-        QCOMPARE(child<QSpinBox>("SpinEditStopDelay")->value(), 10);
-        child<QLineEdit>("EditHeader")->setText("2");
-        child<QToolButton>("sbSaveSetup")->click();
+        QCOMPARE(child<QLineEdit>("startCharEdit")->text(), QStringLiteral("#"));
+        QCOMPARE(child<QSpinBox>("stopDelaySpin")->value(), 10);
+        child<QLineEdit>("headerCountEdit")->setText("2");
+        transferButton("saveButton")->click();
 
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("#"));
         QCOMPARE(Stored("STANDARD", "Options", "StopDelay").toInt(), 10);
@@ -360,8 +365,10 @@ private slots:
         WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("STANDARD"));
         const MachineProfile before = app->Profile;
         app->ProtocollClick();
-        child<QLineEdit>("EditHeader")->setText("2");
-        child<QToolButton>("sbCancelSetup")->click();
+        QVERIFY(app->Profile == before); // the dialog shows the machine-wide values on a copy
+        QCOMPARE(child<QLineEdit>("startCharEdit")->text(), QStringLiteral("#"));
+        child<QLineEdit>("headerCountEdit")->setText("2");
+        transferButton("cancelButton")->click();
         QVERIFY(app->Profile == before);
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("%"));
         QCOMPARE(Stored("STANDARD", "Options", "Header").toInt(), 0);
@@ -373,8 +380,8 @@ private slots:
         app->session().port().SetOpen(false);
         const int shown = MessageBox::shownCount();
         app->ProtocollClick();
-        child<QLineEdit>("editStartChar")->setText("$");
-        child<QToolButton>("sbSaveSetup")->click();
+        child<QLineEdit>("startCharEdit")->setText("$");
+        transferButton("saveButton")->click();
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("$"));
         QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
@@ -385,11 +392,11 @@ private slots:
         app->Profile.LineSize = 8;          // as from an older entry
         app->Profile.StartChar = "changed"; // in memory only: must not be written
         app->smProgrammClick();
-        auto *dialog = app->findChild<TSortDialog *>();
+        auto *dialog = app->findChild<RenumberSettingsDialog *>();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(child<QSpinBox>("seLineSize")->value(), 6);
-        child<QSpinBox>("seLineStart")->setValue(1);
-        dialog->findChild<QToolButton *>(QStringLiteral("sbSave"))->click(); // not the window's own
+        QCOMPARE(child<QSpinBox>("widthSpin")->value(), 6);
+        child<QSpinBox>("startNumberSpin")->setValue(1);
+        dialog->findChild<QToolButton *>(QStringLiteral("saveButton"))->click(); // not the window's own
         QCOMPARE(app->Profile.LineSize, 6);
         QCOMPARE(Stored("STANDARD", "Options", "LineSize").toInt(), 6);
         QCOMPARE(Stored("STANDARD", "Options", "LineStart").toInt(), 1);
@@ -400,8 +407,10 @@ private slots:
     {
         const MachineProfile before = app->Profile;
         app->smProgrammClick();
-        child<QSpinBox>("seLineStart")->setValue(1);
-        app->findChild<TSortDialog *>()->findChild<QToolButton *>(QStringLiteral("cbCancel"))->click();
+        child<QSpinBox>("startNumberSpin")->setValue(1);
+        app->findChild<RenumberSettingsDialog *>()
+            ->findChild<QToolButton *>(QStringLiteral("cancelButton"))
+            ->click();
         QVERIFY(app->Profile == before);
         QCOMPARE(Stored("STANDARD", "Options", "LineStart").toInt(), 10);
     }

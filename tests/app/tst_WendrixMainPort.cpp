@@ -1,8 +1,8 @@
-#include "library/gui/MessageBox.h"
 #include "app/PortIndicator.h"
 #include "app/WendrixMain.h"
-#include "transfer/TransferSession.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
+#include "transfer/TransferSession.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include "PseudoTerminal.h"
@@ -179,7 +179,7 @@ void TestWendrixMainPort::indicatorFollowsTheLine()
 void TestWendrixMainPort::answerInterfaceDialog(const QString &baud, const char *button)
 {
     QTimer::singleShot(0, [baud, button] {
-        auto *dialog = qobject_cast<TComDialog *>(QApplication::activeModalWidget());
+        auto *dialog = qobject_cast<SerialSettingsDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         for (QRadioButton *radio : dialog->findChildren<QRadioButton *>())
             if (radio->text() == baud)
@@ -198,7 +198,7 @@ void TestWendrixMainPort::interfaceDialogOkReopensWithTheNewSettings()
     QSignalSpy closed(&app.session().port(), &TComPort::OnPortClose);
     QSignalSpy opened(&app.session().port(), &TComPort::OnPortOpen);
 
-    answerInterfaceDialog(QStringLiteral("9600"), "sbSave");
+    answerInterfaceDialog(QStringLiteral("9600"), "saveButton");
     app.DlgComSetupClick();
     QCOMPARE(closed.count(), 1);
     QVERIFY(!app.session().port().Open());
@@ -227,7 +227,7 @@ void TestWendrixMainPort::interfaceDialogCancelLeavesThePortAlone()
     QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
     QSignalSpy closed(&app.session().port(), &TComPort::OnPortClose);
 
-    answerInterfaceDialog(QStringLiteral("9600"), "sbCancel");
+    answerInterfaceDialog(QStringLiteral("9600"), "cancelButton");
     app.DlgComSetupClick();
     QVERIFY(app.session().port().Open());
     QCOMPARE(closed.count(), 0);

@@ -1,14 +1,14 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "transfer/TransferSession.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 #include "transfer/ReceptionJournal.h"
 #include "transfer/TickClock.h"
+#include "transfer/TransferSession.h"
 
 #include <QAction>
 #include <QtTest>
@@ -16,8 +16,6 @@
 #include <memory>
 
 namespace {
-
-
 
 QStringList LogbookTexts(const QString &path)
 {

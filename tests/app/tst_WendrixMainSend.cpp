@@ -1,8 +1,8 @@
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "transfer/TransferSession.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
+#include "transfer/TransferSession.h"
 #include "transfer/Transmission.h"
 
 #include "PseudoTerminal.h"

@@ -1,9 +1,9 @@
 #include "TestEnvironment.h"
-#include "library/gui/MessageBox.h"
 #include "editing/gui/ProgramFiles.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 #include "library/MachineProfile.h"
+#include "library/gui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,18 +12,25 @@ class TestRenumberSettingsDialog : public QObject
 {
     Q_OBJECT
     MachineProfile profile;
-    std::unique_ptr<TSortDialog> dialog;
+    std::unique_ptr<RenumberSettingsDialog> dialog;
 
     QSpinBox *spin(const char *name) { return dialog->findChild<QSpinBox *>(QLatin1String(name)); }
-    QCheckBox *fill() { return dialog->findChild<QCheckBox *>(QStringLiteral("cbLineFill")); }
+    QCheckBox *fill() { return dialog->findChild<QCheckBox *>(QStringLiteral("zeroFillCheck")); }
     QList<int> controlValues()
     {
-        return {spin("seLineStart")->value(), spin("seLineStep")->value(), spin("seLineSize")->value(),
-                spin("seLineSpace")->value()};
+        return {spin("startNumberSpin")->value(), spin("stepSpin")->value(), spin("widthSpin")->value(),
+                spin("trailingBlanksSpin")->value()};
     }
-    QList<int> profileValues()
+    static QList<int> numbering(const MachineProfile &p)
     {
-        return {profile.LineStart, profile.LineStep, profile.LineSize, profile.LineSpace};
+        return {p.LineStart, p.LineStep, p.LineSize, p.LineSpace};
+    }
+    // Confirms as the save button does; the dialog's copy then holds the controls' values.
+    MachineProfile save()
+    {
+        dialog->open();
+        dialog->findChild<QToolButton *>(QStringLiteral("saveButton"))->click();
+        return dialog->profile();
     }
 
 private slots:
@@ -35,7 +42,7 @@ private slots:
         profile.LineSize = 4;
         profile.LineSpace = 1;
         profile.LineFill = true;
-        dialog = std::make_unique<TSortDialog>(profile);
+        dialog = std::make_unique<RenumberSettingsDialog>();
     }
     void cleanup() { dialog.reset(); }
 
@@ -56,43 +63,47 @@ private slots:
         profile.LineSize = stored[2];
         profile.LineSpace = stored[3];
         profile.LineFill = false;
-        dialog->ShowProfileValues();
+        dialog->setProfile(profile);
         QCOMPARE(controlValues(), shown);
         QVERIFY(!fill()->isChecked());
-        dialog->TakeOverValues();
-        QCOMPARE(profileValues(), shown); // confirming writes the bounds
+        QCOMPARE(numbering(save()), shown); // confirming writes the bounds
     }
 
     void takesOverEveryControl()
     {
-        dialog->ShowProfileValues();
-        spin("seLineStart")->setValue(1);
-        spin("seLineStep")->setValue(5);
-        spin("seLineSize")->setValue(6);
-        spin("seLineSpace")->setValue(3);
+        dialog->setProfile(profile);
+        spin("startNumberSpin")->setValue(1);
+        spin("stepSpin")->setValue(5);
+        spin("widthSpin")->setValue(6);
+        spin("trailingBlanksSpin")->setValue(3);
         fill()->setChecked(false);
-        dialog->TakeOverValues();
-        QCOMPARE(profileValues(), (QList<int>{1, 5, 6, 3}));
-        QVERIFY(!profile.LineFill);
+        const MachineProfile chosen = save();
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(numbering(chosen), (QList<int>{1, 5, 6, 3}));
+        QVERIFY(!chosen.LineFill);
+        QCOMPARE(numbering(profile), (QList<int>{10, 10, 4, 1})); // the caller's copy is untouched
     }
 
     void emptiedSpinGivesOne()
     {
-        dialog->ShowProfileValues();
-        spin("seLineSize")->findChild<QLineEdit *>()->clear();
-        dialog->TakeOverValues();
-        QCOMPARE(profile.LineSize, 1);
+        dialog->setProfile(profile);
+        dialog->open();
+        spin("widthSpin")->findChild<QLineEdit *>()->clear();
+        dialog->findChild<QToolButton *>(QStringLiteral("saveButton"))->click();
+        QCOMPARE(dialog->profile().LineSize, 1);
     }
 
-    void buttonsCloseWithTheirResult()
+    void cancelKeepsTheDialogsCopy()
     {
+        dialog->setProfile(profile);
+        spin("startNumberSpin")->setValue(1);
+        fill()->setChecked(false);
         dialog->open();
-        dialog->findChild<QToolButton *>(QStringLiteral("sbSave"))->click();
-        QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        dialog->open();
-        dialog->findChild<QToolButton *>(QStringLiteral("cbCancel"))->click();
+        dialog->findChild<QToolButton *>(QStringLiteral("cancelButton"))->click();
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(!dialog->isVisible());
+        QCOMPARE(numbering(dialog->profile()), numbering(profile));
+        QVERIFY(dialog->profile().LineFill);
     }
 };
 

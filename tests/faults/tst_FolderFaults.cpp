@@ -6,10 +6,10 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
-#include "transfer/TransferSession.h"
 #include "editing/gui/TextFileEditor.h"
+#include "library/gui/MessageBox.h"
+#include "transfer/TransferSession.h"
 
 #include <QAction>
 #include <QDir>

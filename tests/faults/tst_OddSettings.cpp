@@ -3,9 +3,9 @@
 // read, in the store's own words, and comes up all the same.
 
 #include "TestEnvironment.h"
-#include "library/gui/MessageBox.h"
 #include "app/WendrixMain.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 
 #include <QSettings>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
-#include "library/gui/PrinterTextDevice.h"
 #include "library/ProgramPrinter.h"
+#include "library/gui/PrinterTextDevice.h"
 
 #include <QtTest>
 

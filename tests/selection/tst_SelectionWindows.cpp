@@ -1,8 +1,8 @@
 #include "TestEnvironment.h"
 #include "library/ApplicationError.h"
 #include "platform/SettingsKey.h"
-#include "selection/gui/ProgramFileChooser.h"
 #include "selection/gui/FolderChooser.h"
+#include "selection/gui/ProgramFileChooser.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,9 +39,9 @@ private:
     }
 
     // Selects a file of the list as a click would.
-    static void selectInList(TdlgExplorer &dialog, const QString &name)
+    static void selectInList(ProgramFileChooser &dialog, const QString &name)
     {
-        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("ShellList"));
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("fileList"));
         const QModelIndex root = list->rootIndex();
         for (int row = 0; row < list->model()->rowCount(root); ++row) {
             const QModelIndex index = list->model()->index(row, 0, root);
@@ -69,12 +69,12 @@ private slots:
 
     void listsWhatTheFieldsAdmit()
     {
-        TdlgExplorer dialog;
-        dialog.ExplorerFolder = m_source;
-        dialog.ExplorerFileName = m_source + "/*.nc";
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
         activate(dialog);
-        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("edName"));
-        auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("edFilter"));
+        auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("nameEdit"));
+        auto *filter = dialog.findChild<QLineEdit *>(QStringLiteral("extensionEdit"));
         QCOMPARE(name->text(), QStringLiteral("*"));
         QCOMPARE(filter->text(), QStringLiteral("nc"));
         QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
@@ -97,13 +97,13 @@ private slots:
     {
         for (const char *name : {"P10.nc", "P2.nc", "O0010_WELLE", "O9_WELLE"})
             put(QString::fromLatin1(name));
-        TdlgExplorer dialog;
-        dialog.ExplorerFolder = m_source;
-        dialog.ExplorerFileName = m_source + "/*.nc";
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
         activate(dialog);
         QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "P2.nc", "P10.nc", "X.cnc"}));
-        dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QString());
-        dialog.findChild<QLineEdit *>(QStringLiteral("edFilter"))->setText(QString());
+        dialog.findChild<QLineEdit *>(QStringLiteral("nameEdit"))->setText(QString());
+        dialog.findChild<QLineEdit *>(QStringLiteral("extensionEdit"))->setText(QString());
         QTRY_COMPARE(dialog.listedFiles(),
                      (QStringList{"AB12.NC", "AB12.nc", "AB12X.nc", "O9_WELLE", "O0010_WELLE", "P1.txt",
                                   "P2.nc", "P10.nc", "X.cnc"}));
@@ -112,79 +112,79 @@ private slots:
 
     void namedProgramNarrowsTheList()
     {
-        TdlgExplorer dialog;
-        dialog.ExplorerFolder = m_source;
-        dialog.ExplorerFileName = m_source + "/AB12.nc";
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/AB12.nc");
         activate(dialog);
-        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edName"))->text(), QStringLiteral("AB12"));
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("nameEdit"))->text(), QStringLiteral("AB12"));
         QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc"}));
         dialog.reject();
     }
 
     void choosingAFile()
     {
-        TdlgExplorer dialog;
-        dialog.ExplorerFolder = m_source;
-        dialog.ExplorerFileName = m_source + "/*.nc";
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
         activate(dialog);
         QTRY_COMPARE(dialog.listedFiles().size(), 3);
 
         // A folder click in the tree clears the choice: the select button does nothing.
         selectInList(dialog, QStringLiteral("X.cnc"));
-        dialog.ShellListClick();
-        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("X.cnc"));
+        dialog.chooseSelectedFile();
+        QCOMPARE(dialog.fileName(), QDir(m_source).filePath("X.cnc"));
         QCOMPARE(dialog.statusPanel(1), QDir::toNativeSeparators(QDir(m_source).filePath("X.cnc")));
-        dialog.ShellTreeClick();
-        QVERIFY(dialog.ExplorerFileName.isEmpty());
-        dialog.sbSelectClick();
+        dialog.onFolderClicked();
+        QVERIFY(dialog.fileName().isEmpty());
+        dialog.acceptChosenFile();
         QVERIFY(dialog.isVisible());
 
         // A double click takes the file at once.
         selectInList(dialog, QStringLiteral("AB12.nc"));
-        dialog.ShellListDblClick();
+        dialog.takeSelectedFile();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("AB12.nc"));
+        QCOMPARE(dialog.fileName(), QDir(m_source).filePath("AB12.nc"));
     }
 
     // By keyboard alone: into the list, arrows choose a file, Enter takes it.
     void choosingAFileByKeyboard()
     {
-        TdlgExplorer dialog;
-        dialog.ExplorerFolder = m_source;
-        dialog.ExplorerFileName = m_source + "/*.nc";
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
         activate(dialog);
         QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
-        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("ShellList"));
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("fileList"));
         list->setFocus();
         QTRY_VERIFY(list->hasFocus());
         list->setCurrentIndex(list->model()->index(0, 0, list->rootIndex()));
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("AB12X.nc"));
+        QCOMPARE(dialog.fileName(), QDir(m_source).filePath("AB12X.nc"));
         QCOMPARE(dialog.statusPanel(1), QDir::toNativeSeparators(QDir(m_source).filePath("AB12X.nc")));
         QTest::keyClick(list, Qt::Key_Down);
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(dialog.ExplorerFileName, QDir(m_source).filePath("X.cnc"));
+        QCOMPARE(dialog.fileName(), QDir(m_source).filePath("X.cnc"));
     }
 
     // A start folder that does not exist yet opens the picker at the nearest folder above it.
     void folderPickerOpensAtTheNearestFolder()
     {
-        TPathDialog dialog;
+        FolderChooser dialog;
         QString shown;
         QTimer::singleShot(0, &dialog, [&] {
-            shown = dialog.findChild<QLineEdit *>(QStringLiteral("EdPathSelect"))->text();
-            dialog.ButtonCancelClick();
+            shown = dialog.findChild<QLineEdit *>(QStringLiteral("pathEdit"))->text();
+            dialog.reject();
         });
-        QCOMPARE(dialog.Choose(m_source + "/Neu/Tiefer"), QString());
+        QCOMPARE(dialog.choose(m_source + "/Neu/Tiefer"), QString());
         QCOMPARE(shown, QDir::toNativeSeparators(m_source));
     }
 
     void missingStartFolderIsReportedOnce()
     {
-        TdlgExplorer dialog;
-        dialog.ExplorerFolder = m_env->path(QStringLiteral("gibtsnicht"));
-        dialog.ExplorerFileName = m_source + "/*.nc";
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_env->path(QStringLiteral("gibtsnicht")));
+        dialog.setFileName(m_source + "/*.nc");
         activate(dialog);
         QCOMPARE(m_errors.size(), 1);
         QVERIFY(m_errors.front().contains(QStringLiteral("gibtsnicht")));
@@ -201,20 +201,20 @@ private slots:
     {
         int divider = 0;
         {
-            TdlgExplorer dialog;
+            ProgramFileChooser dialog;
             activate(dialog);
             dialog.resize(700, 400);
-            auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("Splitter"));
+            auto *splitter = dialog.findChild<QSplitter *>(QStringLiteral("splitter"));
             splitter->setSizes({250, 450});
             divider = splitter->sizes().front();
             dialog.reject();
         }
         SettingsKey options(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Browser\\Options"));
         QCOMPARE(options.readInteger(QStringLiteral("Splitter.Position")), divider);
-        TdlgExplorer again;
+        ProgramFileChooser again;
         activate(again);
         QCOMPARE(again.size(), QSize(700, 400));
-        QVERIFY(qAbs(again.findChild<QSplitter *>(QStringLiteral("Splitter"))->sizes().front() - divider) <=
+        QVERIFY(qAbs(again.findChild<QSplitter *>(QStringLiteral("splitter"))->sizes().front() - divider) <=
                 1);
         again.reject();
     }
@@ -234,27 +234,27 @@ private slots:
         QFETCH(QString, how);
         QFETCH(bool, taken);
         QDir().mkpath(m_source + "/Unter");
-        TPathDialog dialog;
-        dialog.SelectedPath = m_source;
-        QVERIFY(dialog.SelectFolder(m_source));
+        FolderChooser dialog;
+        dialog.setSelectedPath(m_source);
+        QVERIFY(dialog.selectFolder(m_source));
         activate(dialog);
-        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("EdPathSelect"));
+        auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("pathEdit"));
         QCOMPARE(field->text(), QDir::toNativeSeparators(m_source));
-        QVERIFY(dialog.SelectFolder(m_source + "/Unter"));
-        dialog.PathTreeClick();
+        QVERIFY(dialog.selectFolder(m_source + "/Unter"));
+        dialog.showTreeSelection();
         QCOMPARE(field->text(), QDir::toNativeSeparators(m_source + "/Unter"));
-        auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("PathTree"));
+        auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("folderTree"));
         if (how == "select")
-            dialog.ButtonSelectClick();
+            dialog.takeSelectedFolder();
         else if (how == "double")
-            dialog.PathTreeDblClick();
+            emit tree->doubleClicked(tree->currentIndex());
         else if (how == "enter")
             QTest::keyClick(tree, Qt::Key_Return);
         else
-            dialog.ButtonCancelClick();
+            dialog.reject();
         QCOMPARE(dialog.result(), taken ? int(QDialog::Accepted) : int(QDialog::Rejected));
-        QCOMPARE(dialog.SelectedPath, taken ? QDir::toNativeSeparators(m_source + "/Unter") : m_source);
-        QVERIFY(!dialog.SelectFolder(m_source + "/gibtsnicht"));
+        QCOMPARE(dialog.selectedPath(), taken ? QDir::toNativeSeparators(m_source + "/Unter") : m_source);
+        QVERIFY(!dialog.selectFolder(m_source + "/gibtsnicht"));
     }
 };
 

@@ -37,12 +37,12 @@ private:
     void check(const char *group, const QString &caption);
     QCheckBox *box(const char *name) const { return m_dialog->findChild<QCheckBox *>(QLatin1String(name)); }
     QLineEdit *edit(const char *name) const { return m_dialog->findChild<QLineEdit *>(QLatin1String(name)); }
-    void clickSave() { m_dialog->findChild<QToolButton *>(QStringLiteral("sbSave"))->click(); }
+    void clickSave() { m_dialog->findChild<QToolButton *>(QStringLiteral("saveButton"))->click(); }
 
     std::unique_ptr<TestEnvironment> m_env;
     MachineProfile m_profile;
     std::unique_ptr<TComPort> m_port;
-    std::unique_ptr<TComDialog> m_dialog;
+    std::unique_ptr<SerialSettingsDialog> m_dialog;
 };
 
 void TestSerialSettingsDialog::init()
@@ -56,7 +56,7 @@ void TestSerialSettingsDialog::init()
     }
     SetProfileDefaults(m_profile, QStringLiteral("Standard"));
     m_port = std::make_unique<TComPort>();
-    m_dialog = std::make_unique<TComDialog>(m_profile, *m_port);
+    m_dialog = std::make_unique<SerialSettingsDialog>(*m_port);
 }
 
 void TestSerialSettingsDialog::cleanup()
@@ -94,7 +94,7 @@ void TestSerialSettingsDialog::controlsShowTheProfile_data()
     QTest::addColumn<unsigned>("hardware");
     QTest::addColumn<int>("software");
     QTest::addColumn<QStringList>("captions"); // baud, parity, data bits, stop bits
-    QTest::addColumn<QList<bool>>("checks");   // DTRRTS, RTSCTS, SoftwareXmit, SoftwareRcv
+    QTest::addColumn<QList<bool>>("checks");   // DTR/DSR, RTS/CTS, software transmit, software receive
 
     QTest::newRow("2400 7E1") << 2400 << int(ParityKind::Even) << 7 << 1 << 0u << int(SWFlowMode::None)
                               << QStringList{"2400", "Even", "7", "1"}
@@ -131,25 +131,26 @@ void TestSerialSettingsDialog::controlsShowTheProfile()
     m_profile.SWFlowOptions = SWFlowMode(software);
     m_profile.XonChar = 33;
     m_profile.XoffChar = 255;
+    m_dialog->setProfile(m_profile);
     m_dialog->show();
 
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Schnittstellen einstellen"));
-    QCOMPARE(checkedCaption("Bauds"), captions[0]);
-    QCOMPARE(checkedCaption("Paritys"), captions[1]);
-    QCOMPARE(checkedCaption("Databits"), captions[2]);
-    QCOMPARE(checkedCaption("Stopbits"), captions[3]);
-    QCOMPARE(box("DTRRTS")->isChecked(), checks[0]);
-    QCOMPARE(box("RTSCTS")->isChecked(), checks[1]);
-    QCOMPARE(box("SoftwareXmit")->isChecked(), checks[2]);
-    QCOMPARE(box("SoftwareRcv")->isChecked(), checks[3]);
-    QCOMPARE(edit("Edit1")->text(), QStringLiteral("33"));
-    QCOMPARE(edit("Edit2")->text(), QStringLiteral("255"));
+    QCOMPARE(checkedCaption("baudBox"), captions[0]);
+    QCOMPARE(checkedCaption("parityBox"), captions[1]);
+    QCOMPARE(checkedCaption("dataBitsBox"), captions[2]);
+    QCOMPARE(checkedCaption("stopBitsBox"), captions[3]);
+    QCOMPARE(box("dtrDsrCheck")->isChecked(), checks[0]);
+    QCOMPARE(box("rtsCtsCheck")->isChecked(), checks[1]);
+    QCOMPARE(box("softwareTransmitCheck")->isChecked(), checks[2]);
+    QCOMPARE(box("softwareReceiveCheck")->isChecked(), checks[3]);
+    QCOMPARE(edit("xonEdit")->text(), QStringLiteral("33"));
+    QCOMPARE(edit("xoffEdit")->text(), QStringLiteral("255"));
 }
 
 void TestSerialSettingsDialog::okStoresTheControls_data()
 {
     QTest::addColumn<QStringList>("captions"); // baud, parity, data bits, stop bits
-    QTest::addColumn<QList<bool>>("checks");   // DTRRTS, RTSCTS, SoftwareXmit, SoftwareRcv
+    QTest::addColumn<QList<bool>>("checks");   // DTR/DSR, RTS/CTS, software transmit, software receive
     QTest::addColumn<QString>("xonText");
     QTest::addColumn<int>("baud");
     QTest::addColumn<int>("parity");
@@ -196,28 +197,31 @@ void TestSerialSettingsDialog::okStoresTheControls()
     QFETCH(QList<bool>, checks);
     QFETCH(QString, xonText);
 
+    m_dialog->setProfile(m_profile);
     m_dialog->show();
-    check("Bauds", captions[0]);
-    check("Paritys", captions[1]);
-    check("Databits", captions[2]);
-    check("Stopbits", captions[3]);
-    box("DTRRTS")->setChecked(checks[0]);
-    box("RTSCTS")->setChecked(checks[1]);
-    box("SoftwareXmit")->setChecked(checks[2]);
-    box("SoftwareRcv")->setChecked(checks[3]);
-    edit("Edit1")->setText(xonText);
-    edit("Edit2")->setText(QStringLiteral("0x13"));
+    check("baudBox", captions[0]);
+    check("parityBox", captions[1]);
+    check("dataBitsBox", captions[2]);
+    check("stopBitsBox", captions[3]);
+    box("dtrDsrCheck")->setChecked(checks[0]);
+    box("rtsCtsCheck")->setChecked(checks[1]);
+    box("softwareTransmitCheck")->setChecked(checks[2]);
+    box("softwareReceiveCheck")->setChecked(checks[3]);
+    edit("xonEdit")->setText(xonText);
+    edit("xoffEdit")->setText(QStringLiteral("0x13"));
     clickSave();
 
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
-    QTEST(m_profile.Baud, "baud");
-    QTEST(int(m_profile.Parity), "parity");
-    QTEST(m_profile.Databits, "databits");
-    QTEST(m_profile.Stopbits, "stopbits");
-    QTEST(unsigned(m_profile.HWFlowOptions), "hardware");
-    QTEST(int(m_profile.SWFlowOptions), "software");
-    QTEST(m_profile.XonChar, "xon");
-    QCOMPARE(m_profile.XoffChar, 19);
+    const MachineProfile chosen = m_dialog->profile();
+    QTEST(chosen.Baud, "baud");
+    QTEST(int(chosen.Parity), "parity");
+    QTEST(chosen.Databits, "databits");
+    QTEST(chosen.Stopbits, "stopbits");
+    QTEST(unsigned(chosen.HWFlowOptions), "hardware");
+    QTEST(int(chosen.SWFlowOptions), "software");
+    QTEST(chosen.XonChar, "xon");
+    QCOMPARE(chosen.XoffChar, 19);
+    QCOMPARE(m_profile.Baud, 2400); // the caller's profile is the caller's to change
 }
 
 void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
@@ -227,33 +231,36 @@ void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
     second.mapToComPort(2);
     fifth.mapToComPort(5);
     m_profile.ComPort = 7; // not in the list, shown all the same
-    auto *ports = m_dialog->findChild<QComboBox *>(QStringLiteral("PortComboBox"));
-    auto *device = m_dialog->findChild<QLabel *>(QStringLiteral("PortDevice"));
+    m_dialog->setProfile(m_profile);
+    auto *ports = m_dialog->findChild<QComboBox *>(QStringLiteral("portCombo"));
+    auto *device = m_dialog->findChild<QLabel *>(QStringLiteral("portDeviceLabel"));
 
     m_dialog->show();
     // The list is built from the event loop, so the dialog is there before it is done.
-    QVERIFY(m_dialog->IsBuildingPortList());
+    QVERIFY(m_dialog->isBuildingPortList());
     QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7"));
-    QTRY_VERIFY(!m_dialog->IsBuildingPortList());
+    QTRY_VERIFY(!m_dialog->isBuildingPortList());
     QCOMPARE(ports->count(), 2);
     QCOMPARE(ports->itemText(0), QStringLiteral("Direct to COM2"));
     QCOMPARE(ports->itemText(1), QStringLiteral("Direct to COM5"));
     QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7"));
     QCOMPARE(device->text(), m_env->path(QStringLiteral("absent7")));
 
-    // Picking a port changes the profile at once; Cancel does not undo it.
+    // Picking a port changes the dialog's profile at once; Cancel does not undo it there, and
+    // the caller's profile is not touched.
     ports->setCurrentIndex(1);
     emit ports->activated(1);
-    QCOMPARE(m_profile.ComPort, 5);
+    QCOMPARE(m_dialog->profile().ComPort, 5);
     QCOMPARE(device->text(), fifth.slaveName());
-    m_dialog->findChild<QToolButton *>(QStringLiteral("sbCancel"))->click();
+    m_dialog->findChild<QToolButton *>(QStringLiteral("cancelButton"))->click();
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
-    QCOMPARE(m_profile.ComPort, 5);
-    QCOMPARE(m_profile.Baud, 2400);
+    QCOMPARE(m_dialog->profile().ComPort, 5);
+    QCOMPARE(m_dialog->profile().Baud, 2400);
+    QCOMPARE(m_profile.ComPort, 7);
 
     // Shown again, the list is built anew and the chosen port is selected.
     m_dialog->show();
-    QTRY_VERIFY(!m_dialog->IsBuildingPortList());
+    QTRY_VERIFY(!m_dialog->isBuildingPortList());
     QCOMPARE(ports->currentIndex(), 1);
 }
 

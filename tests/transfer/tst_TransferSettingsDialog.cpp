@@ -21,14 +21,21 @@ struct TextControl
     QString MachineProfile::*field;
 };
 const TextControl TextControls[] = {
-    {"EditQuelle", &MachineProfile::SourcePath},       {"EditGruppe", &MachineProfile::GroupPath},
-    {"EditLogbuch", &MachineProfile::LogPath},         {"editStartCtlChar", &MachineProfile::StartCtlChar},
-    {"editStartChar", &MachineProfile::StartChar},     {"EditSendName", &MachineProfile::SendName},
-    {"EditEndChar", &MachineProfile::EndCharStr},      {"EditStartCncName", &MachineProfile::StartCncName},
-    {"EditEndCncName", &MachineProfile::EndCncName},   {"EditStartPrgName", &MachineProfile::StartPrgName},
-    {"EditEndPrgName", &MachineProfile::EndPrgName},   {"EditSearchName", &MachineProfile::SearchName},
-    {"EditSearchExt", &MachineProfile::SearchExt},     {"EditExtention", &MachineProfile::Extention},
-    {"EditReqFileName", &MachineProfile::RequestName},
+    {"sourceFolderEdit", &MachineProfile::SourcePath},
+    {"groupFolderEdit", &MachineProfile::GroupPath},
+    {"logbookFolderEdit", &MachineProfile::LogPath},
+    {"startControlCharsEdit", &MachineProfile::StartCtlChar},
+    {"startCharEdit", &MachineProfile::StartChar},
+    {"sendNameEdit", &MachineProfile::SendName},
+    {"endCharEdit", &MachineProfile::EndCharStr},
+    {"cncNameStartEdit", &MachineProfile::StartCncName},
+    {"cncNameEndEdit", &MachineProfile::EndCncName},
+    {"programNameStartEdit", &MachineProfile::StartPrgName},
+    {"programNameEndEdit", &MachineProfile::EndPrgName},
+    {"searchNameEdit", &MachineProfile::SearchName},
+    {"searchExtensionEdit", &MachineProfile::SearchExt},
+    {"extensionEdit", &MachineProfile::Extention},
+    {"requestNameEdit", &MachineProfile::RequestName},
 };
 struct NumberControl
 {
@@ -36,13 +43,13 @@ struct NumberControl
     int MachineProfile::*field;
 };
 const NumberControl SpinControls[] = {
-    {"SpinEditStartDelay", &MachineProfile::StartDelay}, {"SpinEditSendDelay", &MachineProfile::SendDelay},
-    {"SpinEditLineDelay", &MachineProfile::LineDelay},   {"SpinEditStopDelay", &MachineProfile::StopDelay},
-    {"SpinEditExitDelay", &MachineProfile::ExitDelay},   {"SpinEditBreakDelay", &MachineProfile::BreakDelay},
+    {"startDelaySpin", &MachineProfile::StartDelay}, {"sendDelaySpin", &MachineProfile::SendDelay},
+    {"lineDelaySpin", &MachineProfile::LineDelay},   {"stopDelaySpin", &MachineProfile::StopDelay},
+    {"exitDelaySpin", &MachineProfile::ExitDelay},   {"breakDelaySpin", &MachineProfile::BreakDelay},
 };
 const NumberControl CountControls[] = {
-    {"EditHeader", &MachineProfile::Header},
-    {"EditTrailer", &MachineProfile::Trailer},
+    {"headerCountEdit", &MachineProfile::Header},
+    {"trailerCountEdit", &MachineProfile::Trailer},
 };
 struct CheckControl
 {
@@ -50,10 +57,10 @@ struct CheckControl
     bool MachineProfile::*field;
 };
 const CheckControl CheckControls[] = {
-    {"CheckBoxAddName", &MachineProfile::AddName},
-    {"CheckBoxEndProg", &MachineProfile::CheckEndProg},
-    {"CheckBoxClearSp", &MachineProfile::ClearSpace},
-    {"CheckBoxFileTime", &MachineProfile::FileTime},
+    {"addNameCheck", &MachineProfile::AddName},
+    {"endCharLineEndCheck", &MachineProfile::CheckEndProg},
+    {"removeBlanksCheck", &MachineProfile::ClearSpace},
+    {"timeStampNameCheck", &MachineProfile::FileTime},
 };
 
 MachineProfile ProfileA(const QString &root)
@@ -113,7 +120,7 @@ class TestTransferSettingsDialog : public QObject
     std::unique_ptr<TestEnvironment> env;
     QString root;
     MachineProfile profile;
-    std::unique_ptr<TProtocol> dialog;
+    std::unique_ptr<TransferSettingsDialog> dialog;
 
     template <typename T> T *control(const char *name)
     {
@@ -131,7 +138,8 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         root = env->path("work");
         profile = ProfileA(root);
-        dialog = std::make_unique<TProtocol>(profile);
+        dialog = std::make_unique<TransferSettingsDialog>();
+        dialog->setProfile(profile);
         MessageBox::setAutoAnswer(QMessageBox::Ok);
     }
     void cleanup()
@@ -144,7 +152,7 @@ private slots:
     void showsEverySettingAndTakesEveryControlOver()
     {
         dialog->open();
-        QCOMPARE(control<QTabWidget>("PageControl")->currentIndex(), 0);
+        QCOMPARE(control<QTabWidget>("pages")->currentIndex(), 0);
         for (const auto &c : TextControls)
             QCOMPARE(control<QLineEdit>(c.name)->text(), profile.*c.field);
         for (const auto &c : SpinControls)
@@ -153,11 +161,11 @@ private slots:
             QCOMPARE(control<QLineEdit>(c.name)->text(), QString::number(profile.*c.field));
         for (const auto &c : CheckControls)
             QCOMPARE(control<QCheckBox>(c.name)->isChecked(), profile.*c.field);
-        QCOMPARE(control<QToolButton>("Label_a")->text(), QStringLiteral("Cr"));
-        QCOMPARE(control<QToolButton>("Label_b")->text(), QStringLiteral("Lf"));
-        QVERIFY(control<QCheckBox>("CheckBoxRcvLf")->isChecked());
-        QVERIFY(!control<QCheckBox>("CheckBoxRcvCr")->isChecked());
-        QCOMPARE(control<QComboBox>("ComboBoxSaveName")->currentText(), QStringLiteral("PRG"));
+        QCOMPARE(control<QToolButton>("lineEndFirst")->text(), QStringLiteral("Cr"));
+        QCOMPARE(control<QToolButton>("lineEndSecond")->text(), QStringLiteral("Lf"));
+        QVERIFY(control<QCheckBox>("receiveLfCheck")->isChecked());
+        QVERIFY(!control<QCheckBox>("receiveCrCheck")->isChecked());
+        QCOMPARE(control<QComboBox>("saveNameCombo")->currentText(), QStringLiteral("PRG"));
 
         const MachineProfile wanted = ProfileB(root);
         for (const auto &c : TextControls)
@@ -168,16 +176,17 @@ private slots:
             control<QLineEdit>(c.name)->setText(QString::number(wanted.*c.field));
         for (const auto &c : CheckControls)
             control<QCheckBox>(c.name)->setChecked(wanted.*c.field);
-        click("Label_a");
-        click("Label_b"); // Lf -> blank
-        click("Label_b"); // blank -> Cr
-        click("CheckBoxRcvCr");
-        control<QComboBox>("ComboBoxSaveName")->setCurrentIndex(1);
-        click("sbSaveSetup");
+        click("lineEndFirst");
+        click("lineEndSecond"); // Lf -> blank
+        click("lineEndSecond"); // blank -> Cr
+        click("receiveCrCheck");
+        control<QComboBox>("saveNameCombo")->setCurrentIndex(1);
+        click("saveButton");
 
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!isOpen());
-        QVERIFY(profile == wanted);
+        QVERIFY(dialog->profile() == wanted);
+        QVERIFY(profile == ProfileA(root)); // the caller's profile is the caller's to change
         QVERIFY(QDir(root + "/b/g").exists());
     }
 
@@ -185,34 +194,34 @@ private slots:
     {
         const MachineProfile before = profile;
         dialog->open();
-        click("sbSaveSetup");
+        click("saveButton");
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QVERIFY(profile == before);
-        QCOMPARE(profile.EndCharStr, QStringLiteral("$25"));
+        QVERIFY(dialog->profile() == before);
+        QCOMPARE(dialog->profile().EndCharStr, QStringLiteral("$25"));
     }
 
     void cancelChangesNothing()
     {
         const MachineProfile before = profile;
         dialog->open();
-        control<QLineEdit>("editStartChar")->setText("$");
-        control<QSpinBox>("SpinEditStartDelay")->setValue(33);
-        click("Label_a");
-        click("sbCancelSetup");
+        control<QLineEdit>("startCharEdit")->setText("$");
+        control<QSpinBox>("startDelaySpin")->setValue(33);
+        click("lineEndFirst");
+        click("cancelButton");
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
-        QVERIFY(profile == before);
+        QVERIFY(dialog->profile() == before);
         QVERIFY(!QDir(root).exists());
     }
 
     void eachShowingStartsFromTheProfile()
     {
         dialog->open();
-        control<QLineEdit>("editStartChar")->setText("$");
-        control<QTabWidget>("PageControl")->setCurrentIndex(3);
-        click("sbCancelSetup");
+        control<QLineEdit>("startCharEdit")->setText("$");
+        control<QTabWidget>("pages")->setCurrentIndex(3);
+        click("cancelButton");
         dialog->open();
-        QCOMPARE(control<QLineEdit>("editStartChar")->text(), QStringLiteral("%"));
-        QCOMPARE(control<QTabWidget>("PageControl")->currentIndex(), 0);
+        QCOMPARE(control<QLineEdit>("startCharEdit")->text(), QStringLiteral("%"));
+        QCOMPARE(control<QTabWidget>("pages")->currentIndex(), 0);
     }
 
     void secondLabelCycle()
@@ -220,37 +229,38 @@ private slots:
         dialog->open();
         QStringList seen;
         for (int i = 0; i < 3; ++i) {
-            click("Label_b");
-            seen << control<QToolButton>("Label_b")->text();
+            click("lineEndSecond");
+            seen << control<QToolButton>("lineEndSecond")->text();
         }
         QCOMPARE(seen, (QStringList{"  ", "Cr", "Lf"}));
-        click("Label_b");
-        click("sbSaveSetup");
-        QCOMPARE(profile.SndEndOfLine, QStringLiteral("Cr  "));
+        click("lineEndSecond");
+        click("saveButton");
+        QCOMPARE(dialog->profile().SndEndOfLine, QStringLiteral("Cr  "));
     }
 
     void receiveLineEndBoxesAreExclusive()
     {
         dialog->open();
-        auto *cr = control<QCheckBox>("CheckBoxRcvCr");
-        auto *lf = control<QCheckBox>("CheckBoxRcvLf");
+        auto *cr = control<QCheckBox>("receiveCrCheck");
+        auto *lf = control<QCheckBox>("receiveLfCheck");
         cr->click();
         QVERIFY(cr->isChecked() && !lf->isChecked());
         cr->click();
         QVERIFY(!cr->isChecked() && lf->isChecked());
         lf->click();
         QVERIFY(cr->isChecked() && !lf->isChecked());
-        click("sbSaveSetup");
-        QCOMPARE(profile.RcvEndOfLine, QStringLiteral("Cr"));
+        click("saveButton");
+        QCOMPARE(dialog->profile().RcvEndOfLine, QStringLiteral("Cr"));
     }
 
     void storedValueAboveTheRangeShowsAndSavesTheBound()
     {
         profile.StopDelay = 20;
+        dialog->setProfile(profile);
         dialog->open();
-        QCOMPARE(control<QSpinBox>("SpinEditStopDelay")->text(), QStringLiteral("10"));
-        click("sbSaveSetup");
-        QCOMPARE(profile.StopDelay, 10);
+        QCOMPARE(control<QSpinBox>("stopDelaySpin")->text(), QStringLiteral("10"));
+        click("saveButton");
+        QCOMPARE(dialog->profile().StopDelay, 10);
     }
 
     void refusedSaveKeepsTheDialogOpen_data()
@@ -260,12 +270,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<QString>("message");
         QTest::newRow("header")
-            << "EditHeader"
+            << "headerCountEdit"
             << "zwei" << 2 << "Anzahl Ctl-Zeichen als Vorspann senden: 'zwei' ist keine gültige ganze Zahl.";
         QTest::newRow("trailer")
-            << "EditTrailer"
+            << "trailerCountEdit"
             << "" << 2 << "Anzahl Ctl-Zeichen als Nachspann senden: '' ist keine gültige ganze Zahl.";
-        QTest::newRow("group folder") << "EditGruppe"
+        QTest::newRow("group folder") << "groupFolderEdit"
                                       << " " << 0 << "Unable to create directory";
     }
     void refusedSaveKeepsTheDialogOpen()
@@ -276,20 +286,20 @@ private slots:
         QFETCH(QString, message);
         const MachineProfile before = profile;
         dialog->open();
-        control<QLineEdit>("editStartChar")->setText("$"); // taken over before the failing field
+        control<QLineEdit>("startCharEdit")->setText("$"); // taken over before the failing field
         control<QLineEdit>(qPrintable(field))->setText(text);
         const int shown = MessageBox::shownCount();
-        click("sbSaveSetup");
+        click("saveButton");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), message);
         QVERIFY(isOpen());
-        QCOMPARE(control<QTabWidget>("PageControl")->currentIndex(), page);
-        QVERIFY(profile == before);
+        QCOMPARE(control<QTabWidget>("pages")->currentIndex(), page);
+        QVERIFY(dialog->profile() == before);
 
-        control<QLineEdit>(qPrintable(field))->setText(field == "EditGruppe" ? root + "/g" : "0");
-        click("sbSaveSetup");
+        control<QLineEdit>(qPrintable(field))->setText(field == "groupFolderEdit" ? root + "/g" : "0");
+        click("saveButton");
         QVERIFY(!isOpen());
-        QCOMPARE(profile.StartChar, QStringLiteral("$"));
+        QCOMPARE(dialog->profile().StartChar, QStringLiteral("$"));
     }
 
     void folderButtons_data()
@@ -298,12 +308,12 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("fieldExists");
         QTest::addColumn<bool>("confirmed");
-        QTest::newRow("source, existing, confirmed") << "ButtonQuelle"
-                                                     << "EditQuelle" << true << true;
-        QTest::newRow("group, missing, confirmed") << "ButtonGruppe"
-                                                   << "EditGruppe" << false << true;
-        QTest::newRow("logbook, existing, cancelled") << "ButtonLogBuch"
-                                                      << "EditLogbuch" << true << false;
+        QTest::newRow("source, existing, confirmed") << "sourceFolderButton"
+                                                     << "sourceFolderEdit" << true << true;
+        QTest::newRow("group, missing, confirmed") << "groupFolderButton"
+                                                   << "groupFolderEdit" << false << true;
+        QTest::newRow("logbook, existing, cancelled") << "logbookFolderButton"
+                                                      << "logbookFolderEdit" << true << false;
     }
     void folderButtons()
     {
@@ -314,7 +324,7 @@ private slots:
         const QString typed = env->path(fieldExists ? "here" : "nowhere");
         QDir().mkpath(env->path("here"));
         QString offered;
-        dialog->SetFolderChooser([&](QString &folder) {
+        dialog->setFolderPicker([&](QString &folder) {
             offered = folder;
             folder = QStringLiteral("/chosen");
             return confirmed;

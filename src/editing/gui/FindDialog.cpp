@@ -9,46 +9,46 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
+FindDialog::FindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(QStringLiteral("Suchen"));
     setModal(true);
 
     auto *textBox = new QGroupBox(QStringLiteral("&Suchtext"), this);
-    Edit1 = new QLineEdit(textBox);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
+    m_searchEdit = new QLineEdit(textBox);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
     auto *textLayout = new QVBoxLayout(textBox);
-    textLayout->addWidget(Edit1);
+    textLayout->addWidget(m_searchEdit);
 
     auto *optionBox = new QGroupBox(QStringLiteral("Such&optionen"), this);
-    RadioButton1 = new QRadioButton(QStringLiteral("Suchen &vorwärts"), optionBox);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Suchen &rückwärts"), optionBox);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    m_forwardRadio = new QRadioButton(QStringLiteral("Suchen &vorwärts"), optionBox);
+    m_forwardRadio->setObjectName(QStringLiteral("forwardRadio"));
+    m_forwardRadio->setChecked(true);
+    m_backwardRadio = new QRadioButton(QStringLiteral("Suchen &rückwärts"), optionBox);
+    m_backwardRadio->setObjectName(QStringLiteral("backwardRadio"));
     auto *line = new QFrame(optionBox);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    CheckBox1 = new QCheckBox(QStringLiteral("&Schritweise"), optionBox);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("&Alles"), optionBox);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    m_matchCaseCheck = new QCheckBox(QStringLiteral("&Schritweise"), optionBox);
+    m_matchCaseCheck->setObjectName(QStringLiteral("matchCaseCheck"));
+    m_fromStartCheck = new QCheckBox(QStringLiteral("&Alles"), optionBox);
+    m_fromStartCheck->setObjectName(QStringLiteral("fromStartCheck"));
     auto *optionLayout = new QVBoxLayout(optionBox);
-    optionLayout->addWidget(RadioButton1);
-    optionLayout->addWidget(RadioButton2);
+    optionLayout->addWidget(m_forwardRadio);
+    optionLayout->addWidget(m_backwardRadio);
     optionLayout->addWidget(line);
-    optionLayout->addWidget(CheckBox1);
-    optionLayout->addWidget(CheckBox2);
+    optionLayout->addWidget(m_matchCaseCheck);
+    optionLayout->addWidget(m_fromStartCheck);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *BitBtn1 = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    QPushButton *BitBtn2 = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *okButton = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    QPushButton *cancelButton = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(textBox);
@@ -56,16 +56,16 @@ TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-QString TFindDialog::searchText() const
+QString FindDialog::searchText() const
 {
-    return Edit1->text();
+    return m_searchEdit->text();
 }
 
-SearchOptions TFindDialog::options() const
+SearchOptions FindDialog::options() const
 {
     SearchOptions options;
-    options.backward = RadioButton2->isChecked();
-    options.matchCase = CheckBox1->isChecked();
-    options.wholeText = CheckBox2->isChecked();
+    options.backward = m_backwardRadio->isChecked();
+    options.matchCase = m_matchCaseCheck->isChecked();
+    options.wholeText = m_fromStartCheck->isChecked();
     return options;
 }

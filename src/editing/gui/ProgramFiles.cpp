@@ -1,11 +1,11 @@
 #include "editing/gui/ProgramFiles.h"
 
-#include "library/gui/MessageBox.h"
 #include "editing/ProgramFile.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
 #include "library/MachineProfile.h"
 #include "library/TextHelpers.h"
+#include "library/gui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>

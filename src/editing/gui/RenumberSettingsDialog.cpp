@@ -16,7 +16,7 @@ namespace {
 
 const QColor Navy(0, 0, 128);
 
-QSpinBox *NewSpinEdit(const QString &name, SpinRange range, QWidget *parent)
+QSpinBox *newSpinEdit(const QString &name, SpinRange range, QWidget *parent)
 {
     auto *spin = new QSpinBox(parent);
     spin->setObjectName(name);
@@ -28,7 +28,7 @@ QSpinBox *NewSpinEdit(const QString &name, SpinRange range, QWidget *parent)
     return spin;
 }
 
-QToolButton *NewGlyphButton(const QString &name, QStyle::StandardPixmap glyph, const QString &hint,
+QToolButton *newGlyphButton(const QString &name, QStyle::StandardPixmap glyph, const QString &hint,
                             QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -41,81 +41,88 @@ QToolButton *NewGlyphButton(const QString &name, QStyle::StandardPixmap glyph, c
 
 } // namespace
 
-TSortDialog::TSortDialog(MachineProfile &profile, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Profile(profile)
+RenumberSettingsDialog::RenumberSettingsDialog(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("TSortDialog"));
+    setObjectName(QStringLiteral("RenumberSettingsDialog"));
     setWindowTitle(QStringLiteral("Sortieren"));
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Navy);
     palette.setColor(QPalette::Text, Navy);
     setPalette(palette);
 
-    gbSortierung = new QGroupBox(this);
-    gbSortierung->setObjectName(QStringLiteral("gbSortierung"));
-    seLineStart = NewSpinEdit(QStringLiteral("seLineStart"), LineStartRange, gbSortierung);
-    seLineStep = NewSpinEdit(QStringLiteral("seLineStep"), LineStepRange, gbSortierung);
-    seLineSize = NewSpinEdit(QStringLiteral("seLineSize"), LineSizeRange, gbSortierung);
-    seLineSpace = NewSpinEdit(QStringLiteral("seLineSpace"), LineSpaceRange, gbSortierung);
-    cbLineFill = new QCheckBox(QStringLiteral("Auf Länge mit Nullen füllen"), gbSortierung);
-    cbLineFill->setObjectName(QStringLiteral("cbLineFill"));
+    m_numberingBox = new QGroupBox(this);
+    m_numberingBox->setObjectName(QStringLiteral("numberingBox"));
+    m_startNumberSpin = newSpinEdit(QStringLiteral("startNumberSpin"), LineStartRange, m_numberingBox);
+    m_stepSpin = newSpinEdit(QStringLiteral("stepSpin"), LineStepRange, m_numberingBox);
+    m_widthSpin = newSpinEdit(QStringLiteral("widthSpin"), LineSizeRange, m_numberingBox);
+    m_trailingBlanksSpin = newSpinEdit(QStringLiteral("trailingBlanksSpin"), LineSpaceRange, m_numberingBox);
+    m_zeroFillCheck = new QCheckBox(QStringLiteral("Auf Länge mit Nullen füllen"), m_numberingBox);
+    m_zeroFillCheck->setObjectName(QStringLiteral("zeroFillCheck"));
     // The form's own values; every showing replaces them with the profile's.
-    seLineStart->setValue(10);
-    seLineStep->setValue(10);
-    seLineSize->setValue(4);
-    seLineSpace->setValue(1);
-    cbLineFill->setChecked(true);
+    m_startNumberSpin->setValue(10);
+    m_stepSpin->setValue(10);
+    m_widthSpin->setValue(4);
+    m_trailingBlanksSpin->setValue(1);
+    m_zeroFillCheck->setChecked(true);
 
-    auto *fields = new QFormLayout(gbSortierung);
-    fields->addRow(QStringLiteral("Startnummer beginnen bei"), seLineStart);
-    fields->addRow(QStringLiteral("Schrittweite"), seLineStep);
-    fields->addRow(QStringLiteral("Gesamtlänge"), seLineSize);
-    fields->addRow(QStringLiteral("Leerzeichen am Ende"), seLineSpace);
-    fields->addRow(cbLineFill);
+    auto *fields = new QFormLayout(m_numberingBox);
+    fields->addRow(QStringLiteral("Startnummer beginnen bei"), m_startNumberSpin);
+    fields->addRow(QStringLiteral("Schrittweite"), m_stepSpin);
+    fields->addRow(QStringLiteral("Gesamtlänge"), m_widthSpin);
+    fields->addRow(QStringLiteral("Leerzeichen am Ende"), m_trailingBlanksSpin);
+    fields->addRow(m_zeroFillCheck);
 
-    sbSave = NewGlyphButton(QStringLiteral("sbSave"), QStyle::SP_DialogSaveButton, QStringLiteral("Sichern"),
-                            this);
-    cbCancel = NewGlyphButton(QStringLiteral("cbCancel"), QStyle::SP_DialogCancelButton,
-                              QStringLiteral("Abbrechen"), this);
+    m_saveButton = newGlyphButton(QStringLiteral("saveButton"), QStyle::SP_DialogSaveButton,
+                                  QStringLiteral("Sichern"), this);
+    m_cancelButton = newGlyphButton(QStringLiteral("cancelButton"), QStyle::SP_DialogCancelButton,
+                                    QStringLiteral("Abbrechen"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(sbSave);
-    buttons->addWidget(cbCancel);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_cancelButton);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(gbSortierung);
+    layout->addWidget(m_numberingBox);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(sbSave, &QToolButton::clicked, this, &TSortDialog::sbSaveClick);
-    new EnterKeyConfirms(this, sbSave);
-    connect(cbCancel, &QToolButton::clicked, this, &TSortDialog::cbCancelClick);
+    connect(m_saveButton, &QToolButton::clicked, this, &RenumberSettingsDialog::accept);
+    new EnterKeyConfirms(this, m_saveButton);
+    connect(m_cancelButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
-void TSortDialog::ShowProfileValues()
+void RenumberSettingsDialog::setProfile(const MachineProfile &profile)
 {
-    seLineStart->setValue(SpinShownValue(Profile.LineStart, LineStartRange));
-    seLineStep->setValue(SpinShownValue(Profile.LineStep, LineStepRange));
-    seLineSize->setValue(SpinShownValue(Profile.LineSize, LineSizeRange));
-    cbLineFill->setChecked(Profile.LineFill);
-    seLineSpace->setValue(SpinShownValue(Profile.LineSpace, LineSpaceRange));
+    m_profile = profile;
+    showProfileValues();
 }
 
-void TSortDialog::TakeOverValues()
+MachineProfile RenumberSettingsDialog::profile() const
 {
-    Profile.LineStart = SpinTextValue(seLineStart->cleanText(), LineStartRange);
-    Profile.LineStep = SpinTextValue(seLineStep->cleanText(), LineStepRange);
-    Profile.LineSize = SpinTextValue(seLineSize->cleanText(), LineSizeRange);
-    Profile.LineFill = cbLineFill->isChecked();
-    Profile.LineSpace = SpinTextValue(seLineSpace->cleanText(), LineSpaceRange);
+    return m_profile;
 }
 
-void TSortDialog::sbSaveClick()
+void RenumberSettingsDialog::showProfileValues()
 {
-    accept();
+    m_startNumberSpin->setValue(SpinShownValue(m_profile.LineStart, LineStartRange));
+    m_stepSpin->setValue(SpinShownValue(m_profile.LineStep, LineStepRange));
+    m_widthSpin->setValue(SpinShownValue(m_profile.LineSize, LineSizeRange));
+    m_zeroFillCheck->setChecked(m_profile.LineFill);
+    m_trailingBlanksSpin->setValue(SpinShownValue(m_profile.LineSpace, LineSpaceRange));
 }
 
-void TSortDialog::cbCancelClick()
+void RenumberSettingsDialog::takeOverValues()
 {
-    reject();
+    m_profile.LineStart = SpinTextValue(m_startNumberSpin->cleanText(), LineStartRange);
+    m_profile.LineStep = SpinTextValue(m_stepSpin->cleanText(), LineStepRange);
+    m_profile.LineSize = SpinTextValue(m_widthSpin->cleanText(), LineSizeRange);
+    m_profile.LineFill = m_zeroFillCheck->isChecked();
+    m_profile.LineSpace = SpinTextValue(m_trailingBlanksSpin->cleanText(), LineSpaceRange);
+}
+
+void RenumberSettingsDialog::accept()
+{
+    takeOverValues();
+    QDialog::accept();
 }

@@ -12,37 +12,42 @@ class QToolButton;
 
 // The renumbering settings dialog "Sortieren": start number, step, width, trailing blanks
 // and zero fill of the block numbers of the current machine. Created once at start by the
-// main window; smProgrammClick fills it, shows it modally and takes the values back on OK.
-class TSortDialog : public QDialog
+// main window; smProgrammClick hands it a copy of the profile, shows it modally and takes
+// profile() over on OK.
+class RenumberSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TSortDialog(MachineProfile &profile, QWidget *parent = nullptr);
+    explicit RenumberSettingsDialog(QWidget *parent = nullptr);
 
     static constexpr SpinRange LineStartRange{1, 10};
     static constexpr SpinRange LineStepRange{1, 10};
     static constexpr SpinRange LineSizeRange{1, 6};
     static constexpr SpinRange LineSpaceRange{1, 4};
 
-    // The controls from the profile; a value outside its range shows as the nearest bound.
-    void ShowProfileValues();
-    // The controls back into the profile, in the order LineStart, LineStep, LineSize,
-    // LineFill, LineSpace. A spin text that is not a number gives 1.
-    void TakeOverValues();
+    // Shows the profile's values; a value outside its range shows as the nearest bound.
+    void setProfile(const MachineProfile &profile);
+    // The dialog's copy of the profile: after OK with the values of the controls.
+    MachineProfile profile() const;
 
-private slots:
-    void sbSaveClick();
-    void cbCancelClick();
+public slots:
+    // Takes the controls over into the dialog's copy, then closes with OK.
+    void accept() override;
 
 private:
-    MachineProfile &Profile; // the main window's profile
+    void showProfileValues();
+    // The controls into the copy, in the order LineStart, LineStep, LineSize, LineFill,
+    // LineSpace. A spin text that is not a number gives 1.
+    void takeOverValues();
 
-    QGroupBox *gbSortierung = nullptr;
-    QSpinBox *seLineStart = nullptr;
-    QSpinBox *seLineStep = nullptr;
-    QSpinBox *seLineSize = nullptr;
-    QSpinBox *seLineSpace = nullptr;
-    QCheckBox *cbLineFill = nullptr;
-    QToolButton *sbSave = nullptr;
-    QToolButton *cbCancel = nullptr;
+    MachineProfile m_profile; // the dialog's own copy
+
+    QGroupBox *m_numberingBox = nullptr;
+    QSpinBox *m_startNumberSpin = nullptr;
+    QSpinBox *m_stepSpin = nullptr;
+    QSpinBox *m_widthSpin = nullptr;
+    QSpinBox *m_trailingBlanksSpin = nullptr;
+    QCheckBox *m_zeroFillCheck = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QToolButton *m_cancelButton = nullptr;
 };

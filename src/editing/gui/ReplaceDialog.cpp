@@ -11,45 +11,45 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-TReplacelDialog::TReplacelDialog(QWidget *parent) : QDialog(parent)
+ReplaceDialog::ReplaceDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ReplaceDialog"));
     setWindowTitle(QStringLiteral("Ersetzen"));
     setModal(true);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    auto *label1 = new QLabel(QStringLiteral("&Suchen nach"), this);
-    label1->setBuddy(Edit1);
-    auto *label2 = new QLabel(QStringLiteral("&Ersetzen durch"), this);
-    label2->setBuddy(Edit2);
+    m_searchEdit = new QLineEdit(this);
+    m_searchEdit->setObjectName(QStringLiteral("searchEdit"));
+    m_replacementEdit = new QLineEdit(this);
+    m_replacementEdit->setObjectName(QStringLiteral("replacementEdit"));
+    auto *searchLabel = new QLabel(QStringLiteral("&Suchen nach"), this);
+    searchLabel->setBuddy(m_searchEdit);
+    auto *replacementLabel = new QLabel(QStringLiteral("&Ersetzen durch"), this);
+    replacementLabel->setBuddy(m_replacementEdit);
     auto *texts = new QFormLayout;
-    texts->addRow(label1, Edit1);
-    texts->addRow(label2, Edit2);
+    texts->addRow(searchLabel, m_searchEdit);
+    texts->addRow(replacementLabel, m_replacementEdit);
 
     auto *optionBox = new QGroupBox(QStringLiteral("Such&optionen"), this);
-    CheckBox1 = new QCheckBox(QStringLiteral("Groß-/Kleinschreibung"), optionBox);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox2 = new QCheckBox(QStringLiteral("Nur ganze Wörter"), optionBox);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    CheckBox3 = new QCheckBox(QStringLiteral("Mit Bestätigung"), optionBox);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    m_matchCaseCheck = new QCheckBox(QStringLiteral("Groß-/Kleinschreibung"), optionBox);
+    m_matchCaseCheck->setObjectName(QStringLiteral("matchCaseCheck"));
+    m_wholeWordsCheck = new QCheckBox(QStringLiteral("Nur ganze Wörter"), optionBox);
+    m_wholeWordsCheck->setObjectName(QStringLiteral("wholeWordsCheck"));
+    m_fromStartCheck = new QCheckBox(QStringLiteral("Mit Bestätigung"), optionBox);
+    m_fromStartCheck->setObjectName(QStringLiteral("fromStartCheck"));
     auto *optionLayout = new QVBoxLayout(optionBox);
-    optionLayout->addWidget(CheckBox1);
-    optionLayout->addWidget(CheckBox2);
-    optionLayout->addWidget(CheckBox3);
+    optionLayout->addWidget(m_matchCaseCheck);
+    optionLayout->addWidget(m_wholeWordsCheck);
+    optionLayout->addWidget(m_fromStartCheck);
 
     auto *directionBox = new QGroupBox(QStringLiteral("&Richtung"), this);
-    RadioButton1 = new QRadioButton(QStringLiteral("&vorwärts"), directionBox);
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("&rückwärts"), directionBox);
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    m_forwardRadio = new QRadioButton(QStringLiteral("&vorwärts"), directionBox);
+    m_forwardRadio->setObjectName(QStringLiteral("forwardRadio"));
+    m_forwardRadio->setChecked(true);
+    m_backwardRadio = new QRadioButton(QStringLiteral("&rückwärts"), directionBox);
+    m_backwardRadio->setObjectName(QStringLiteral("backwardRadio"));
     auto *directionLayout = new QVBoxLayout(directionBox);
-    directionLayout->addWidget(RadioButton1);
-    directionLayout->addWidget(RadioButton2);
+    directionLayout->addWidget(m_forwardRadio);
+    directionLayout->addWidget(m_backwardRadio);
     directionLayout->addStretch();
 
     auto *boxes = new QHBoxLayout;
@@ -57,16 +57,17 @@ TReplacelDialog::TReplacelDialog(QWidget *parent) : QDialog(parent)
     boxes->addWidget(directionBox);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *Button1 = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setDefault(true);
-    QPushButton *Button2 = buttons->addButton(QStringLiteral("Alles ersetzen"), QDialogButtonBox::ActionRole);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    QPushButton *Button3 = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button2, &QPushButton::clicked, this, [this] { done(ReplaceAllResult); });
-    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton *okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+    okButton->setObjectName(QStringLiteral("okButton"));
+    okButton->setDefault(true);
+    QPushButton *replaceAllButton =
+        buttons->addButton(QStringLiteral("Alles ersetzen"), QDialogButtonBox::ActionRole);
+    replaceAllButton->setObjectName(QStringLiteral("replaceAllButton"));
+    QPushButton *cancelButton = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(replaceAllButton, &QPushButton::clicked, this, [this] { done(ReplaceAllResult); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(texts);
@@ -74,22 +75,22 @@ TReplacelDialog::TReplacelDialog(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
 }
 
-QString TReplacelDialog::searchText() const
+QString ReplaceDialog::searchText() const
 {
-    return Edit1->text();
+    return m_searchEdit->text();
 }
 
-QString TReplacelDialog::replacement() const
+QString ReplaceDialog::replacement() const
 {
-    return Edit2->text();
+    return m_replacementEdit->text();
 }
 
-SearchOptions TReplacelDialog::options() const
+SearchOptions ReplaceDialog::options() const
 {
     SearchOptions options;
-    options.matchCase = CheckBox1->isChecked();
-    options.wholeWords = CheckBox2->isChecked();
-    options.wholeText = CheckBox3->isChecked();
-    options.backward = RadioButton2->isChecked();
+    options.matchCase = m_matchCaseCheck->isChecked();
+    options.wholeWords = m_wholeWordsCheck->isChecked();
+    options.wholeText = m_fromStartCheck->isChecked();
+    options.backward = m_backwardRadio->isChecked();
     return options;
 }

@@ -11,13 +11,13 @@ class QRadioButton;
 // "Ersetzen": search text, replacement and options. Closes with Accepted for "&OK" (replace
 // one by one) and with ReplaceAllResult for "Alles ersetzen". Keeps its contents between
 // showings.
-class TReplacelDialog : public QDialog
+class ReplaceDialog : public QDialog
 {
     Q_OBJECT
 public:
     static constexpr int ReplaceAllResult = 6;
 
-    explicit TReplacelDialog(QWidget *parent = nullptr);
+    explicit ReplaceDialog(QWidget *parent = nullptr);
 
     QString searchText() const;
     QString replacement() const;
@@ -25,11 +25,12 @@ public:
     SearchOptions options() const;
 
 private:
-    QLineEdit *Edit1;
-    QLineEdit *Edit2;
-    QCheckBox *CheckBox1;
-    QCheckBox *CheckBox2;
-    QCheckBox *CheckBox3;
-    QRadioButton *RadioButton1;
-    QRadioButton *RadioButton2;
+    QLineEdit *m_searchEdit;
+    QLineEdit *m_replacementEdit;
+    QCheckBox *m_matchCaseCheck;
+    QCheckBox *m_wholeWordsCheck;
+    // Labelled "Mit Bestätigung" for historical reasons: starts at the beginning of the text.
+    QCheckBox *m_fromStartCheck;
+    QRadioButton *m_forwardRadio;
+    QRadioButton *m_backwardRadio;
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-QToolButton *FlatButton(const QString &caption, QStyle::StandardPixmap glyph, QWidget *parent)
+QToolButton *flatButton(const QString &caption, QStyle::StandardPixmap glyph, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(caption);
@@ -29,165 +29,150 @@ QToolButton *FlatButton(const QString &caption, QStyle::StandardPixmap glyph, QW
 
 } // namespace
 
-TPathDialog::TPathDialog(QWidget *parent) : QDialog(parent), m_folders(new QFileSystemModel(this))
+FolderChooser::FolderChooser(QWidget *parent) : QDialog(parent), m_folders(new QFileSystemModel(this))
 {
-    setObjectName(QStringLiteral("PathDialog"));
+    setObjectName(QStringLiteral("FolderChooser"));
     setWindowTitle(QStringLiteral("Verzeichnis wählen"));
     resize(344, 429);
 
-    auto *Panel1 = new QWidget(this);
-    EdPathSelect = new QLineEdit(Panel1);
-    EdPathSelect->setObjectName(QStringLiteral("EdPathSelect"));
-    EdPathSelect->setReadOnly(true);
-    EdPathSelect->setFrame(false);
-    QPalette info = EdPathSelect->palette();
+    auto *pathPanel = new QWidget(this);
+    m_pathEdit = new QLineEdit(pathPanel);
+    m_pathEdit->setObjectName(QStringLiteral("pathEdit"));
+    m_pathEdit->setReadOnly(true);
+    m_pathEdit->setFrame(false);
+    QPalette info = m_pathEdit->palette();
     info.setColor(QPalette::Base, QColor(255, 255, 225));
     info.setColor(QPalette::Text, Qt::blue);
-    EdPathSelect->setPalette(info);
-    QFont bold = EdPathSelect->font();
+    m_pathEdit->setPalette(info);
+    QFont bold = m_pathEdit->font();
     bold.setBold(true);
-    EdPathSelect->setFont(bold);
-    auto *top = new QHBoxLayout(Panel1);
+    m_pathEdit->setFont(bold);
+    auto *top = new QHBoxLayout(pathPanel);
     top->setContentsMargins(4, 4, 4, 4);
-    top->addWidget(EdPathSelect);
+    top->addWidget(m_pathEdit);
 
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folders->setReadOnly(true);
     m_folders->setRootPath(QString());
-    PathTree = new QTreeView(this);
-    PathTree->setObjectName(QStringLiteral("PathTree"));
-    PathTree->setModel(m_folders);
+    m_folderTree = new QTreeView(this);
+    m_folderTree->setObjectName(QStringLiteral("folderTree"));
+    m_folderTree->setModel(m_folders);
     for (int column = 1; column < m_folders->columnCount(); ++column)
-        PathTree->hideColumn(column);
-    PathTree->setHeaderHidden(true);
-    PathTree->setRootIsDecorated(false);
-    PathTree->setExpandsOnDoubleClick(false);
-    QPalette tree = PathTree->palette();
+        m_folderTree->hideColumn(column);
+    m_folderTree->setHeaderHidden(true);
+    m_folderTree->setRootIsDecorated(false);
+    m_folderTree->setExpandsOnDoubleClick(false);
+    QPalette tree = m_folderTree->palette();
     tree.setColor(QPalette::Base, Qt::white);
     tree.setColor(QPalette::Text, QColor(0, 0, 128));
-    PathTree->setPalette(tree);
-    PathTree->setFont(bold);
-    PathTree->installEventFilter(this);
+    m_folderTree->setPalette(tree);
+    m_folderTree->setFont(bold);
+    m_folderTree->installEventFilter(this);
 
-    auto *Panel2 = new QWidget(this);
-    ButtonSelect = FlatButton(QStringLiteral("Übernehmen"), QStyle::SP_DialogApplyButton, Panel2);
-    ButtonSelect->setObjectName(QStringLiteral("ButtonSelect"));
-    ButtonCancel = FlatButton(QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, Panel2);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    auto *bottom = new QHBoxLayout(Panel2);
+    auto *buttonPanel = new QWidget(this);
+    m_selectButton = flatButton(QStringLiteral("Übernehmen"), QStyle::SP_DialogApplyButton, buttonPanel);
+    m_selectButton->setObjectName(QStringLiteral("selectButton"));
+    m_cancelButton = flatButton(QStringLiteral("Abbrechen"), QStyle::SP_DialogCancelButton, buttonPanel);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    auto *bottom = new QHBoxLayout(buttonPanel);
     bottom->setContentsMargins(4, 4, 4, 4);
-    bottom->addWidget(ButtonSelect);
+    bottom->addWidget(m_selectButton);
     bottom->addStretch(1);
-    bottom->addWidget(ButtonCancel);
+    bottom->addWidget(m_cancelButton);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(PathTree, 1);
-    layout->addWidget(Panel2);
+    layout->addWidget(pathPanel);
+    layout->addWidget(m_folderTree, 1);
+    layout->addWidget(buttonPanel);
 
-    connect(PathTree, &QTreeView::clicked, this, &TPathDialog::PathTreeClick);
+    connect(m_folderTree, &QTreeView::clicked, this, &FolderChooser::showTreeSelection);
     // The tree fills its folders in the background, which moves the selected one; until the
     // user takes over, it is brought back into view each time.
-    connect(PathTree, &QTreeView::pressed, this, [this] { m_folderToShow.clear(); });
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TPathDialog::ShowSelectedFolder);
-    connect(PathTree, &QTreeView::doubleClicked, this, &TPathDialog::PathTreeDblClick);
-    connect(ButtonSelect, &QToolButton::clicked, this, &TPathDialog::ButtonSelectClick);
-    new EnterKeyConfirms(this, ButtonSelect);
-    connect(ButtonCancel, &QToolButton::clicked, this, &TPathDialog::ButtonCancelClick);
+    connect(m_folderTree, &QTreeView::pressed, this, [this] { m_folderToShow.clear(); });
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &FolderChooser::keepSelectedFolderInView);
+    connect(m_folderTree, &QTreeView::doubleClicked, this, &FolderChooser::takeSelectedFolder);
+    connect(m_selectButton, &QToolButton::clicked, this, &FolderChooser::takeSelectedFolder);
+    new EnterKeyConfirms(this, m_selectButton);
+    connect(m_cancelButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
-bool TPathDialog::SelectFolder(const QString &path)
+bool FolderChooser::selectFolder(const QString &path)
 {
     const QModelIndex index = m_folders->index(path);
     if (path.isEmpty() || !index.isValid() || !QFileInfo(path).isDir())
         return false;
-    PathTree->setCurrentIndex(index);
-    PathTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    m_folderTree->setCurrentIndex(index);
+    m_folderTree->scrollTo(index, QAbstractItemView::PositionAtCenter);
     m_folderToShow = path;
-    EdPathSelect->setText(SelectedTreePath());
+    m_pathEdit->setText(selectedTreePath());
     return true;
 }
 
-QString TPathDialog::Choose(const QString &startFolder)
+QString FolderChooser::choose(const QString &startFolder)
 {
-    SelectedPath = startFolder;
+    m_selectedPath = startFolder;
     // A folder that does not exist yet opens the tree at the nearest one above it that does,
     // not at the top of the file system.
     QString shown = QDir::cleanPath(QDir::fromNativeSeparators(startFolder));
-    while (!startFolder.isEmpty() && !SelectFolder(shown)) {
+    while (!startFolder.isEmpty() && !selectFolder(shown)) {
         const QString above = QFileInfo(shown).path();
         if (above == shown || above.isEmpty() || above == QLatin1String("."))
             break;
         shown = above;
     }
-    return exec() == QDialog::Accepted ? SelectedPath : QString();
+    return exec() == QDialog::Accepted ? m_selectedPath : QString();
 }
 
-QString TPathDialog::SelectedTreePath() const
+QString FolderChooser::selectedTreePath() const
 {
-    const QModelIndex current = PathTree->currentIndex();
+    const QModelIndex current = m_folderTree->currentIndex();
     return current.isValid() ? QDir::toNativeSeparators(m_folders->filePath(current)) : QString();
 }
 
-void TPathDialog::changeEvent(QEvent *event)
+void FolderChooser::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        onActivated();
 }
 
-void TPathDialog::ShowSelectedFolder()
+void FolderChooser::keepSelectedFolderInView()
 {
     if (!m_folderToShow.isEmpty())
-        PathTree->scrollTo(m_folders->index(m_folderToShow), QAbstractItemView::PositionAtCenter);
+        m_folderTree->scrollTo(m_folders->index(m_folderToShow), QAbstractItemView::PositionAtCenter);
 }
 
-void TPathDialog::FormActivate()
+void FolderChooser::onActivated()
 {
-    ShowSelectedFolder();
-    EdPathSelect->setText(SelectedTreePath());
+    keepSelectedFolderInView();
+    m_pathEdit->setText(selectedTreePath());
 }
 
-void TPathDialog::PathTreeClick()
+void FolderChooser::showTreeSelection()
 {
-    EdPathSelect->setText(SelectedTreePath());
+    m_pathEdit->setText(selectedTreePath());
 }
 
-void TPathDialog::PathTreeDblClick()
+bool FolderChooser::eventFilter(QObject *watched, QEvent *event)
 {
-    ButtonSelectClick();
-}
-
-void TPathDialog::PathTreeKeyPress()
-{
-    ButtonSelectClick();
-}
-
-bool TPathDialog::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == PathTree && event->type() == QEvent::KeyPress) {
+    if (watched == m_folderTree && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         m_folderToShow.clear();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            PathTreeKeyPress();
+            takeSelectedFolder();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-void TPathDialog::ButtonSelectClick()
+void FolderChooser::takeSelectedFolder()
 {
-    const QString path = SelectedTreePath();
+    const QString path = selectedTreePath();
     if (path.isEmpty())
         return;
-    SelectedPath = path;
+    m_selectedPath = path;
     accept();
-}
-
-void TPathDialog::ButtonCancelClick()
-{
-    reject();
 }

@@ -8,45 +8,48 @@ class QToolButton;
 class QTreeView;
 
 // The folder picker "Verzeichnis wählen": a folder tree with the chosen folder's path above
-// it. The caller sets SelectedPath to the start folder, selects it with SelectFolder and
-// shows the window modally; after Accepted, SelectedPath holds the chosen folder.
+// it. The caller sets the start folder with setSelectedPath, selects it with selectFolder and
+// shows the window modally (choose() does all three); after Accepted, selectedPath() holds
+// the chosen folder.
 // "Übernehmen", a double click or Enter in the tree take the selected folder; "Abbrechen"
 // and the title bar close without a choice.
-class TPathDialog : public QDialog
+class FolderChooser : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TPathDialog(QWidget *parent = nullptr);
+    explicit FolderChooser(QWidget *parent = nullptr);
 
-    QString SelectedPath;
+    // The start folder before the window is shown; after Accepted, the chosen folder.
+    void setSelectedPath(const QString &path) { m_selectedPath = path; }
+    QString selectedPath() const { return m_selectedPath; }
 
     // Selects the folder in the tree (and shows its path); false when it does not exist.
-    bool SelectFolder(const QString &path);
+    bool selectFolder(const QString &path);
     // The whole call: start folder, modal window; the chosen folder or an empty text.
-    QString Choose(const QString &startFolder);
+    QString choose(const QString &startFolder);
 
     // The path of the folder selected in the tree.
-    QString SelectedTreePath() const;
+    QString selectedTreePath() const;
 
 public slots:
-    void PathTreeClick();
-    void PathTreeDblClick();
-    void ButtonSelectClick();
-    void ButtonCancelClick();
+    // The path of the folder selected in the tree shown above it.
+    void showTreeSelection();
+    // The folder selected in the tree becomes the choice; closes with Accepted.
+    void takeSelectedFolder();
 
 protected:
     void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormActivate();
-    void PathTreeKeyPress();
-    void ShowSelectedFolder();
+    void onActivated();
+    void keepSelectedFolderInView();
 
-    QLineEdit *EdPathSelect;
-    QTreeView *PathTree;
-    QToolButton *ButtonSelect;
-    QToolButton *ButtonCancel;
+    QLineEdit *m_pathEdit;
+    QTreeView *m_folderTree;
+    QToolButton *m_selectButton;
+    QToolButton *m_cancelButton;
     QFileSystemModel *m_folders;
+    QString m_selectedPath;
     QString m_folderToShow;
 };

@@ -29,7 +29,7 @@ const QString OptionsKey = QStringLiteral("\\SOFTWARE\\Wendrix\\Browser\\Options
 const QColor InfoColour(255, 255, 225);
 constexpr int DividerAtStart = 192;
 
-void SetInfoColour(QWidget *widget)
+void setInfoColour(QWidget *widget)
 {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, InfoColour);
@@ -87,219 +87,215 @@ private:
     QString m_extension;
 };
 
-TdlgExplorer::TdlgExplorer(QWidget *parent)
-    : QDialog(parent), PanelHrader(new QWidget(this)), ShellComboBox(new QComboBox(PanelHrader)),
-      edName(new QLineEdit(QStringLiteral("*"), PanelHrader)),
-      edFilter(new QLineEdit(QStringLiteral("nc"), PanelHrader)), sbSelect(new QToolButton(PanelHrader)),
-      Splitter(new QSplitter(this)), ShellTree(new QTreeView(Splitter)), ShellList(new QTreeView(Splitter)),
+ProgramFileChooser::ProgramFileChooser(QWidget *parent)
+    : QDialog(parent), m_header(new QWidget(this)), m_folderCombo(new QComboBox(m_header)),
+      m_nameEdit(new QLineEdit(QStringLiteral("*"), m_header)),
+      m_extensionEdit(new QLineEdit(QStringLiteral("nc"), m_header)),
+      m_selectButton(new QToolButton(m_header)), m_splitter(new QSplitter(this)),
+      m_folderTree(new QTreeView(m_splitter)), m_fileList(new QTreeView(m_splitter)),
       m_folders(new QFileSystemModel(this)), m_files(new QFileSystemModel(this)),
       m_listModel(new ExplorerListModel(m_files, this))
 {
-    setObjectName(QStringLiteral("dlgExplorer"));
+    setObjectName(QStringLiteral("ProgramFileChooser"));
     setWindowTitle(QStringLiteral("Dateiauswahl"));
     resize(795, 492);
 
-    PanelHrader->setObjectName(QStringLiteral("PanelHrader"));
-    PanelHrader->setFixedHeight(44);
-    ShellComboBox->setObjectName(QStringLiteral("ShellComboBox"));
-    ShellComboBox->setMaxVisibleItems(8);
-    edName->setObjectName(QStringLiteral("edName"));
-    edFilter->setObjectName(QStringLiteral("edFilter"));
-    SetInfoColour(edName);
-    SetInfoColour(edFilter);
-    sbSelect->setObjectName(QStringLiteral("sbSelect"));
-    sbSelect->setAutoRaise(true);
-    sbSelect->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    sbSelect->setIconSize(QSize(28, 28));
-    sbSelect->setToolTip(QStringLiteral("Datei übernehmen"));
+    m_header->setObjectName(QStringLiteral("header"));
+    m_header->setFixedHeight(44);
+    m_folderCombo->setObjectName(QStringLiteral("folderCombo"));
+    m_folderCombo->setMaxVisibleItems(8);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_extensionEdit->setObjectName(QStringLiteral("extensionEdit"));
+    setInfoColour(m_nameEdit);
+    setInfoColour(m_extensionEdit);
+    m_selectButton->setObjectName(QStringLiteral("selectButton"));
+    m_selectButton->setAutoRaise(true);
+    m_selectButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_selectButton->setIconSize(QSize(28, 28));
+    m_selectButton->setToolTip(QStringLiteral("Datei übernehmen"));
 
     m_folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     m_folders->setReadOnly(true);
     m_folders->setRootPath(QString());
-    ShellTree->setObjectName(QStringLiteral("ShellTree"));
-    ShellTree->setModel(m_folders);
+    m_folderTree->setObjectName(QStringLiteral("folderTree"));
+    m_folderTree->setModel(m_folders);
     for (int column = 1; column < m_folders->columnCount(); ++column)
-        ShellTree->hideColumn(column);
-    ShellTree->setHeaderHidden(true);
-    ShellTree->setRootIsDecorated(false);
-    ShellTree->setFrameShape(QFrame::NoFrame);
+        m_folderTree->hideColumn(column);
+    m_folderTree->setHeaderHidden(true);
+    m_folderTree->setRootIsDecorated(false);
+    m_folderTree->setFrameShape(QFrame::NoFrame);
 
     m_files->setFilter(QDir::Files | QDir::NoDotAndDotDot);
     m_files->setReadOnly(true);
-    ShellList->setObjectName(QStringLiteral("ShellList"));
-    ShellList->setModel(m_listModel);
-    ShellList->setRootIsDecorated(false);
-    ShellList->setItemsExpandable(false);
-    ShellList->setFrameShape(QFrame::NoFrame);
-    ShellList->header()->setSectionsClickable(true);
-    ShellList->header()->setSortIndicatorShown(true);
-    ShellList->sortByColumn(0, Qt::AscendingOrder);
-    ShellList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ShellList->header()->resizeSection(0, 260);
-    ShellList->hideColumn(2); // the system's file types name .nc files after other programs
+    m_fileList->setObjectName(QStringLiteral("fileList"));
+    m_fileList->setModel(m_listModel);
+    m_fileList->setRootIsDecorated(false);
+    m_fileList->setItemsExpandable(false);
+    m_fileList->setFrameShape(QFrame::NoFrame);
+    m_fileList->header()->setSectionsClickable(true);
+    m_fileList->header()->setSortIndicatorShown(true);
+    m_fileList->sortByColumn(0, Qt::AscendingOrder);
+    m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fileList->header()->resizeSection(0, 260);
+    m_fileList->hideColumn(2); // the system's file types name .nc files after other programs
 
-    Splitter->setObjectName(QStringLiteral("Splitter"));
-    Splitter->setChildrenCollapsible(false);
-    Splitter->setSizes({DividerAtStart, 795 - DividerAtStart});
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setSizes({DividerAtStart, 795 - DividerAtStart});
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(true);
     for (int panel = 0; panel < 2; ++panel) {
-        StatusPanels[panel] = new QLabel(status);
-        StatusPanels[panel]->setMinimumWidth(50);
-        status->addWidget(StatusPanels[panel], panel);
+        m_statusPanels[panel] = new QLabel(status);
+        m_statusPanels[panel]->setMinimumWidth(50);
+        status->addWidget(m_statusPanels[panel], panel);
     }
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(PanelHrader);
-    layout->addWidget(Splitter, 1);
+    layout->addWidget(m_header);
+    layout->addWidget(m_splitter, 1);
     layout->addWidget(status);
 
-    connect(ShellTree, &QTreeView::clicked, this, &TdlgExplorer::ShellTreeClick);
-    connect(ShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(m_folderTree, &QTreeView::clicked, this, &ProgramFileChooser::onFolderClicked);
+    connect(m_folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 if (current.isValid())
-                    ShowFolder(m_folders->filePath(current));
+                    showFolder(m_folders->filePath(current));
             });
-    connect(ShellComboBox, &QComboBox::activated, this, &TdlgExplorer::ShellComboBoxClick);
-    connect(ShellList, &QTreeView::clicked, this, &TdlgExplorer::ShellListClick);
-    connect(ShellList, &QTreeView::doubleClicked, this, &TdlgExplorer::ShellListDblClick);
-    connect(ShellList->header(), &QHeaderView::sectionClicked, this, &TdlgExplorer::ShellListColumnClick);
-    connect(sbSelect, &QToolButton::clicked, this, &TdlgExplorer::sbSelectClick);
+    connect(m_folderCombo, &QComboBox::activated, this, &ProgramFileChooser::showChosenFolder);
+    connect(m_fileList, &QTreeView::clicked, this, &ProgramFileChooser::chooseSelectedFile);
+    connect(m_fileList, &QTreeView::doubleClicked, this, &ProgramFileChooser::takeSelectedFile);
+    connect(m_fileList->header(), &QHeaderView::sectionClicked, this, &ProgramFileChooser::sortByColumn);
+    connect(m_selectButton, &QToolButton::clicked, this, &ProgramFileChooser::acceptChosenFile);
     // By keyboard: the arrow keys choose the file as a click does, Enter takes it.
-    connect(ShellList->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connect(m_fileList->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
                 // Only the user's moves: the list refilling itself chooses nothing.
-                if (current.isValid() && ShellList->hasFocus() &&
-                    ShellList->selectionModel()->isSelected(current))
-                    ShellListClick();
+                if (current.isValid() && m_fileList->hasFocus() &&
+                    m_fileList->selectionModel()->isSelected(current))
+                    chooseSelectedFile();
             });
-    new EnterKeyConfirms(ShellList, sbSelect);
-    connect(edName, &QLineEdit::textChanged, this, &TdlgExplorer::edNameChange);
-    connect(edFilter, &QLineEdit::textChanged, this, &TdlgExplorer::edFilterChange);
-    connect(edName, &QLineEdit::returnPressed, this, &TdlgExplorer::FillListAnew);
-    connect(edFilter, &QLineEdit::returnPressed, this, &TdlgExplorer::FillListAnew);
-    connect(Splitter, &QSplitter::splitterMoved, this, &TdlgExplorer::SplitterResize);
-    connect(m_files, &QFileSystemModel::directoryLoaded, this, &TdlgExplorer::UpdateFileCount);
-    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &TdlgExplorer::FolderLoaded);
-    connect(ShellTree, &QTreeView::pressed, this, [this] { m_folderToShow.clear(); });
-    connect(m_listModel, &QAbstractItemModel::rowsInserted, this, &TdlgExplorer::UpdateFileCount);
-    connect(m_listModel, &QAbstractItemModel::rowsRemoved, this, &TdlgExplorer::UpdateFileCount);
-    connect(m_listModel, &QAbstractItemModel::layoutChanged, this, &TdlgExplorer::UpdateFileCount);
-    connect(m_listModel, &QAbstractItemModel::modelReset, this, &TdlgExplorer::UpdateFileCount);
+    new EnterKeyConfirms(m_fileList, m_selectButton);
+    connect(m_nameEdit, &QLineEdit::textChanged, this, &ProgramFileChooser::refreshList);
+    connect(m_extensionEdit, &QLineEdit::textChanged, this, &ProgramFileChooser::refreshList);
+    connect(m_nameEdit, &QLineEdit::returnPressed, this, &ProgramFileChooser::refreshList);
+    connect(m_extensionEdit, &QLineEdit::returnPressed, this, &ProgramFileChooser::refreshList);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &ProgramFileChooser::layoutHeader);
+    connect(m_files, &QFileSystemModel::directoryLoaded, this, &ProgramFileChooser::updateFileCount);
+    connect(m_folders, &QFileSystemModel::directoryLoaded, this, &ProgramFileChooser::onFolderLoaded);
+    connect(m_folderTree, &QTreeView::pressed, this, [this] { m_folderToShow.clear(); });
+    connect(m_listModel, &QAbstractItemModel::rowsInserted, this, &ProgramFileChooser::updateFileCount);
+    connect(m_listModel, &QAbstractItemModel::rowsRemoved, this, &ProgramFileChooser::updateFileCount);
+    connect(m_listModel, &QAbstractItemModel::layoutChanged, this, &ProgramFileChooser::updateFileCount);
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, &ProgramFileChooser::updateFileCount);
 }
 
-TdlgExplorer::~TdlgExplorer() = default;
+ProgramFileChooser::~ProgramFileChooser() = default;
 
-QString TdlgExplorer::Choose(const QString &explorerFileName)
+QString ProgramFileChooser::choose(const QString &fileName)
 {
-    ExplorerFileName = explorerFileName;
+    m_fileName = fileName;
     if (exec() != QDialog::Accepted)
         return QString();
-    return ExplorerFileName;
+    return m_fileName;
 }
 
-QStringList TdlgExplorer::listedFiles() const
+QStringList ProgramFileChooser::listedFiles() const
 {
     QStringList names;
-    const QModelIndex root = ShellList->rootIndex();
+    const QModelIndex root = m_fileList->rootIndex();
     for (int row = 0; row < m_listModel->rowCount(root); ++row)
         names << m_listModel->index(row, 0, root).data().toString();
     return names;
 }
 
-QString TdlgExplorer::statusPanel(int panel) const
+QString ProgramFileChooser::statusPanel(int panel) const
 {
-    return StatusPanels[panel]->text();
+    return m_statusPanels[panel]->text();
 }
 
 // ---- activation and layout ----
 
-void TdlgExplorer::changeEvent(QEvent *event)
+void ProgramFileChooser::changeEvent(QEvent *event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+        showStartFolder();
 }
 
-void TdlgExplorer::showEvent(QShowEvent *event)
+void ProgramFileChooser::showEvent(QShowEvent *event)
 {
     if (!m_stateRestored) {
-        RestoreState();
+        restoreState();
         m_stateRestored = true;
     }
     QDialog::showEvent(event);
-    LayoutHeader();
+    layoutHeader();
 }
 
-void TdlgExplorer::done(int result)
+void ProgramFileChooser::done(int result)
 {
-    StoreState();
+    storeState();
     m_reportedFolder.clear();
     QDialog::done(result);
 }
 
-void TdlgExplorer::FormActivate()
+void ProgramFileChooser::showStartFolder()
 {
-    LayoutHeader();
-    edName->setText(FileNameWithoutExt(ExplorerFileName));
-    edFilter->setText(ExtensionWithoutDot(ExplorerFileName));
-    const QModelIndex folder = m_folders->index(ExplorerFolder);
-    if (folder.isValid() && QFileInfo(ExplorerFolder).isDir()) {
-        RootTreeAbove(ExplorerFolder);
-        ShellTree->setCurrentIndex(folder);
-        KeepInView(ExplorerFolder);
+    layoutHeader();
+    m_nameEdit->setText(FileNameWithoutExt(m_fileName));
+    m_extensionEdit->setText(ExtensionWithoutDot(m_fileName));
+    const QModelIndex folder = m_folders->index(m_startFolder);
+    if (folder.isValid() && QFileInfo(m_startFolder).isDir()) {
+        rootTreeAbove(m_startFolder);
+        m_folderTree->setCurrentIndex(folder);
+        keepInView(m_startFolder);
         m_reportedFolder.clear();
-    } else if (ExplorerFolder != m_reportedFolder) {
+    } else if (m_startFolder != m_reportedFolder) {
         // Closing the message activates this window again; the same folder is not reported
         // a second time while the window stays open.
-        m_reportedFolder = ExplorerFolder;
+        m_reportedFolder = m_startFolder;
         ShowApplicationError(
             QStringLiteral("Der Ordner \"%1\" kann nicht angezeigt werden: er existiert nicht.")
-                .arg(QDir::toNativeSeparators(ExplorerFolder)));
+                .arg(QDir::toNativeSeparators(m_startFolder)));
     }
-    ShellTree->viewport()->update();
-    ShellTree->setFocus();
-    FillListAnew();
+    m_folderTree->viewport()->update();
+    m_folderTree->setFocus();
+    refreshList();
 }
 
-void TdlgExplorer::LayoutHeader()
+void ProgramFileChooser::layoutHeader()
 {
-    const int divider = Splitter->sizes().value(0, DividerAtStart);
-    ShellComboBox->setGeometry(4, 10, std::max(60, divider - 8), 24);
-    const int nameLeft = divider + Splitter->handleWidth() + 10;
-    const int selectLeft = PanelHrader->width() - 44;
-    edName->setGeometry(nameLeft, 10, std::max(80, std::min(220, selectLeft - nameLeft - 80)), 24);
-    edFilter->setGeometry(edName->geometry().right() + 1 + 5, 10, 60, 24);
-    sbSelect->setGeometry(selectLeft, 2, 40, 40);
+    const int divider = m_splitter->sizes().value(0, DividerAtStart);
+    m_folderCombo->setGeometry(4, 10, std::max(60, divider - 8), 24);
+    const int nameLeft = divider + m_splitter->handleWidth() + 10;
+    const int selectLeft = m_header->width() - 44;
+    m_nameEdit->setGeometry(nameLeft, 10, std::max(80, std::min(220, selectLeft - nameLeft - 80)), 24);
+    m_extensionEdit->setGeometry(m_nameEdit->geometry().right() + 1 + 5, 10, 60, 24);
+    m_selectButton->setGeometry(selectLeft, 2, 40, 40);
 }
 
-void TdlgExplorer::SplitterResize()
-{
-    LayoutHeader();
-}
-
-void TdlgExplorer::resizeEvent(QResizeEvent *event)
+void ProgramFileChooser::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    LayoutHeader();
+    layoutHeader();
 }
 
 // ---- folders ----
 
-void TdlgExplorer::ShowFolder(const QString &path)
+void ProgramFileChooser::showFolder(const QString &path)
 {
-    if (path == m_files->rootPath() && ShellList->rootIndex().isValid())
+    if (path == m_files->rootPath() && m_fileList->rootIndex().isValid())
         return;
     const QModelIndex sourceRoot = m_files->setRootPath(path);
-    ShellList->setRootIndex(m_listModel->mapFromSource(sourceRoot));
-    UpdateFolderChoices(path);
-    UpdateFileCount();
+    m_fileList->setRootIndex(m_listModel->mapFromSource(sourceRoot));
+    updateFolderChoices(path);
+    updateFileCount();
 }
 
-void TdlgExplorer::UpdateFolderChoices(const QString &path)
+void ProgramFileChooser::updateFolderChoices(const QString &path)
 {
     // The folder, the folders above it, the home folder and the file system root.
     QStringList folders;
@@ -310,134 +306,124 @@ void TdlgExplorer::UpdateFolderChoices(const QString &path)
     }
     if (!folders.contains(QDir::homePath()))
         folders.append(QDir::homePath());
-    ShellComboBox->clear();
+    m_folderCombo->clear();
     for (const QString &folder : folders)
-        ShellComboBox->addItem(m_folders->iconProvider()->icon(QFileInfo(folder)),
+        m_folderCombo->addItem(m_folders->iconProvider()->icon(QFileInfo(folder)),
                                QDir::toNativeSeparators(folder), folder);
-    ShellComboBox->setCurrentIndex(static_cast<int>(folders.indexOf(QDir(path).absolutePath())));
+    m_folderCombo->setCurrentIndex(static_cast<int>(folders.indexOf(QDir(path).absolutePath())));
 }
 
-void TdlgExplorer::ShellTreeClick()
+void ProgramFileChooser::onFolderClicked()
 {
-    const QModelIndex current = ShellTree->currentIndex();
-    StatusPanels[1]->setText(current.isValid() ? QDir::toNativeSeparators(m_folders->filePath(current))
-                                               : QString());
-    ExplorerFileName.clear();
+    const QModelIndex current = m_folderTree->currentIndex();
+    m_statusPanels[1]->setText(current.isValid() ? QDir::toNativeSeparators(m_folders->filePath(current))
+                                                 : QString());
+    m_fileName.clear();
 }
 
-void TdlgExplorer::ShellComboBoxClick()
+void ProgramFileChooser::showChosenFolder()
 {
-    const QString folder = ShellComboBox->currentData().toString();
+    const QString folder = m_folderCombo->currentData().toString();
     const QModelIndex index = m_folders->index(folder);
     if (!index.isValid())
         return;
     // A folder above the tree's start moves the start up.
-    const QString top = QDir::cleanPath(m_folders->filePath(ShellTree->rootIndex()));
+    const QString top = QDir::cleanPath(m_folders->filePath(m_folderTree->rootIndex()));
     const bool inTree = top.isEmpty() || top == QLatin1String("/") || folder == top ||
                         folder.startsWith(top + QLatin1Char('/'));
     if (!inTree)
-        RootTreeAbove(folder);
-    ShellTree->setCurrentIndex(index);
-    KeepInView(folder);
-    ShellTree->expand(index);
-    ShellTree->setFocus();
-    FillListAnew();
+        rootTreeAbove(folder);
+    m_folderTree->setCurrentIndex(index);
+    keepInView(folder);
+    m_folderTree->expand(index);
+    m_folderTree->setFocus();
+    refreshList();
 }
 
-void TdlgExplorer::RootTreeAbove(const QString &folder)
+void ProgramFileChooser::rootTreeAbove(const QString &folder)
 {
     QDir above(folder);
     const QModelIndex top = above.cdUp() ? m_folders->index(above.absolutePath()) : QModelIndex();
-    ShellTree->setRootIndex(top);
+    m_folderTree->setRootIndex(top);
 }
 
 // The tree fills its folders in the background, and every folder filled above the chosen one
 // moves it; until the user takes over, it is brought back into view each time.
-void TdlgExplorer::KeepInView(const QString &folder)
+void ProgramFileChooser::keepInView(const QString &folder)
 {
     m_folderToShow = folder;
-    ShellTree->scrollTo(m_folders->index(folder), QAbstractItemView::PositionAtCenter);
+    m_folderTree->scrollTo(m_folders->index(folder), QAbstractItemView::PositionAtCenter);
 }
 
-void TdlgExplorer::FolderLoaded()
+void ProgramFileChooser::onFolderLoaded()
 {
     if (!m_folderToShow.isEmpty())
-        ShellTree->scrollTo(m_folders->index(m_folderToShow), QAbstractItemView::PositionAtCenter);
+        m_folderTree->scrollTo(m_folders->index(m_folderToShow), QAbstractItemView::PositionAtCenter);
 }
 
 // ---- the file list ----
 
-void TdlgExplorer::FillListAnew()
+void ProgramFileChooser::refreshList()
 {
-    m_listModel->setFilters(edName->text(), edFilter->text());
-    UpdateFileCount();
+    m_listModel->setFilters(m_nameEdit->text(), m_extensionEdit->text());
+    updateFileCount();
 }
 
-void TdlgExplorer::UpdateFileCount()
+void ProgramFileChooser::updateFileCount()
 {
-    StatusPanels[0]->setText(QString::number(m_listModel->rowCount(ShellList->rootIndex())));
+    m_statusPanels[0]->setText(QString::number(m_listModel->rowCount(m_fileList->rootIndex())));
 }
 
-QString TdlgExplorer::SelectedListPath() const
+QString ProgramFileChooser::selectedListPath() const
 {
-    const QModelIndex current = ShellList->currentIndex();
-    if (!current.isValid() || !ShellList->selectionModel()->isSelected(current))
+    const QModelIndex current = m_fileList->currentIndex();
+    if (!current.isValid() || !m_fileList->selectionModel()->isSelected(current))
         return QString();
     return m_files->filePath(m_listModel->mapToSource(current));
 }
 
-void TdlgExplorer::ShellListClick()
+void ProgramFileChooser::chooseSelectedFile()
 {
-    ExplorerFileName.clear();
-    const QString path = SelectedListPath();
+    m_fileName.clear();
+    const QString path = selectedListPath();
     if (path.isEmpty()) {
-        StatusPanels[1]->clear();
+        m_statusPanels[1]->clear();
         return;
     }
     if (QFileInfo(path).isFile()) {
-        StatusPanels[1]->setText(QDir::toNativeSeparators(path));
-        ExplorerFileName = path;
+        m_statusPanels[1]->setText(QDir::toNativeSeparators(path));
+        m_fileName = path;
     }
 }
 
-void TdlgExplorer::ShellListDblClick()
+void ProgramFileChooser::takeSelectedFile()
 {
-    ExplorerFileName.clear();
-    const QString path = SelectedListPath();
+    m_fileName.clear();
+    const QString path = selectedListPath();
     if (!path.isEmpty() && QFileInfo(path).isFile())
-        ExplorerFileName = path;
-    sbSelectClick();
+        m_fileName = path;
+    acceptChosenFile();
 }
 
-void TdlgExplorer::sbSelectClick()
+void ProgramFileChooser::acceptChosenFile()
 {
-    if (!ExplorerFileName.isEmpty())
+    if (!m_fileName.isEmpty())
         accept();
 }
 
-void TdlgExplorer::edNameChange()
-{
-    FillListAnew();
-}
-
-void TdlgExplorer::edFilterChange()
-{
-    FillListAnew();
-}
-
-void TdlgExplorer::ShellListColumnClick(int column)
+void ProgramFileChooser::sortByColumn(int column)
 {
     // The view sorts by the clicked column; the same column again turns the order round.
     m_sortDescending = column == m_sortColumn ? !m_sortDescending : false;
     m_sortColumn = column;
     const Qt::SortOrder order = m_sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder;
-    ShellList->header()->setSortIndicator(column, order);
-    ShellList->sortByColumn(column, order);
+    m_fileList->header()->setSortIndicator(column, order);
+    m_fileList->sortByColumn(column, order);
 }
 
 // ---- stored state ----
 
-void TdlgExplorer::RestoreState()
+void ProgramFileChooser::restoreState()
 {
     try {
         SettingsKey windows(SettingsRoot::User, WindowsKey);
@@ -457,12 +443,12 @@ void TdlgExplorer::RestoreState()
         SettingsKey options(SettingsRoot::User, OptionsKey);
         const int divider = options.readInteger(QStringLiteral("Splitter.Position"));
         if (divider > 0)
-            Splitter->setSizes({divider, std::max(100, width() - divider)});
+            m_splitter->setSizes({divider, std::max(100, width() - divider)});
     } catch (const SettingsError &) {
     }
 }
 
-void TdlgExplorer::StoreState() const
+void ProgramFileChooser::storeState() const
 {
     SettingsKey windows(SettingsRoot::User, WindowsKey);
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
@@ -472,5 +458,5 @@ void TdlgExplorer::StoreState() const
     windows.writeInteger(QStringLiteral("Width"), normal.width());
     windows.writeInteger(QStringLiteral("Height"), normal.height());
     SettingsKey options(SettingsRoot::User, OptionsKey);
-    options.writeInteger(QStringLiteral("Splitter.Position"), Splitter->sizes().value(0, DividerAtStart));
+    options.writeInteger(QStringLiteral("Splitter.Position"), m_splitter->sizes().value(0, DividerAtStart));
 }

@@ -14,37 +14,43 @@ class ExplorerListModel;
 
 // The file selection window "Dateiauswahl": a folder tree on the left, the files of the
 // chosen folder on the right narrowed down by a name and an extension field, and a folder
-// drop-down above the tree. The caller puts a path or pattern into ExplorerFileName and the
-// start folder into ExplorerFolder and shows the window modally; the result Accepted means
-// ExplorerFileName holds the chosen file. Size, position and divider are kept under
-// SOFTWARE/Wendrix/Browser.
-class TdlgExplorer : public QDialog
+// drop-down above the tree. The caller sets the start folder and calls choose() with a path
+// or pattern; the result Accepted means fileName() holds the chosen file. Size, position and
+// divider are kept under SOFTWARE/Wendrix/Browser.
+class ProgramFileChooser : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TdlgExplorer(QWidget *parent = nullptr);
-    ~TdlgExplorer() override;
+    explicit ProgramFileChooser(QWidget *parent = nullptr);
+    ~ProgramFileChooser() override;
 
-    QString ExplorerFileName;
-    QString ExplorerFolder;
+    // The folder the tree shows when the window becomes active.
+    void setStartFolder(const QString &folder) { m_startFolder = folder; }
+    QString startFolder() const { return m_startFolder; }
+    // The path or pattern the fields start from; after Accepted, the chosen file.
+    void setFileName(const QString &fileName) { m_fileName = fileName; }
+    QString fileName() const { return m_fileName; }
 
     // Shows the window modally with the given pattern; the chosen path, or an empty text.
-    QString Choose(const QString &explorerFileName);
+    QString choose(const QString &fileName);
 
     // For tests: what the list shows (file names in their order) and the status panels.
     QStringList listedFiles() const;
     QString statusPanel(int panel) const;
 
 public slots:
-    void ShellTreeClick();
-    void ShellComboBoxClick();
-    void ShellListClick();
-    void ShellListDblClick();
-    void sbSelectClick();
-    void edNameChange();
-    void edFilterChange();
-    void SplitterResize();
-    void ShellListColumnClick(int column);
+    // A folder clicked in the tree: its path in the status bar, no file chosen.
+    void onFolderClicked();
+    // The folder picked in the drop-down: shown in the tree and the list.
+    void showChosenFolder();
+    // The file selected in the list becomes the choice.
+    void chooseSelectedFile();
+    // The file selected in the list becomes the choice and is taken (a double click).
+    void takeSelectedFile();
+    // Closes with Accepted when a file is chosen.
+    void acceptChosenFile();
+    // The list sorted by the column; the same column again turns the order round.
+    void sortByColumn(int column);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -53,33 +59,35 @@ protected:
     void done(int result) override;
 
 private:
-    void FormActivate();
-    void LayoutHeader();
-    void FillListAnew();
-    void KeepInView(const QString &folder);
+    void showStartFolder();
+    void layoutHeader();
+    void refreshList();
+    void keepInView(const QString &folder);
     // The tree starts at the folder above `folder` (the machine's folder for its program
     // folder), not at the top of the file system; the list above the tree leads further up.
-    void RootTreeAbove(const QString &folder);
-    void FolderLoaded();
-    void ShowFolder(const QString &path);
-    void UpdateFolderChoices(const QString &path);
-    void UpdateFileCount();
-    QString SelectedListPath() const;
-    void RestoreState();
-    void StoreState() const;
+    void rootTreeAbove(const QString &folder);
+    void onFolderLoaded();
+    void showFolder(const QString &path);
+    void updateFolderChoices(const QString &path);
+    void updateFileCount();
+    QString selectedListPath() const;
+    void restoreState();
+    void storeState() const;
 
-    QWidget *PanelHrader;
-    QComboBox *ShellComboBox;
-    QLineEdit *edName;
-    QLineEdit *edFilter;
-    QToolButton *sbSelect;
-    QSplitter *Splitter;
-    QTreeView *ShellTree;
-    QTreeView *ShellList;
-    QLabel *StatusPanels[2];
+    QWidget *m_header;
+    QComboBox *m_folderCombo;
+    QLineEdit *m_nameEdit;
+    QLineEdit *m_extensionEdit;
+    QToolButton *m_selectButton;
+    QSplitter *m_splitter;
+    QTreeView *m_folderTree;
+    QTreeView *m_fileList;
+    QLabel *m_statusPanels[2];
     QFileSystemModel *m_folders;
     QFileSystemModel *m_files;
     ExplorerListModel *m_listModel;
+    QString m_fileName;
+    QString m_startFolder;
     QString m_folderToShow;   // the folder the tree keeps in view while it is being filled
     QString m_reportedFolder; // a start folder that could not be shown, reported once per showing
     bool m_stateRestored = false;

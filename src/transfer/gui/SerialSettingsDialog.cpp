@@ -29,7 +29,7 @@ constexpr int HighestPortNumber = 50;
 
 // A radio group: a titled box whose buttons carry their index as id, laid out in columns
 // that fill top to bottom.
-QButtonGroup *AddRadioGroup(QGroupBox *box, const QStringList &captions, int columns)
+QButtonGroup *addRadioGroup(QGroupBox *box, const QStringList &captions, int columns)
 {
     auto *group = new QButtonGroup(box);
     auto *layout = new QGridLayout(box);
@@ -42,7 +42,7 @@ QButtonGroup *AddRadioGroup(QGroupBox *box, const QStringList &captions, int col
     return group;
 }
 
-void SetItemIndex(QButtonGroup *group, int index)
+void setItemIndex(QButtonGroup *group, int index)
 {
     if (QAbstractButton *button = group->button(index)) {
         button->setChecked(true);
@@ -55,132 +55,143 @@ void SetItemIndex(QButtonGroup *group, int index)
     group->setExclusive(true);
 }
 
-QString PortEntry(int number)
+QString portEntry(int number)
 {
     return PortEntryPrefix + QString::number(number);
 }
 
 } // namespace
 
-TComDialog::TComDialog(MachineProfile &profile, const TComPort &port, QWidget *parent)
-    : QDialog(parent), Profile(profile), m_port(port)
+SerialSettingsDialog::SerialSettingsDialog(const TComPort &port, QWidget *parent)
+    : QDialog(parent), m_port(port)
 {
-    setObjectName(QStringLiteral("TComDialog"));
+    setObjectName(QStringLiteral("SerialSettingsDialog"));
     setWindowTitle(QStringLiteral("Schnittstellen einstellen"));
-    BuildControls();
+    buildControls();
     layout()->setSizeConstraint(QLayout::SetFixedSize); // fixed dialog border
 
     m_probeTimer.setSingleShot(true);
     m_probeTimer.setInterval(0);
-    connect(&m_probeTimer, &QTimer::timeout, this, &TComDialog::ProbeNextPort);
+    connect(&m_probeTimer, &QTimer::timeout, this, &SerialSettingsDialog::probeNextPort);
     // Only a pick from the list changes the port; setting the list or the text does not.
-    connect(PortComboBox, &QComboBox::activated, this, &TComDialog::PortComboBoxChange);
-    connect(sbSave, &QToolButton::clicked, this, &TComDialog::sbSaveClick);
-    new EnterKeyConfirms(this, sbSave);
-    connect(sbCancel, &QToolButton::clicked, this, &TComDialog::sbCancelClick);
+    connect(m_portCombo, &QComboBox::activated, this, &SerialSettingsDialog::choosePort);
+    connect(m_saveButton, &QToolButton::clicked, this, &SerialSettingsDialog::save);
+    new EnterKeyConfirms(this, m_saveButton);
+    connect(m_cancelButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
-TComDialog::~TComDialog()
+SerialSettingsDialog::~SerialSettingsDialog()
 {
-    StopPortList(); // gives the cursor back
+    stopPortList(); // gives the cursor back
 }
 
-void TComDialog::BuildControls()
+void SerialSettingsDialog::buildControls()
 {
     auto *main = new QVBoxLayout(this);
 
-    Comports = new QGroupBox(QStringLiteral("Schnittstelle"), this);
-    Comports->setObjectName(QStringLiteral("Comports"));
-    auto *portLayout = new QHBoxLayout(Comports);
-    PortComboBox = new QComboBox(Comports);
-    PortComboBox->setObjectName(QStringLiteral("PortComboBox"));
+    m_portBox = new QGroupBox(QStringLiteral("Schnittstelle"), this);
+    m_portBox->setObjectName(QStringLiteral("portBox"));
+    auto *portLayout = new QHBoxLayout(m_portBox);
+    m_portCombo = new QComboBox(m_portBox);
+    m_portCombo->setObjectName(QStringLiteral("portCombo"));
     // Editable so that a port missing from the list can be shown; not typed into.
-    PortComboBox->setEditable(true);
-    PortComboBox->lineEdit()->setReadOnly(true);
-    PortComboBox->setMinimumContentsLength(16);
-    PortDevice = new QLabel(Comports);
-    PortDevice->setObjectName(QStringLiteral("PortDevice"));
-    PortDevice->setMinimumWidth(140);
-    portLayout->addWidget(PortComboBox);
-    portLayout->addWidget(PortDevice, 1);
-    main->addWidget(Comports);
+    m_portCombo->setEditable(true);
+    m_portCombo->lineEdit()->setReadOnly(true);
+    m_portCombo->setMinimumContentsLength(16);
+    m_portDeviceLabel = new QLabel(m_portBox);
+    m_portDeviceLabel->setObjectName(QStringLiteral("portDeviceLabel"));
+    m_portDeviceLabel->setMinimumWidth(140);
+    portLayout->addWidget(m_portCombo);
+    portLayout->addWidget(m_portDeviceLabel, 1);
+    main->addWidget(m_portBox);
 
     auto *line = new QHBoxLayout;
-    Bauds = new QGroupBox(QStringLiteral("&Baudrate:"), this);
-    Bauds->setObjectName(QStringLiteral("Bauds"));
-    BaudButtons = AddRadioGroup(Bauds,
-                                {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
-                                 QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
-                                 QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
-                                 QStringLiteral("115200")},
-                                2);
-    Paritys = new QGroupBox(QStringLiteral("&Parität"), this);
-    Paritys->setObjectName(QStringLiteral("Paritys"));
-    ParityButtons = AddRadioGroup(Paritys,
-                                  {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
-                                   QStringLiteral("Mark"), QStringLiteral("Space")},
-                                  1);
+    m_baudBox = new QGroupBox(QStringLiteral("&Baudrate:"), this);
+    m_baudBox->setObjectName(QStringLiteral("baudBox"));
+    m_baudButtons = addRadioGroup(m_baudBox,
+                                  {QStringLiteral("300"), QStringLiteral("600"), QStringLiteral("1200"),
+                                   QStringLiteral("2400"), QStringLiteral("4800"), QStringLiteral("9600"),
+                                   QStringLiteral("19200"), QStringLiteral("38400"), QStringLiteral("57600"),
+                                   QStringLiteral("115200")},
+                                  2);
+    m_parityBox = new QGroupBox(QStringLiteral("&Parität"), this);
+    m_parityBox->setObjectName(QStringLiteral("parityBox"));
+    m_parityButtons = addRadioGroup(m_parityBox,
+                                    {QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even"),
+                                     QStringLiteral("Mark"), QStringLiteral("Space")},
+                                    1);
     auto *bitsColumn = new QVBoxLayout;
-    Databits = new QGroupBox(QStringLiteral("&Daten Bits:"), this);
-    Databits->setObjectName(QStringLiteral("Databits"));
-    DatabitsButtons = AddRadioGroup(
-        Databits, {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")}, 2);
-    Stopbits = new QGroupBox(QStringLiteral("&Stop Bits:"), this);
-    Stopbits->setObjectName(QStringLiteral("Stopbits"));
-    StopbitsButtons = AddRadioGroup(Stopbits, {QStringLiteral("1"), QStringLiteral("2")}, 2);
-    bitsColumn->addWidget(Databits);
-    bitsColumn->addWidget(Stopbits);
-    line->addWidget(Bauds);
-    line->addWidget(Paritys);
+    m_dataBitsBox = new QGroupBox(QStringLiteral("&Daten Bits:"), this);
+    m_dataBitsBox->setObjectName(QStringLiteral("dataBitsBox"));
+    m_dataBitsButtons = addRadioGroup(
+        m_dataBitsBox, {QStringLiteral("8"), QStringLiteral("7"), QStringLiteral("6"), QStringLiteral("5")},
+        2);
+    m_stopBitsBox = new QGroupBox(QStringLiteral("&Stop Bits:"), this);
+    m_stopBitsBox->setObjectName(QStringLiteral("stopBitsBox"));
+    m_stopBitsButtons = addRadioGroup(m_stopBitsBox, {QStringLiteral("1"), QStringLiteral("2")}, 2);
+    bitsColumn->addWidget(m_dataBitsBox);
+    bitsColumn->addWidget(m_stopBitsBox);
+    line->addWidget(m_baudBox);
+    line->addWidget(m_parityBox);
     line->addLayout(bitsColumn);
     main->addLayout(line);
 
-    FlowControlBox = new QGroupBox(QStringLiteral("&Fluss-Kontolle:"), this);
-    FlowControlBox->setObjectName(QStringLiteral("FlowControlBox"));
-    auto *flow = new QGridLayout(FlowControlBox);
-    DTRRTS = new QCheckBox(QStringLiteral("DTR/DSR"), FlowControlBox);
-    DTRRTS->setObjectName(QStringLiteral("DTRRTS"));
-    RTSCTS = new QCheckBox(QStringLiteral("RTS/CTS"), FlowControlBox);
-    RTSCTS->setObjectName(QStringLiteral("RTSCTS"));
-    RTSCTS->setChecked(true);
-    SoftwareXmit = new QCheckBox(QStringLiteral("Software-Transfer"), FlowControlBox);
-    SoftwareXmit->setObjectName(QStringLiteral("SoftwareXmit"));
-    SoftwareRcv = new QCheckBox(QStringLiteral("Software-Empfang"), FlowControlBox);
-    SoftwareRcv->setObjectName(QStringLiteral("SoftwareRcv"));
-    Edit1 = new QLineEdit(QStringLiteral("17"), FlowControlBox);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(QStringLiteral("19"), FlowControlBox);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    flow->addWidget(DTRRTS, 0, 0);
-    flow->addWidget(RTSCTS, 1, 0);
-    flow->addWidget(SoftwareXmit, 0, 1);
-    flow->addWidget(SoftwareRcv, 1, 1);
-    flow->addWidget(new QLabel(QStringLiteral("Xon char:"), FlowControlBox), 0, 2);
-    flow->addWidget(Edit1, 0, 3);
-    flow->addWidget(new QLabel(QStringLiteral("Xoff char:"), FlowControlBox), 1, 2);
-    flow->addWidget(Edit2, 1, 3);
-    main->addWidget(FlowControlBox);
+    m_flowControlBox = new QGroupBox(QStringLiteral("&Fluss-Kontolle:"), this);
+    m_flowControlBox->setObjectName(QStringLiteral("flowControlBox"));
+    auto *flow = new QGridLayout(m_flowControlBox);
+    m_dtrDsrCheck = new QCheckBox(QStringLiteral("DTR/DSR"), m_flowControlBox);
+    m_dtrDsrCheck->setObjectName(QStringLiteral("dtrDsrCheck"));
+    m_rtsCtsCheck = new QCheckBox(QStringLiteral("RTS/CTS"), m_flowControlBox);
+    m_rtsCtsCheck->setObjectName(QStringLiteral("rtsCtsCheck"));
+    m_rtsCtsCheck->setChecked(true);
+    m_softwareTransmitCheck = new QCheckBox(QStringLiteral("Software-Transfer"), m_flowControlBox);
+    m_softwareTransmitCheck->setObjectName(QStringLiteral("softwareTransmitCheck"));
+    m_softwareReceiveCheck = new QCheckBox(QStringLiteral("Software-Empfang"), m_flowControlBox);
+    m_softwareReceiveCheck->setObjectName(QStringLiteral("softwareReceiveCheck"));
+    m_xonEdit = new QLineEdit(QStringLiteral("17"), m_flowControlBox);
+    m_xonEdit->setObjectName(QStringLiteral("xonEdit"));
+    m_xoffEdit = new QLineEdit(QStringLiteral("19"), m_flowControlBox);
+    m_xoffEdit->setObjectName(QStringLiteral("xoffEdit"));
+    flow->addWidget(m_dtrDsrCheck, 0, 0);
+    flow->addWidget(m_rtsCtsCheck, 1, 0);
+    flow->addWidget(m_softwareTransmitCheck, 0, 1);
+    flow->addWidget(m_softwareReceiveCheck, 1, 1);
+    flow->addWidget(new QLabel(QStringLiteral("Xon char:"), m_flowControlBox), 0, 2);
+    flow->addWidget(m_xonEdit, 0, 3);
+    flow->addWidget(new QLabel(QStringLiteral("Xoff char:"), m_flowControlBox), 1, 2);
+    flow->addWidget(m_xoffEdit, 1, 3);
+    main->addWidget(m_flowControlBox);
 
     auto *buttons = new QHBoxLayout;
-    sbSave = new QToolButton(this);
-    sbSave->setObjectName(QStringLiteral("sbSave"));
-    sbSave->setAutoRaise(true);
-    sbSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    sbSave->setIconSize(QSize(24, 24));
-    sbSave->setToolTip(QStringLiteral("Speichern"));
-    sbCancel = new QToolButton(this);
-    sbCancel->setObjectName(QStringLiteral("sbCancel"));
-    sbCancel->setAutoRaise(true);
-    sbCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    sbCancel->setIconSize(QSize(24, 24));
-    sbCancel->setToolTip(QStringLiteral("Abbrechen"));
+    m_saveButton = new QToolButton(this);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    m_saveButton->setAutoRaise(true);
+    m_saveButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_saveButton->setIconSize(QSize(24, 24));
+    m_saveButton->setToolTip(QStringLiteral("Speichern"));
+    m_cancelButton = new QToolButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    m_cancelButton->setIconSize(QSize(24, 24));
+    m_cancelButton->setToolTip(QStringLiteral("Abbrechen"));
     buttons->addStretch();
-    buttons->addWidget(sbSave);
-    buttons->addWidget(sbCancel);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_cancelButton);
     main->addLayout(buttons);
 }
 
-int TComDialog::BaudIndex(int baud)
+void SerialSettingsDialog::setProfile(const MachineProfile &profile)
+{
+    m_profile = profile;
+}
+
+MachineProfile SerialSettingsDialog::profile() const
+{
+    return m_profile;
+}
+
+int SerialSettingsDialog::baudIndex(int baud)
 {
     const int tenth = static_cast<quint16>(baud / 10); // the table holds 16-bit numbers
     for (int i = 0; i < 10; ++i)
@@ -189,7 +200,7 @@ int TComDialog::BaudIndex(int baud)
     return DefaultBaudIndex;
 }
 
-int TComDialog::CharCodeFromText(const QString &text, int current)
+int SerialSettingsDialog::charCodeFromText(const QString &text, int current)
 {
     qsizetype at = 0;
     while (at < text.size() && text.at(at) == QLatin1Char(' '))
@@ -221,139 +232,134 @@ int TComDialog::CharCodeFromText(const QString &text, int current)
     return int((negative ? -value : value) & 0xFF);
 }
 
-void TComDialog::showEvent(QShowEvent *event)
+void SerialSettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    fillFromProfile();
 }
 
-void TComDialog::FormActivate()
+void SerialSettingsDialog::fillFromProfile()
 {
-    SetItemIndex(BaudButtons, BaudIndex(Profile.Baud));
-    SetItemIndex(ParityButtons, int(Profile.Parity));
-    SetItemIndex(DatabitsButtons, 8 - Profile.Databits);
-    SetItemIndex(StopbitsButtons, Profile.Stopbits - 1);
+    setItemIndex(m_baudButtons, baudIndex(m_profile.Baud));
+    setItemIndex(m_parityButtons, int(m_profile.Parity));
+    setItemIndex(m_dataBitsButtons, 8 - m_profile.Databits);
+    setItemIndex(m_stopBitsButtons, m_profile.Stopbits - 1);
 
-    DTRRTS->setChecked(Profile.HWFlowOptions & HwUseDTR);
-    RTSCTS->setChecked(Profile.HWFlowOptions & HwUseRTS);
-    SoftwareXmit->setChecked(Profile.SWFlowOptions == SWFlowMode::Transmit ||
-                             Profile.SWFlowOptions == SWFlowMode::Both);
-    SoftwareRcv->setChecked(Profile.SWFlowOptions == SWFlowMode::Receive ||
-                            Profile.SWFlowOptions == SWFlowMode::Both);
+    m_dtrDsrCheck->setChecked(m_profile.HWFlowOptions & HwUseDTR);
+    m_rtsCtsCheck->setChecked(m_profile.HWFlowOptions & HwUseRTS);
+    m_softwareTransmitCheck->setChecked(m_profile.SWFlowOptions == SWFlowMode::Transmit ||
+                                        m_profile.SWFlowOptions == SWFlowMode::Both);
+    m_softwareReceiveCheck->setChecked(m_profile.SWFlowOptions == SWFlowMode::Receive ||
+                                       m_profile.SWFlowOptions == SWFlowMode::Both);
 
-    Edit1->setText(QString::number(Profile.XonChar));
-    Edit2->setText(QString::number(Profile.XoffChar));
+    m_xonEdit->setText(QString::number(m_profile.XonChar));
+    m_xoffEdit->setText(QString::number(m_profile.XoffChar));
 
     // The port list is built one port per pass of the event loop; meanwhile the profile's
     // port is shown, and the window can be moved, redrawn and even closed.
-    ShowProfilePort();
-    if (!IsBuildingPortList())
+    showProfilePort();
+    if (!isBuildingPortList())
         QApplication::setOverrideCursor(Qt::WaitCursor);
     m_foundPorts.clear();
     m_probeNumber = 1;
     m_probeTimer.start();
 }
 
-void TComDialog::ProbeNextPort()
+void SerialSettingsDialog::probeNextPort()
 {
-    if (!IsBuildingPortList())
+    if (!isBuildingPortList())
         return;
     if (m_port.ProbePort(m_probeNumber))
-        m_foundPorts.append(PortEntry(m_probeNumber));
+        m_foundPorts.append(portEntry(m_probeNumber));
     if (++m_probeNumber > HighestPortNumber) {
-        FinishPortList();
+        finishPortList();
         return;
     }
     m_probeTimer.start();
 }
 
-void TComDialog::FinishPortList()
+void SerialSettingsDialog::finishPortList()
 {
-    PortComboBox->blockSignals(true);
-    PortComboBox->clear();
-    PortComboBox->addItems(m_foundPorts);
-    PortComboBox->blockSignals(false);
-    StopPortList();
-    ShowProfilePort();
+    m_portCombo->blockSignals(true);
+    m_portCombo->clear();
+    m_portCombo->addItems(m_foundPorts);
+    m_portCombo->blockSignals(false);
+    stopPortList();
+    showProfilePort();
 }
 
-void TComDialog::StopPortList()
+void SerialSettingsDialog::stopPortList()
 {
-    if (!IsBuildingPortList())
+    if (!isBuildingPortList())
         return;
     m_probeTimer.stop();
     m_probeNumber = 0;
     QApplication::restoreOverrideCursor();
 }
 
-void TComDialog::ShowProfilePort()
+void SerialSettingsDialog::showProfilePort()
 {
-    const QString entry = PortEntry(Profile.ComPort);
-    PortComboBox->blockSignals(true);
-    PortComboBox->setCurrentIndex(PortComboBox->findText(entry));
-    PortComboBox->setEditText(entry);
-    PortComboBox->blockSignals(false);
-    ShowDevice(Profile.ComPort);
+    const QString entry = portEntry(m_profile.ComPort);
+    m_portCombo->blockSignals(true);
+    m_portCombo->setCurrentIndex(m_portCombo->findText(entry));
+    m_portCombo->setEditText(entry);
+    m_portCombo->blockSignals(false);
+    showDevice(m_profile.ComPort);
 }
 
-void TComDialog::ShowDevice(int comNumber)
+void SerialSettingsDialog::showDevice(int comNumber)
 {
     const QString device = comNumber > 0 ? PlatformPaths::SerialDeviceName(comNumber) : QString();
-    PortDevice->setText(device.isEmpty() ? QStringLiteral("(kein Gerät)") : device);
+    m_portDeviceLabel->setText(device.isEmpty() ? QStringLiteral("(kein Gerät)") : device);
 }
 
-void TComDialog::PortComboBoxChange(int index)
+void SerialSettingsDialog::choosePort(int index)
 {
     if (index < 0)
         return; // no entry selected: the port number stays
-    const QString entry = PortComboBox->itemText(index);
+    const QString entry = m_portCombo->itemText(index);
     if (entry.contains(PortEntryPrefix))
-        Profile.ComPort = entry.mid(PortEntryPrefix.size()).toInt();
+        m_profile.ComPort = entry.mid(PortEntryPrefix.size()).toInt();
     else
-        Profile.ComPort = 0;
-    ShowDevice(Profile.ComPort);
+        m_profile.ComPort = 0;
+    showDevice(m_profile.ComPort);
 }
 
-void TComDialog::sbSaveClick()
+void SerialSettingsDialog::save()
 {
-    if (BaudButtons->checkedId() >= 0)
-        Profile.Baud = BaudTable[BaudButtons->checkedId()] * 10;
-    if (ParityButtons->checkedId() >= 0)
-        Profile.Parity = ParityKind(ParityButtons->checkedId());
-    if (DatabitsButtons->checkedId() >= 0)
-        Profile.Databits = 8 - DatabitsButtons->checkedId();
-    if (StopbitsButtons->checkedId() >= 0)
-        Profile.Stopbits = StopbitsButtons->checkedId() + 1;
+    if (m_baudButtons->checkedId() >= 0)
+        m_profile.Baud = BaudTable[m_baudButtons->checkedId()] * 10;
+    if (m_parityButtons->checkedId() >= 0)
+        m_profile.Parity = ParityKind(m_parityButtons->checkedId());
+    if (m_dataBitsButtons->checkedId() >= 0)
+        m_profile.Databits = 8 - m_dataBitsButtons->checkedId();
+    if (m_stopBitsButtons->checkedId() >= 0)
+        m_profile.Stopbits = m_stopBitsButtons->checkedId() + 1;
 
     HWFlowOptionSet hardware = 0;
-    if (DTRRTS->isChecked())
+    if (m_dtrDsrCheck->isChecked())
         hardware |= HwUseDTR | HwRequireDSR;
-    if (RTSCTS->isChecked())
+    if (m_rtsCtsCheck->isChecked())
         hardware |= HwUseRTS | HwRequireCTS;
-    Profile.HWFlowOptions = hardware;
+    m_profile.HWFlowOptions = hardware;
 
-    if (SoftwareXmit->isChecked() && SoftwareRcv->isChecked())
-        Profile.SWFlowOptions = SWFlowMode::Both;
-    else if (SoftwareXmit->isChecked())
-        Profile.SWFlowOptions = SWFlowMode::Transmit;
-    else if (SoftwareRcv->isChecked())
-        Profile.SWFlowOptions = SWFlowMode::Receive;
+    if (m_softwareTransmitCheck->isChecked() && m_softwareReceiveCheck->isChecked())
+        m_profile.SWFlowOptions = SWFlowMode::Both;
+    else if (m_softwareTransmitCheck->isChecked())
+        m_profile.SWFlowOptions = SWFlowMode::Transmit;
+    else if (m_softwareReceiveCheck->isChecked())
+        m_profile.SWFlowOptions = SWFlowMode::Receive;
     else
-        Profile.SWFlowOptions = SWFlowMode::None;
+        m_profile.SWFlowOptions = SWFlowMode::None;
 
-    Profile.XonChar = CharCodeFromText(Edit1->text(), Profile.XonChar);
-    Profile.XoffChar = CharCodeFromText(Edit2->text(), Profile.XoffChar);
+    m_profile.XonChar = charCodeFromText(m_xonEdit->text(), m_profile.XonChar);
+    m_profile.XoffChar = charCodeFromText(m_xoffEdit->text(), m_profile.XoffChar);
     accept();
 }
 
-void TComDialog::sbCancelClick()
-{
-    reject();
-}
-
-void TComDialog::done(int result)
+void SerialSettingsDialog::done(int result)
 {
     // Closing, also by the title bar, ends a port list still being built.
-    StopPortList();
+    stopPortList();
     QDialog::done(result);
 }

@@ -25,32 +25,32 @@ namespace {
 
 enum Page { FoldersPage, TimingPage, SendPage, ReceivePage };
 
-template <typename Widget> Widget *Named(Widget *widget, const QString &name)
+template <typename Widget> Widget *named(Widget *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
 }
 
-QLineEdit *NewEdit(const QString &name, QWidget *parent)
+QLineEdit *newEdit(const QString &name, QWidget *parent)
 {
-    return Named(new QLineEdit(parent), name);
+    return named(new QLineEdit(parent), name);
 }
 
-QSpinBox *NewSpin(const QString &name, SpinRange range, QWidget *parent)
+QSpinBox *newSpin(const QString &name, SpinRange range, QWidget *parent)
 {
-    auto *spin = Named(new QSpinBox(parent), name);
+    auto *spin = named(new QSpinBox(parent), name);
     spin->setRange(range.Minimum, range.Maximum);
     return spin;
 }
 
-QCheckBox *NewCheck(const QString &name, const QString &caption, QWidget *parent)
+QCheckBox *newCheck(const QString &name, const QString &caption, QWidget *parent)
 {
-    return Named(new QCheckBox(caption, parent), name);
+    return named(new QCheckBox(caption, parent), name);
 }
 
-QToolButton *NewButton(const QString &name, const QString &caption, QWidget *parent)
+QToolButton *newButton(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *button = Named(new QToolButton(parent), name);
+    auto *button = named(new QToolButton(parent), name);
     button->setText(caption);
     button->setAutoRaise(true);
     return button;
@@ -58,9 +58,9 @@ QToolButton *NewButton(const QString &name, const QString &caption, QWidget *par
 
 // One of the two labels that name the send line end: a caption in a large bold fixed-pitch
 // font that changes on every click.
-QToolButton *NewLineEndLabel(const QString &name, QWidget *parent)
+QToolButton *newLineEndLabel(const QString &name, QWidget *parent)
 {
-    auto *label = NewButton(name, QString(), parent);
+    auto *label = newButton(name, QString(), parent);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setBold(true);
     font.setPointSize(16);
@@ -71,102 +71,102 @@ QToolButton *NewLineEndLabel(const QString &name, QWidget *parent)
     return label;
 }
 
-void SetSpin(QSpinBox *spin, const QString &text)
+void setSpin(QSpinBox *spin, const QString &text)
 {
     spin->setValue(text.toInt());
 }
 
 } // namespace
 
-TProtocol::TProtocol(MachineProfile &profile, QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), Profile(profile)
+TransferSettingsDialog::TransferSettingsDialog(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(QStringLiteral("TProtocol"));
+    setObjectName(QStringLiteral("TransferSettingsDialog"));
     setWindowTitle(QStringLiteral("Transfer Konfiguration"));
 
-    PageControl = Named(new QTabWidget(this), QStringLiteral("PageControl"));
-    PageControl->addTab(BuildFoldersPage(), QStringLiteral("Verzeichnisse"));
-    PageControl->addTab(BuildTimingPage(), QStringLiteral("Synchronisierung"));
-    PageControl->addTab(BuildSendPage(), QStringLiteral("Senden"));
-    PageControl->addTab(BuildReceivePage(), QStringLiteral("Empfangen"));
+    m_pages = named(new QTabWidget(this), QStringLiteral("pages"));
+    m_pages->addTab(buildFoldersPage(), QStringLiteral("Verzeichnisse"));
+    m_pages->addTab(buildTimingPage(), QStringLiteral("Synchronisierung"));
+    m_pages->addTab(buildSendPage(), QStringLiteral("Senden"));
+    m_pages->addTab(buildReceivePage(), QStringLiteral("Empfangen"));
 
-    EditReqFileName = NewEdit(QStringLiteral("EditReqFileName"), this);
-    sbSaveSetup = NewButton(QStringLiteral("sbSaveSetup"), QStringLiteral("Sichern"), this);
-    sbCancelSetup = NewButton(QStringLiteral("sbCancelSetup"), QStringLiteral("Abbrechen"), this);
+    m_requestNameEdit = newEdit(QStringLiteral("requestNameEdit"), this);
+    m_saveButton = newButton(QStringLiteral("saveButton"), QStringLiteral("Sichern"), this);
+    m_cancelButton = newButton(QStringLiteral("cancelButton"), QStringLiteral("Abbrechen"), this);
 
     auto *request = new QFormLayout;
-    request->addRow(QStringLiteral("Anfordern ohne %,O"), EditReqFileName);
+    request->addRow(QStringLiteral("Anfordern ohne %,O"), m_requestNameEdit);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(sbSaveSetup);
-    buttons->addWidget(sbCancelSetup);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_cancelButton);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl);
+    layout->addWidget(m_pages);
     layout->addLayout(request);
     layout->addLayout(buttons);
 
-    connect(sbSaveSetup, &QToolButton::clicked, this, &TProtocol::sbSaveSetupClick);
-    new EnterKeyConfirms(this, sbSaveSetup);
-    connect(sbCancelSetup, &QToolButton::clicked, this, &TProtocol::sbCancelSetupClick);
-    connect(ButtonQuelle, &QToolButton::clicked, this, &TProtocol::ButtonQuelleClick);
-    connect(ButtonGruppe, &QToolButton::clicked, this, &TProtocol::ButtonGruppeClick);
-    connect(ButtonLogBuch, &QToolButton::clicked, this, &TProtocol::ButtonLogBuchClick);
+    connect(m_saveButton, &QToolButton::clicked, this, &TransferSettingsDialog::save);
+    new EnterKeyConfirms(this, m_saveButton);
+    connect(m_cancelButton, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_sourceFolderButton, &QToolButton::clicked, this, &TransferSettingsDialog::chooseSourceFolder);
+    connect(m_groupFolderButton, &QToolButton::clicked, this, &TransferSettingsDialog::chooseGroupFolder);
+    connect(m_logbookFolderButton, &QToolButton::clicked, this, &TransferSettingsDialog::chooseLogbookFolder);
     // toggled also fires when the program changes a box, which keeps the two exclusive then too.
-    connect(CheckBoxRcvCr, &QCheckBox::toggled, this, &TProtocol::CheckBoxRcvCrClick);
-    connect(CheckBoxRcvLf, &QCheckBox::toggled, this, &TProtocol::CheckBoxRcvLfClick);
-    connect(Label_a, &QToolButton::clicked, this, &TProtocol::Label_aClick);
-    connect(Label_b, &QToolButton::clicked, this, &TProtocol::Label_bClick);
+    connect(m_receiveCrCheck, &QCheckBox::toggled, this, &TransferSettingsDialog::onReceiveCrToggled);
+    connect(m_receiveLfCheck, &QCheckBox::toggled, this, &TransferSettingsDialog::onReceiveLfToggled);
+    connect(m_lineEndFirst, &QToolButton::clicked, this, &TransferSettingsDialog::toggleFirstLineEnd);
+    connect(m_lineEndSecond, &QToolButton::clicked, this, &TransferSettingsDialog::cycleSecondLineEnd);
 
     // The form's own initial values; every showing replaces them with the profile's.
-    SpinEditStartDelay->setValue(10);
-    EditExtention->setText(QStringLiteral("D"));
-    CheckBoxRcvLf->setChecked(true);
+    m_startDelaySpin->setValue(10);
+    m_extensionEdit->setText(QStringLiteral("D"));
+    m_receiveLfCheck->setChecked(true);
 }
 
-QWidget *TProtocol::BuildFoldersPage()
+QWidget *TransferSettingsDialog::buildFoldersPage()
 {
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     const auto addRow = [&](int row, const QString &caption, QLineEdit *&edit, const QString &editName,
                             QToolButton *&button, const QString &buttonName) {
-        edit = NewEdit(editName, page);
-        button = NewButton(buttonName, QStringLiteral("..."), page);
+        edit = newEdit(editName, page);
+        button = newButton(buttonName, QStringLiteral("..."), page);
         button->setToolTip(QStringLiteral("Verzeichnis wählen"));
         grid->addWidget(new QLabel(caption, page), 2 * row, 0, 1, 2);
         grid->addWidget(edit, 2 * row + 1, 0);
         grid->addWidget(button, 2 * row + 1, 1);
     };
-    addRow(0, QStringLiteral("Programmquelle"), EditQuelle, QStringLiteral("EditQuelle"), ButtonQuelle,
-           QStringLiteral("ButtonQuelle"));
-    addRow(1, QStringLiteral("Gruppenverzeichnis"), EditGruppe, QStringLiteral("EditGruppe"), ButtonGruppe,
-           QStringLiteral("ButtonGruppe"));
-    addRow(2, QStringLiteral("Logbuchverzeichnis"), EditLogbuch, QStringLiteral("EditLogbuch"), ButtonLogBuch,
-           QStringLiteral("ButtonLogBuch"));
+    addRow(0, QStringLiteral("Programmquelle"), m_sourceFolderEdit, QStringLiteral("sourceFolderEdit"),
+           m_sourceFolderButton, QStringLiteral("sourceFolderButton"));
+    addRow(1, QStringLiteral("Gruppenverzeichnis"), m_groupFolderEdit, QStringLiteral("groupFolderEdit"),
+           m_groupFolderButton, QStringLiteral("groupFolderButton"));
+    addRow(2, QStringLiteral("Logbuchverzeichnis"), m_logbookFolderEdit, QStringLiteral("logbookFolderEdit"),
+           m_logbookFolderButton, QStringLiteral("logbookFolderButton"));
     grid->setRowStretch(6, 1);
     grid->setColumnMinimumWidth(0, 360);
     return page;
 }
 
-QWidget *TProtocol::BuildTimingPage()
+QWidget *TransferSettingsDialog::buildTimingPage()
 {
     auto *page = new QWidget;
     auto *send = new QGroupBox(QStringLiteral("Senden"), page);
     auto *receive = new QGroupBox(QStringLiteral("Empfangen"), page);
-    SpinEditStartDelay = NewSpin(QStringLiteral("SpinEditStartDelay"), StartDelayRange, send);
-    SpinEditSendDelay = NewSpin(QStringLiteral("SpinEditSendDelay"), SendDelayRange, send);
-    SpinEditLineDelay = NewSpin(QStringLiteral("SpinEditLineDelay"), LineDelayRange, send);
-    SpinEditStopDelay = NewSpin(QStringLiteral("SpinEditStopDelay"), StopDelayRange, receive);
-    SpinEditExitDelay = NewSpin(QStringLiteral("SpinEditExitDelay"), ExitDelayRange, receive);
-    SpinEditBreakDelay = NewSpin(QStringLiteral("SpinEditBreakDelay"), BreakDelayRange, receive);
+    m_startDelaySpin = newSpin(QStringLiteral("startDelaySpin"), StartDelayRange, send);
+    m_sendDelaySpin = newSpin(QStringLiteral("sendDelaySpin"), SendDelayRange, send);
+    m_lineDelaySpin = newSpin(QStringLiteral("lineDelaySpin"), LineDelayRange, send);
+    m_stopDelaySpin = newSpin(QStringLiteral("stopDelaySpin"), StopDelayRange, receive);
+    m_exitDelaySpin = newSpin(QStringLiteral("exitDelaySpin"), ExitDelayRange, receive);
+    m_breakDelaySpin = newSpin(QStringLiteral("breakDelaySpin"), BreakDelayRange, receive);
 
     auto *sendFields = new QFormLayout(send);
-    sendFields->addRow(QStringLiteral("Startverzögerung (s)"), SpinEditStartDelay);
-    sendFields->addRow(QStringLiteral("Folgeprogramm nach (s)"), SpinEditSendDelay);
-    sendFields->addRow(QStringLiteral("Zeilenverzögerung (55 ms)"), SpinEditLineDelay);
+    sendFields->addRow(QStringLiteral("Startverzögerung (s)"), m_startDelaySpin);
+    sendFields->addRow(QStringLiteral("Folgeprogramm nach (s)"), m_sendDelaySpin);
+    sendFields->addRow(QStringLiteral("Zeilenverzögerung (55 ms)"), m_lineDelaySpin);
     auto *receiveFields = new QFormLayout(receive);
-    receiveFields->addRow(QStringLiteral("Stopp bei Anforderung (s)"), SpinEditStopDelay);
-    receiveFields->addRow(QStringLiteral("Warten auf Daten (s)"), SpinEditExitDelay);
-    receiveFields->addRow(QStringLiteral("Empfang abbrechen (s)"), SpinEditBreakDelay);
+    receiveFields->addRow(QStringLiteral("Stopp bei Anforderung (s)"), m_stopDelaySpin);
+    receiveFields->addRow(QStringLiteral("Warten auf Daten (s)"), m_exitDelaySpin);
+    receiveFields->addRow(QStringLiteral("Empfang abbrechen (s)"), m_breakDelaySpin);
 
     auto *columns = new QHBoxLayout(page);
     columns->addWidget(send, 0, Qt::AlignTop);
@@ -174,67 +174,67 @@ QWidget *TProtocol::BuildTimingPage()
     return page;
 }
 
-QWidget *TProtocol::BuildSendPage()
+QWidget *TransferSettingsDialog::buildSendPage()
 {
     auto *page = new QWidget;
-    editStartCtlChar = NewEdit(QStringLiteral("editStartCtlChar"), page);
-    editStartChar = NewEdit(QStringLiteral("editStartChar"), page);
-    EditHeader = NewEdit(QStringLiteral("EditHeader"), page);
-    EditTrailer = NewEdit(QStringLiteral("EditTrailer"), page);
-    CheckBoxAddName = NewCheck(QStringLiteral("CheckBoxAddName"),
-                               QStringLiteral("Vordefinierten NC-Prog.-Namen in ( ) mitsenden"), page);
-    Label_a = NewLineEndLabel(QStringLiteral("Label_a"), page);
-    Label_b = NewLineEndLabel(QStringLiteral("Label_b"), page);
-    EditSendName = NewEdit(QStringLiteral("EditSendName"), page);
-    EditEndChar = NewEdit(QStringLiteral("EditEndChar"), page);
-    EditEndChar->setMaxLength(2);
-    CheckBoxEndProg = NewCheck(QStringLiteral("CheckBoxEndProg"),
-                               QStringLiteral("Zusätzliches Zeichen mit Zeilenende abschließen"), page);
+    m_startControlCharsEdit = newEdit(QStringLiteral("startControlCharsEdit"), page);
+    m_startCharEdit = newEdit(QStringLiteral("startCharEdit"), page);
+    m_headerCountEdit = newEdit(QStringLiteral("headerCountEdit"), page);
+    m_trailerCountEdit = newEdit(QStringLiteral("trailerCountEdit"), page);
+    m_addNameCheck = newCheck(QStringLiteral("addNameCheck"),
+                              QStringLiteral("Vordefinierten NC-Prog.-Namen in ( ) mitsenden"), page);
+    m_lineEndFirst = newLineEndLabel(QStringLiteral("lineEndFirst"), page);
+    m_lineEndSecond = newLineEndLabel(QStringLiteral("lineEndSecond"), page);
+    m_sendNameEdit = newEdit(QStringLiteral("sendNameEdit"), page);
+    m_endCharEdit = newEdit(QStringLiteral("endCharEdit"), page);
+    m_endCharEdit->setMaxLength(2);
+    m_endCharLineEndCheck = newCheck(QStringLiteral("endCharLineEndCheck"),
+                                     QStringLiteral("Zusätzliches Zeichen mit Zeilenende abschließen"), page);
 
     auto *lineEnd = new QHBoxLayout;
-    lineEnd->addWidget(Label_a);
-    lineEnd->addWidget(Label_b);
+    lineEnd->addWidget(m_lineEndFirst);
+    lineEnd->addWidget(m_lineEndSecond);
     lineEnd->addStretch();
 
     auto *fields = new QFormLayout(page);
-    fields->addRow(QStringLiteral("Start Controll Zeichen"), editStartCtlChar);
-    fields->addRow(QStringLiteral("NC-Programmstart beginnt bei"), editStartChar);
-    fields->addRow(QStringLiteral("Anzahl Ctl-Zeichen als Vorspann senden "), EditHeader);
-    fields->addRow(QStringLiteral("Anzahl Ctl-Zeichen als Nachspann senden"), EditTrailer);
-    fields->addRow(CheckBoxAddName);
+    fields->addRow(QStringLiteral("Start Controll Zeichen"), m_startControlCharsEdit);
+    fields->addRow(QStringLiteral("NC-Programmstart beginnt bei"), m_startCharEdit);
+    fields->addRow(QStringLiteral("Anzahl Ctl-Zeichen als Vorspann senden "), m_headerCountEdit);
+    fields->addRow(QStringLiteral("Anzahl Ctl-Zeichen als Nachspann senden"), m_trailerCountEdit);
+    fields->addRow(m_addNameCheck);
     fields->addRow(QStringLiteral("Zeilenende beim Senden festlegen"), lineEnd);
-    fields->addRow(QStringLiteral("NC-Programmnummer festlegen (mit %, O, oder *)"), EditSendName);
-    fields->addRow(QStringLiteral("Zusätzliches Zeichen am Ende senden"), EditEndChar);
-    fields->addRow(CheckBoxEndProg);
+    fields->addRow(QStringLiteral("NC-Programmnummer festlegen (mit %, O, oder *)"), m_sendNameEdit);
+    fields->addRow(QStringLiteral("Zusätzliches Zeichen am Ende senden"), m_endCharEdit);
+    fields->addRow(m_endCharLineEndCheck);
     return page;
 }
 
-QWidget *TProtocol::BuildReceivePage()
+QWidget *TransferSettingsDialog::buildReceivePage()
 {
     auto *page = new QWidget;
-    EditStartCncName = NewEdit(QStringLiteral("EditStartCncName"), page);
-    EditEndCncName = NewEdit(QStringLiteral("EditEndCncName"), page);
-    EditStartPrgName = NewEdit(QStringLiteral("EditStartPrgName"), page);
-    EditEndPrgName = NewEdit(QStringLiteral("EditEndPrgName"), page);
-    EditSearchName = NewEdit(QStringLiteral("EditSearchName"), page);
-    EditSearchExt = NewEdit(QStringLiteral("EditSearchExt"), page);
-    EditExtention = NewEdit(QStringLiteral("EditExtention"), page);
+    m_cncNameStartEdit = newEdit(QStringLiteral("cncNameStartEdit"), page);
+    m_cncNameEndEdit = newEdit(QStringLiteral("cncNameEndEdit"), page);
+    m_programNameStartEdit = newEdit(QStringLiteral("programNameStartEdit"), page);
+    m_programNameEndEdit = newEdit(QStringLiteral("programNameEndEdit"), page);
+    m_searchNameEdit = newEdit(QStringLiteral("searchNameEdit"), page);
+    m_searchExtensionEdit = newEdit(QStringLiteral("searchExtensionEdit"), page);
+    m_extensionEdit = newEdit(QStringLiteral("extensionEdit"), page);
     auto *receiveLineEnd = new QGroupBox(QStringLiteral("Zeilenende beim Empfang"), page);
-    CheckBoxRcvCr = NewCheck(QStringLiteral("CheckBoxRcvCr"), QStringLiteral("Cr"), receiveLineEnd);
-    CheckBoxRcvLf = NewCheck(QStringLiteral("CheckBoxRcvLf"), QStringLiteral("Lf"), receiveLineEnd);
-    CheckBoxClearSp =
-        NewCheck(QStringLiteral("CheckBoxClearSp"), QStringLiteral("Leerzeichen im Namen entfernen"), page);
-    CheckBoxFileTime = NewCheck(QStringLiteral("CheckBoxFileTime"),
-                                QStringLiteral("Zeitstempel als Prog.-Namen festlegen"), page);
-    ComboBoxSaveName = Named(new QComboBox(page), QStringLiteral("ComboBoxSaveName"));
-    ComboBoxSaveName->setEditable(true); // other schemes can be typed
-    ComboBoxSaveName->setInsertPolicy(QComboBox::NoInsert);
-    ComboBoxSaveName->addItems(
+    m_receiveCrCheck = newCheck(QStringLiteral("receiveCrCheck"), QStringLiteral("Cr"), receiveLineEnd);
+    m_receiveLfCheck = newCheck(QStringLiteral("receiveLfCheck"), QStringLiteral("Lf"), receiveLineEnd);
+    m_removeBlanksCheck =
+        newCheck(QStringLiteral("removeBlanksCheck"), QStringLiteral("Leerzeichen im Namen entfernen"), page);
+    m_timeStampNameCheck = newCheck(QStringLiteral("timeStampNameCheck"),
+                                    QStringLiteral("Zeitstempel als Prog.-Namen festlegen"), page);
+    m_saveNameCombo = named(new QComboBox(page), QStringLiteral("saveNameCombo"));
+    m_saveNameCombo->setEditable(true); // other schemes can be typed
+    m_saveNameCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_saveNameCombo->addItems(
         {QStringLiteral("CNC"), QStringLiteral("CNC PRG"), QStringLiteral("PRG"), QStringLiteral("PRG CNC")});
 
     auto *boxes = new QHBoxLayout(receiveLineEnd);
-    boxes->addWidget(CheckBoxRcvCr);
-    boxes->addWidget(CheckBoxRcvLf);
+    boxes->addWidget(m_receiveCrCheck);
+    boxes->addWidget(m_receiveLfCheck);
     boxes->addStretch();
     const auto pair = [page](QLineEdit *from, QLineEdit *to) {
         auto *row = new QHBoxLayout;
@@ -245,206 +245,212 @@ QWidget *TProtocol::BuildReceivePage()
     };
 
     auto *fields = new QFormLayout(page);
-    fields->addRow(QStringLiteral("NC-Namen suchen von - bis"), pair(EditStartCncName, EditEndCncName));
-    fields->addRow(QStringLiteral("Prog.-Namen suchen von - bis"), pair(EditStartPrgName, EditEndPrgName));
-    fields->addRow(QStringLiteral("Erweiterten Namen suchen"), EditSearchName);
-    fields->addRow(QStringLiteral("Erweiterte Endung suchen "), EditSearchExt);
-    fields->addRow(QStringLiteral("Vordefinierte Namensendung"), EditExtention);
+    fields->addRow(QStringLiteral("NC-Namen suchen von - bis"), pair(m_cncNameStartEdit, m_cncNameEndEdit));
+    fields->addRow(QStringLiteral("Prog.-Namen suchen von - bis"),
+                   pair(m_programNameStartEdit, m_programNameEndEdit));
+    fields->addRow(QStringLiteral("Erweiterten Namen suchen"), m_searchNameEdit);
+    fields->addRow(QStringLiteral("Erweiterte Endung suchen "), m_searchExtensionEdit);
+    fields->addRow(QStringLiteral("Vordefinierte Namensendung"), m_extensionEdit);
     fields->addRow(receiveLineEnd);
-    fields->addRow(CheckBoxClearSp);
-    fields->addRow(CheckBoxFileTime);
-    fields->addRow(QStringLiteral("Speichern unter"), ComboBoxSaveName);
+    fields->addRow(m_removeBlanksCheck);
+    fields->addRow(m_timeStampNameCheck);
+    fields->addRow(QStringLiteral("Speichern unter"), m_saveNameCombo);
     return page;
 }
 
-void TProtocol::SetFolderChooser(FolderChooser chooser)
+void TransferSettingsDialog::setProfile(const MachineProfile &profile)
 {
-    ChooseFolderHook = std::move(chooser);
+    m_profile = profile;
 }
 
-void TProtocol::showEvent(QShowEvent *event)
+MachineProfile TransferSettingsDialog::profile() const
+{
+    return m_profile;
+}
+
+void TransferSettingsDialog::setFolderPicker(FolderPicker chooser)
+{
+    m_folderPicker = std::move(chooser);
+}
+
+void TransferSettingsDialog::showEvent(QShowEvent *event)
 {
     // Filled once per showing: returning from the folder picker must not undo the user's edits.
     if (!event->spontaneous())
-        FormActivate();
+        fillFromProfile();
     QDialog::showEvent(event);
 }
 
-void TProtocol::FormActivate()
+void TransferSettingsDialog::fillFromProfile()
 {
-    ShowControls(ProtocolControlsFromProfile(Profile));
-    PageControl->setCurrentIndex(FoldersPage);
+    showControls(ProtocolControlsFromProfile(m_profile));
+    m_pages->setCurrentIndex(FoldersPage);
 }
 
-void TProtocol::ShowControls(const ProtocolControls &c)
+void TransferSettingsDialog::showControls(const ProtocolControls &c)
 {
-    EditQuelle->setText(c.SourcePath);
-    EditGruppe->setText(c.GroupPath);
-    EditLogbuch->setText(c.LogPath);
+    m_sourceFolderEdit->setText(c.SourcePath);
+    m_groupFolderEdit->setText(c.GroupPath);
+    m_logbookFolderEdit->setText(c.LogPath);
 
-    SetSpin(SpinEditStartDelay, c.StartDelay);
-    SetSpin(SpinEditSendDelay, c.SendDelay);
-    SetSpin(SpinEditLineDelay, c.LineDelay);
-    SetSpin(SpinEditStopDelay, c.StopDelay);
-    SetSpin(SpinEditExitDelay, c.ExitDelay);
-    SetSpin(SpinEditBreakDelay, c.BreakDelay);
+    setSpin(m_startDelaySpin, c.StartDelay);
+    setSpin(m_sendDelaySpin, c.SendDelay);
+    setSpin(m_lineDelaySpin, c.LineDelay);
+    setSpin(m_stopDelaySpin, c.StopDelay);
+    setSpin(m_exitDelaySpin, c.ExitDelay);
+    setSpin(m_breakDelaySpin, c.BreakDelay);
 
-    editStartCtlChar->setText(c.StartCtlChar);
-    editStartChar->setText(c.StartChar);
-    EditHeader->setText(c.Header);
-    EditTrailer->setText(c.Trailer);
-    CheckBoxAddName->setChecked(c.AddName);
-    Label_a->setText(c.LabelA);
-    Label_b->setText(c.LabelB);
-    EditSendName->setText(c.SendName);
+    m_startControlCharsEdit->setText(c.StartCtlChar);
+    m_startCharEdit->setText(c.StartChar);
+    m_headerCountEdit->setText(c.Header);
+    m_trailerCountEdit->setText(c.Trailer);
+    m_addNameCheck->setChecked(c.AddName);
+    m_lineEndFirst->setText(c.LabelA);
+    m_lineEndSecond->setText(c.LabelB);
+    m_sendNameEdit->setText(c.SendName);
     // Two characters is the limit for typing; a longer stored value ("$25") is shown whole
     // rather than cut, so that an unchanged save keeps it.
-    EditEndChar->setMaxLength(qMax(2, int(c.EndCharStr.size())));
-    EditEndChar->setText(c.EndCharStr);
-    CheckBoxEndProg->setChecked(c.CheckEndProg);
+    m_endCharEdit->setMaxLength(qMax(2, int(c.EndCharStr.size())));
+    m_endCharEdit->setText(c.EndCharStr);
+    m_endCharLineEndCheck->setChecked(c.CheckEndProg);
 
-    EditStartCncName->setText(c.StartCncName);
-    EditEndCncName->setText(c.EndCncName);
-    EditStartPrgName->setText(c.StartPrgName);
-    EditEndPrgName->setText(c.EndPrgName);
-    EditSearchName->setText(c.SearchName);
-    EditSearchExt->setText(c.SearchExt);
-    EditExtention->setText(c.Extention);
-    CheckBoxRcvCr->setChecked(c.RcvCr);
-    CheckBoxRcvLf->setChecked(c.RcvLf);
-    CheckBoxClearSp->setChecked(c.ClearSpace);
-    CheckBoxFileTime->setChecked(c.FileTime);
-    ComboBoxSaveName->setCurrentText(c.SaveName);
+    m_cncNameStartEdit->setText(c.StartCncName);
+    m_cncNameEndEdit->setText(c.EndCncName);
+    m_programNameStartEdit->setText(c.StartPrgName);
+    m_programNameEndEdit->setText(c.EndPrgName);
+    m_searchNameEdit->setText(c.SearchName);
+    m_searchExtensionEdit->setText(c.SearchExt);
+    m_extensionEdit->setText(c.Extention);
+    m_receiveCrCheck->setChecked(c.RcvCr);
+    m_receiveLfCheck->setChecked(c.RcvLf);
+    m_removeBlanksCheck->setChecked(c.ClearSpace);
+    m_timeStampNameCheck->setChecked(c.FileTime);
+    m_saveNameCombo->setCurrentText(c.SaveName);
 
-    EditReqFileName->setText(c.RequestName);
+    m_requestNameEdit->setText(c.RequestName);
 }
 
-ProtocolControls TProtocol::Controls() const
+ProtocolControls TransferSettingsDialog::controls() const
 {
     ProtocolControls c;
-    c.SourcePath = EditQuelle->text();
-    c.GroupPath = EditGruppe->text();
-    c.LogPath = EditLogbuch->text();
+    c.SourcePath = m_sourceFolderEdit->text();
+    c.GroupPath = m_groupFolderEdit->text();
+    c.LogPath = m_logbookFolderEdit->text();
 
-    c.StartDelay = SpinEditStartDelay->cleanText();
-    c.SendDelay = SpinEditSendDelay->cleanText();
-    c.LineDelay = SpinEditLineDelay->cleanText();
-    c.StopDelay = SpinEditStopDelay->cleanText();
-    c.ExitDelay = SpinEditExitDelay->cleanText();
-    c.BreakDelay = SpinEditBreakDelay->cleanText();
+    c.StartDelay = m_startDelaySpin->cleanText();
+    c.SendDelay = m_sendDelaySpin->cleanText();
+    c.LineDelay = m_lineDelaySpin->cleanText();
+    c.StopDelay = m_stopDelaySpin->cleanText();
+    c.ExitDelay = m_exitDelaySpin->cleanText();
+    c.BreakDelay = m_breakDelaySpin->cleanText();
 
-    c.StartCtlChar = editStartCtlChar->text();
-    c.StartChar = editStartChar->text();
-    c.Header = EditHeader->text();
-    c.Trailer = EditTrailer->text();
-    c.AddName = CheckBoxAddName->isChecked();
-    c.LabelA = Label_a->text();
-    c.LabelB = Label_b->text();
-    c.SendName = EditSendName->text();
-    c.EndCharStr = EditEndChar->text();
-    c.CheckEndProg = CheckBoxEndProg->isChecked();
+    c.StartCtlChar = m_startControlCharsEdit->text();
+    c.StartChar = m_startCharEdit->text();
+    c.Header = m_headerCountEdit->text();
+    c.Trailer = m_trailerCountEdit->text();
+    c.AddName = m_addNameCheck->isChecked();
+    c.LabelA = m_lineEndFirst->text();
+    c.LabelB = m_lineEndSecond->text();
+    c.SendName = m_sendNameEdit->text();
+    c.EndCharStr = m_endCharEdit->text();
+    c.CheckEndProg = m_endCharLineEndCheck->isChecked();
 
-    c.StartCncName = EditStartCncName->text();
-    c.EndCncName = EditEndCncName->text();
-    c.StartPrgName = EditStartPrgName->text();
-    c.EndPrgName = EditEndPrgName->text();
-    c.SearchName = EditSearchName->text();
-    c.SearchExt = EditSearchExt->text();
-    c.Extention = EditExtention->text();
-    c.RcvCr = CheckBoxRcvCr->isChecked();
-    c.RcvLf = CheckBoxRcvLf->isChecked();
-    c.ClearSpace = CheckBoxClearSp->isChecked();
-    c.FileTime = CheckBoxFileTime->isChecked();
-    c.SaveName = ComboBoxSaveName->currentText();
+    c.StartCncName = m_cncNameStartEdit->text();
+    c.EndCncName = m_cncNameEndEdit->text();
+    c.StartPrgName = m_programNameStartEdit->text();
+    c.EndPrgName = m_programNameEndEdit->text();
+    c.SearchName = m_searchNameEdit->text();
+    c.SearchExt = m_searchExtensionEdit->text();
+    c.Extention = m_extensionEdit->text();
+    c.RcvCr = m_receiveCrCheck->isChecked();
+    c.RcvLf = m_receiveLfCheck->isChecked();
+    c.ClearSpace = m_removeBlanksCheck->isChecked();
+    c.FileTime = m_timeStampNameCheck->isChecked();
+    c.SaveName = m_saveNameCombo->currentText();
 
-    c.RequestName = EditReqFileName->text();
+    c.RequestName = m_requestNameEdit->text();
     return c;
 }
 
-void TProtocol::sbSaveSetupClick()
+void TransferSettingsDialog::save()
 {
-    const ProtocolSaveResult result = SaveProtocolControls(Controls(), Profile);
+    const ProtocolSaveResult result = SaveProtocolControls(controls(), m_profile);
     if (!result.Ok) {
         MessageBox::error(this, result.Message);
-        ShowField(result.Field);
+        showField(result.Field);
         return; // the dialog stays open for the correction
     }
     accept();
 }
 
-void TProtocol::ShowField(ProtocolField field)
+void TransferSettingsDialog::showField(ProtocolField field)
 {
     QWidget *widget = nullptr;
     switch (field) {
     case ProtocolField::Trailer:
-        widget = EditTrailer;
+        widget = m_trailerCountEdit;
         break;
     case ProtocolField::Header:
-        widget = EditHeader;
+        widget = m_headerCountEdit;
         break;
     case ProtocolField::SourcePath:
-        widget = EditQuelle;
+        widget = m_sourceFolderEdit;
         break;
     case ProtocolField::GroupPath:
-        widget = EditGruppe;
+        widget = m_groupFolderEdit;
         break;
     case ProtocolField::LogPath:
-        widget = EditLogbuch;
+        widget = m_logbookFolderEdit;
         break;
     case ProtocolField::None:
         return;
     }
     const bool onSendPage = field == ProtocolField::Trailer || field == ProtocolField::Header;
-    PageControl->setCurrentIndex(onSendPage ? SendPage : FoldersPage);
+    m_pages->setCurrentIndex(onSendPage ? SendPage : FoldersPage);
     widget->setFocus();
 }
 
-void TProtocol::sbCancelSetupClick()
+void TransferSettingsDialog::chooseFolder(QLineEdit *field)
 {
-    reject();
-}
-
-void TProtocol::ChooseFolder(QLineEdit *field)
-{
-    if (!ChooseFolderHook)
+    if (!m_folderPicker)
         return;
     const QString typed = field->text();
     QString folder = !typed.isEmpty() && QDir(typed).exists() ? typed : PlatformPaths::FileSystemRoot();
-    if (ChooseFolderHook(folder))
+    if (m_folderPicker(folder))
         field->setText(folder);
 }
 
-void TProtocol::ButtonQuelleClick()
+void TransferSettingsDialog::chooseSourceFolder()
 {
-    ChooseFolder(EditQuelle);
+    chooseFolder(m_sourceFolderEdit);
 }
 
-void TProtocol::ButtonGruppeClick()
+void TransferSettingsDialog::chooseGroupFolder()
 {
-    ChooseFolder(EditGruppe);
+    chooseFolder(m_groupFolderEdit);
 }
 
-void TProtocol::ButtonLogBuchClick()
+void TransferSettingsDialog::chooseLogbookFolder()
 {
-    ChooseFolder(EditLogbuch);
+    chooseFolder(m_logbookFolderEdit);
 }
 
-void TProtocol::CheckBoxRcvCrClick(bool checked)
+void TransferSettingsDialog::onReceiveCrToggled(bool checked)
 {
-    CheckBoxRcvLf->setChecked(!checked);
+    m_receiveLfCheck->setChecked(!checked);
 }
 
-void TProtocol::CheckBoxRcvLfClick(bool checked)
+void TransferSettingsDialog::onReceiveLfToggled(bool checked)
 {
-    CheckBoxRcvCr->setChecked(!checked);
+    m_receiveCrCheck->setChecked(!checked);
 }
 
-void TProtocol::Label_aClick()
+void TransferSettingsDialog::toggleFirstLineEnd()
 {
-    Label_a->setText(NextFirstLineEndName(Label_a->text()));
+    m_lineEndFirst->setText(NextFirstLineEndName(m_lineEndFirst->text()));
 }
 
-void TProtocol::Label_bClick()
+void TransferSettingsDialog::cycleSecondLineEnd()
 {
-    Label_b->setText(NextSecondLineEndName(Label_b->text()));
+    m_lineEndSecond->setText(NextSecondLineEndName(m_lineEndSecond->text()));
 }

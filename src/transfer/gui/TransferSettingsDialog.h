@@ -16,93 +16,99 @@ class QToolButton;
 
 // The transfer configuration dialog "Transfer Konfiguration": folders, timing, send format
 // and receive format of the current machine. Created once at start by the main window and
-// shown modally by ProtocollClick. Each showing fills the controls from the profile; "Sichern"
-// takes them over (or names the field to correct and stays open), "Abbrechen" changes nothing.
-class TProtocol : public QDialog
+// shown modally by ProtocollClick. It works on its own copy of the profile (setProfile): each
+// showing fills the controls from it; "Sichern" takes them over into the copy (or names the
+// field to correct and stays open), "Abbrechen" changes nothing. The caller takes profile()
+// over after OK.
+class TransferSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    TProtocol(MachineProfile &profile, QWidget *parent = nullptr);
+    explicit TransferSettingsDialog(QWidget *parent = nullptr);
+
+    // The profile the next showing starts from, and the dialog's copy as it stands: after OK
+    // it holds the settings taken over from the controls.
+    void setProfile(const MachineProfile &profile);
+    MachineProfile profile() const;
 
     // Lets the user pick a folder, starting at `folder`; true and the chosen folder in
     // `folder` when the user confirmed one. The main window hands in the folder picker.
-    using FolderChooser = std::function<bool(QString &folder)>;
-    void SetFolderChooser(FolderChooser chooser);
+    using FolderPicker = std::function<bool(QString &folder)>;
+    void setFolderPicker(FolderPicker chooser);
 
     // What the controls hold now.
-    ProtocolControls Controls() const;
+    ProtocolControls controls() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private slots:
-    void FormActivate();
-    void sbSaveSetupClick();
-    void sbCancelSetupClick();
-    void ButtonQuelleClick();
-    void ButtonGruppeClick();
-    void ButtonLogBuchClick();
-    void CheckBoxRcvCrClick(bool checked);
-    void CheckBoxRcvLfClick(bool checked);
-    void Label_aClick();
-    void Label_bClick();
+    void fillFromProfile();
+    void save();
+    void chooseSourceFolder();
+    void chooseGroupFolder();
+    void chooseLogbookFolder();
+    void onReceiveCrToggled(bool checked);
+    void onReceiveLfToggled(bool checked);
+    void toggleFirstLineEnd();
+    void cycleSecondLineEnd();
 
 private:
-    QWidget *BuildFoldersPage();
-    QWidget *BuildTimingPage();
-    QWidget *BuildSendPage();
-    QWidget *BuildReceivePage();
-    void ShowControls(const ProtocolControls &controls);
-    void ChooseFolder(QLineEdit *field);
-    void ShowField(ProtocolField field);
+    QWidget *buildFoldersPage();
+    QWidget *buildTimingPage();
+    QWidget *buildSendPage();
+    QWidget *buildReceivePage();
+    void showControls(const ProtocolControls &controls);
+    void chooseFolder(QLineEdit *field);
+    void showField(ProtocolField field);
 
-    MachineProfile &Profile; // the main window's profile
-    FolderChooser ChooseFolderHook;
+    MachineProfile m_profile; // the dialog's own copy
+    FolderPicker m_folderPicker;
 
-    QTabWidget *PageControl = nullptr;
-    QLineEdit *EditReqFileName = nullptr;
-    QToolButton *sbSaveSetup = nullptr;
-    QToolButton *sbCancelSetup = nullptr;
+    QTabWidget *m_pages = nullptr;
+    QLineEdit *m_requestNameEdit = nullptr;
+    QToolButton *m_saveButton = nullptr;
+    QToolButton *m_cancelButton = nullptr;
 
     // page "Verzeichnisse"
-    QLineEdit *EditQuelle = nullptr;
-    QLineEdit *EditGruppe = nullptr;
-    QLineEdit *EditLogbuch = nullptr;
-    QToolButton *ButtonQuelle = nullptr;
-    QToolButton *ButtonGruppe = nullptr;
-    QToolButton *ButtonLogBuch = nullptr;
+    QLineEdit *m_sourceFolderEdit = nullptr;
+    QLineEdit *m_groupFolderEdit = nullptr;
+    QLineEdit *m_logbookFolderEdit = nullptr;
+    QToolButton *m_sourceFolderButton = nullptr;
+    QToolButton *m_groupFolderButton = nullptr;
+    QToolButton *m_logbookFolderButton = nullptr;
 
     // page "Synchronisierung"
-    QSpinBox *SpinEditStartDelay = nullptr;
-    QSpinBox *SpinEditSendDelay = nullptr;
-    QSpinBox *SpinEditLineDelay = nullptr;
-    QSpinBox *SpinEditStopDelay = nullptr;
-    QSpinBox *SpinEditExitDelay = nullptr;
-    QSpinBox *SpinEditBreakDelay = nullptr;
+    QSpinBox *m_startDelaySpin = nullptr;
+    QSpinBox *m_sendDelaySpin = nullptr;
+    QSpinBox *m_lineDelaySpin = nullptr;
+    QSpinBox *m_stopDelaySpin = nullptr;
+    QSpinBox *m_exitDelaySpin = nullptr;
+    QSpinBox *m_breakDelaySpin = nullptr;
 
     // page "Senden"
-    QLineEdit *editStartCtlChar = nullptr;
-    QLineEdit *editStartChar = nullptr;
-    QLineEdit *EditHeader = nullptr;
-    QLineEdit *EditTrailer = nullptr;
-    QCheckBox *CheckBoxAddName = nullptr;
-    QToolButton *Label_a = nullptr;
-    QToolButton *Label_b = nullptr;
-    QLineEdit *EditSendName = nullptr;
-    QLineEdit *EditEndChar = nullptr;
-    QCheckBox *CheckBoxEndProg = nullptr;
+    QLineEdit *m_startControlCharsEdit = nullptr;
+    QLineEdit *m_startCharEdit = nullptr;
+    QLineEdit *m_headerCountEdit = nullptr;
+    QLineEdit *m_trailerCountEdit = nullptr;
+    QCheckBox *m_addNameCheck = nullptr;
+    QToolButton *m_lineEndFirst = nullptr;
+    QToolButton *m_lineEndSecond = nullptr;
+    QLineEdit *m_sendNameEdit = nullptr;
+    QLineEdit *m_endCharEdit = nullptr;
+    QCheckBox *m_endCharLineEndCheck = nullptr;
 
     // page "Empfangen"
-    QLineEdit *EditStartCncName = nullptr;
-    QLineEdit *EditEndCncName = nullptr;
-    QLineEdit *EditStartPrgName = nullptr;
-    QLineEdit *EditEndPrgName = nullptr;
-    QLineEdit *EditSearchName = nullptr;
-    QLineEdit *EditSearchExt = nullptr;
-    QLineEdit *EditExtention = nullptr;
-    QCheckBox *CheckBoxRcvCr = nullptr;
-    QCheckBox *CheckBoxRcvLf = nullptr;
-    QCheckBox *CheckBoxClearSp = nullptr;
-    QCheckBox *CheckBoxFileTime = nullptr;
-    QComboBox *ComboBoxSaveName = nullptr;
+    QLineEdit *m_cncNameStartEdit = nullptr;
+    QLineEdit *m_cncNameEndEdit = nullptr;
+    QLineEdit *m_programNameStartEdit = nullptr;
+    QLineEdit *m_programNameEndEdit = nullptr;
+    QLineEdit *m_searchNameEdit = nullptr;
+    QLineEdit *m_searchExtensionEdit = nullptr;
+    QLineEdit *m_extensionEdit = nullptr;
+    QCheckBox *m_receiveCrCheck = nullptr;
+    QCheckBox *m_receiveLfCheck = nullptr;
+    QCheckBox *m_removeBlanksCheck = nullptr;
+    QCheckBox *m_timeStampNameCheck = nullptr;
+    QComboBox *m_saveNameCombo = nullptr;
 };
