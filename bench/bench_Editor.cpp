@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
 
     timer.restart();
     double cpu = CpuSeconds();
-    if (!editor.LoadFile(path))
+    if (!editor.loadFile(path))
         return 1;
     editor.repaint(); // the first screen is part of opening
     const double openSeconds = Seconds(timer);
@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
 
     const QString copy = dir.filePath(QStringLiteral("kopie.nc"));
     timer.restart();
-    if (!editor.SaveFile(copy))
+    if (!editor.saveFile(copy))
         return 1;
     const double saveSeconds = Seconds(timer);
 
@@ -144,14 +144,14 @@ int main(int argc, char *argv[])
 
     // Replace all of a word that stands in nearly every line, as one undo step (it keeps
     // the old lines for undo, so it comes after the memory figures).
-    editor.LoadFile(path);
+    editor.loadFile(path);
     editor.setReadOnly(false);
     SearchOptions everywhere;
     everywhere.wholeText = true;
     everywhere.replaceAll = true;
     timer.restart();
     cpu = CpuSeconds();
-    const int replaced = editor.ReplaceText(QStringLiteral("G01"), QStringLiteral("G1"), everywhere);
+    const int replaced = editor.replaceText(QStringLiteral("G01"), QStringLiteral("G1"), everywhere);
     const double replaceSeconds = Seconds(timer);
     const double replaceCpu = CpuSeconds() - cpu;
 

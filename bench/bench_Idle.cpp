@@ -4,9 +4,9 @@
 #include "BenchSupport.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/gui/MessageBox.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/TransferSession.h"
 
 #include <QApplication>
@@ -38,10 +38,10 @@ int main(int argc, char *argv[])
     PseudoTerminal machine;
     machine.mapToComPort(1);
     MessageBox::setAutoAnswer(QMessageBox::Ok);
-    TMainApp window;
+    MainWindow window;
     window.show();
     const QDeadlineTimer opening(5000);
-    while (!window.session().port().Open() && !opening.hasExpired())
+    while (!window.session().port().isOpen() && !opening.hasExpired())
         RunEventLoopFor(100);
     RunEventLoopFor(500); // let the start settle
 
@@ -50,6 +50,6 @@ int main(int argc, char *argv[])
     RunEventLoopFor(IdleMs);
     const double share = (ProcessCpuSeconds() - before) / (IdleMs / 1000.0) * 100.0;
     Bench::Figure("idle CPU, port open, nothing happening (% of a core)", share, "ideal", 0, "%", "< 1 %",
-                  window.session().port().Open() && share < 1.0);
+                  window.session().port().isOpen() && share < 1.0);
     return 0;
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-// The same rules as RenumberProgram with the default layout, for awk.
+// The same rules as renumberProgram with the default layout, for awk.
 const char *AwkProgram = R"AWK(
 BEGIN { RS = "\r?\n"; n = 10 }
 {
@@ -57,7 +57,7 @@ int main(int argc, char *argv[])
     double ours = 1e30;
     for (int run = 0; run < 3; ++run) {
         reset();
-        ours = std::min(ours, Bench::BestSeconds(1, [&] { RenumberFile(work, RenumberLayout(), &error); }));
+        ours = std::min(ours, Bench::BestSeconds(1, [&] { renumberFile(work, RenumberLayout(), &error); }));
     }
     QFile ourResult(work);
     ourResult.open(QIODevice::ReadOnly);

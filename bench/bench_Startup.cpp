@@ -3,7 +3,7 @@
 // shows an empty main window the same way. Each is run in a child process several times.
 #include "BenchSupport.h"
 #include "TestEnvironment.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
     if (mode == QLatin1String("wendrix")) {
         QApplication app(argc, argv);
         TestEnvironment env; // a first start on a clean profile, as on a new machine
-        TMainApp window;
+        MainWindow window;
         return ShowAndReport(window);
     }
     QCoreApplication app(argc, argv);

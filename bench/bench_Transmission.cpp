@@ -6,7 +6,7 @@
 //   after every write, against half the buffer plus one line.
 #include "BenchSupport.h"
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/Transmission.h"
 
 #include "PseudoTerminal.h"
@@ -87,25 +87,25 @@ private:
 
 struct Rig
 {
-    Rig() : port(TickClock::System()), send(profile, port, transmitTrigger)
+    Rig() : port(TickClock::system()), send(profile, port, transmitTrigger)
     {
-        SetProfileDefaults(profile, QStringLiteral("BENCH"));
+        setProfileDefaults(profile, QStringLiteral("BENCH"));
         profile.LogPath = env.path(QStringLiteral("log"));
         QDir().mkpath(profile.LogPath);
         profile.StartDelay = 0;
         profile.AddName = false;
-        ComputeDerivedValues(profile);
+        computeDerivedValues(profile);
         pty.mapToComPort(1);
-        port.SetComNumber(1);
-        port.SetBaud(9600);
-        port.SetDataBits(8);
-        port.SetParity(ParityKind::None);
-        port.SetHWFlowOptions(0);
-        port.SetOpen(true);
-        transmitTrigger = port.RegisterTimerTrigger();
-        QObject::connect(&port, &TComPort::OnTriggerTimer, &send, [this](TComPort::TriggerHandle handle) {
+        port.setComNumber(1);
+        port.setBaud(9600);
+        port.setDataBits(8);
+        port.setParity(ParityKind::None);
+        port.setHwFlowOptions(0);
+        port.setOpen(true);
+        transmitTrigger = port.registerTimerTrigger();
+        QObject::connect(&port, &SerialPort::timerTriggerFired, &send, [this](SerialPort::TriggerHandle handle) {
             if (handle == transmitTrigger)
-                send.TransmitTriggerFired();
+                send.transmitTriggerFired();
         });
     }
 
@@ -121,7 +121,7 @@ struct Rig
     void drainOutput()
     {
         QDeadlineTimer deadline(1000);
-        while (port.OutputPending() > 0 && !deadline.hasExpired())
+        while (port.outputPending() > 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(100);
     }
@@ -131,7 +131,7 @@ struct Rig
     {
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [this] {
-            if (!send.State().Transmitting)
+            if (!send.state().Transmitting)
                 QCoreApplication::quit();
         });
         watch.start(20);
@@ -145,8 +145,8 @@ struct Rig
     TestEnvironment env;
     PseudoTerminal pty;
     MachineProfile profile;
-    TComPort port;
-    TComPort::TriggerHandle transmitTrigger = 0;
+    SerialPort port;
+    SerialPort::TriggerHandle transmitTrigger = 0;
     Transmission send;
 };
 
@@ -168,9 +168,9 @@ void Pacing(int lineDelay)
         program += "N" + QByteArray::number(i * 10) + " G1 X12.5 Y-3.25 F200\r\n";
     rig.writeProgram(program);
     Machine machine(rig.pty.masterFd(), 0);
-    rig.send.PrepareSend(QStringLiteral("BENCH.NC"));
+    rig.send.prepareSend(QStringLiteral("BENCH.NC"));
     // The start countdown, 200 lines at up to n+1 ticks each, and room to spare.
-    rig.runUntilDone(SecondsToTicks(rig.profile.StartDelay) * 55 + 200 * (lineDelay + 1) * 55 + 5000);
+    rig.runUntilDone(secondsToTicks(rig.profile.StartDelay) * 55 + 200 * (lineDelay + 1) * 55 + 5000);
     // The last line may still wait in the port's output when the transmission ends; the
     // event loop writes it out.
     rig.drainOutput();
@@ -217,14 +217,14 @@ void SlowMachine()
     rig.writeProgram(program);
 
     int highest = 0;
-    QObject::connect(&rig.send, &Transmission::SetProgress,
-                     [&] { highest = std::max(highest, rig.port.OutputPending()); });
+    QObject::connect(&rig.send, &Transmission::progressChanged,
+                     [&] { highest = std::max(highest, rig.port.outputPending()); });
     Machine machine(rig.pty.masterFd(), Rate);
     const auto begin = Clock::now();
-    rig.send.PrepareSend(QStringLiteral("BENCH.NC"));
+    rig.send.prepareSend(QStringLiteral("BENCH.NC"));
     rig.runUntilDone(Seconds * 1000);
     machine.stop();
-    rig.port.SetOpen(false);
+    rig.port.setOpen(false);
 
     // The rate once the pseudo-terminal's own buffer is full: the second half of the run.
     qint64 halfBytes = 0;
@@ -240,13 +240,13 @@ void SlowMachine()
             ? 0.0
             : double(machine.bytes - halfBytes) /
                   std::chrono::duration<double>(machine.progress.back().first - halfTime).count();
-    const int limit = TComPort::OutSize / 2 + lineBytes;
+    const int limit = SerialPort::OutSize / 2 + lineBytes;
     std::printf("slow machine: %lld bytes in %d s, %.0f bytes/s in the second half, highest output level %d "
                 "(limit %d)\n",
                 static_cast<long long>(machine.bytes), Seconds, rate, highest, limit);
     Bench::Figure(QStringLiteral("slow machine 960 B/s: highest output level (bytes)"), highest,
                   QStringLiteral("half buffer + one line"), limit, QStringLiteral("bytes"),
-                  QStringLiteral("<= limit"), highest <= limit && highest >= TComPort::OutSize / 2);
+                  QStringLiteral("<= limit"), highest <= limit && highest >= SerialPort::OutSize / 2);
     Bench::Figure(QStringLiteral("slow machine 960 B/s: throughput (bytes/s)"), rate,
                   QStringLiteral("reader rate"), Rate, QStringLiteral("bytes/s"),
                   QStringLiteral(">= 95% of the reader"), rate >= 0.95 * Rate);

@@ -33,7 +33,7 @@ public:
         return QString::fromLatin1(texts[Byte() % N]);
     }
     // Up to `maxLength` bytes (the count first), as code page 1252 text.
-    QString ShortText(int maxLength) { return Cp1252::Decode(Bytes(Byte() % (maxLength + 1))); }
+    QString ShortText(int maxLength) { return Cp1252::decode(Bytes(Byte() % (maxLength + 1))); }
     QByteArray Bytes(size_t count)
     {
         count = std::min(count, m_size - m_pos);

@@ -6,7 +6,7 @@
 #include "FuzzHarnesses.h"
 #include "FuzzInput.h"
 #include "library/Cp1252.h"
-#include "transfer/ComPortInput.h"
+#include "transfer/SerialInputBuffer.h"
 
 #include <utility>
 #include <vector>
@@ -21,7 +21,7 @@ struct TriggerText
 
 unsigned char Fold(unsigned char b)
 {
-    const QByteArray lower = Cp1252::Encode(QString(ComPortInput::Character(b)).toLower());
+    const QByteArray lower = Cp1252::encode(QString(SerialInputBuffer::character(b)).toLower());
     return lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : b;
 }
 
@@ -29,28 +29,28 @@ struct Reading
 {
     QByteArray bytes;                   // everything read, in order
     std::vector<qint64> matchPositions; // per Data event: position of the byte read
-    std::vector<ComTriggerHandle> matchHandles;
+    std::vector<PortTriggerHandle> matchHandles;
 };
 
 // Reads as the main window does: every announced byte at once, one byte per Data event.
-void Drain(ComPortInput &input, int threshold, Reading &reading, const std::vector<TriggerText> &triggers)
+void Drain(SerialInputBuffer &input, int threshold, Reading &reading, const std::vector<TriggerText> &triggers)
 {
     for (;;) {
-        const ComPortInput::Event event = input.NextEvent(threshold);
-        if (event.kind == ComPortInput::Event::None)
+        const SerialInputBuffer::Event event = input.nextEvent(threshold);
+        if (event.kind == SerialInputBuffer::Event::None)
             return;
-        if (event.kind == ComPortInput::Event::Available) {
-            FuzzCheck(event.count > 0 && event.count <= input.Count(), "announced bytes that do not wait");
+        if (event.kind == SerialInputBuffer::Event::Available) {
+            FuzzCheck(event.count > 0 && event.count <= input.count(), "announced bytes that do not wait");
             // Large announcements are read at once, as the main window reads them.
             if (event.count > 1) {
-                reading.bytes.append(Cp1252::Encode(input.TakeText(event.count)));
+                reading.bytes.append(Cp1252::encode(input.takeText(event.count)));
             } else {
-                reading.bytes.append(char(input.Take()));
+                reading.bytes.append(char(input.take()));
             }
             continue;
         }
-        FuzzCheck(input.Count() > 0, "a match announced with nothing to read");
-        const unsigned char byte = input.Take();
+        FuzzCheck(input.count() > 0, "a match announced with nothing to read");
+        const unsigned char byte = input.take();
         const TriggerText &trigger = triggers.at(event.handle - 1);
         const unsigned char last = static_cast<unsigned char>(trigger.text.back());
         FuzzCheck(trigger.ignoreCase ? Fold(byte) == Fold(last) : byte == last,
@@ -86,7 +86,7 @@ void ExpectedMatches(const QByteArray &payload, const std::vector<TriggerText> &
             earliestEnd[t] = pos + text.size();
             if (!heard) {
                 expected.matchPositions.push_back(pos);
-                expected.matchHandles.push_back(ComTriggerHandle(t + 1));
+                expected.matchHandles.push_back(PortTriggerHandle(t + 1));
                 heard = true;
             }
         }
@@ -110,26 +110,26 @@ int FuzzPortInput(const uint8_t *data, size_t size)
     const QByteArray payload = in.Rest();
 
     Reading whole, chunked;
-    ComPortInput wholeInput, chunkedInput;
+    SerialInputBuffer wholeInput, chunkedInput;
     for (size_t i = 0; i < triggers.size(); ++i) {
-        wholeInput.AddTrigger(ComTriggerHandle(i + 1), triggers[i].text, triggers[i].ignoreCase);
-        chunkedInput.AddTrigger(ComTriggerHandle(i + 1), triggers[i].text, triggers[i].ignoreCase);
+        wholeInput.addTrigger(PortTriggerHandle(i + 1), triggers[i].text, triggers[i].ignoreCase);
+        chunkedInput.addTrigger(PortTriggerHandle(i + 1), triggers[i].text, triggers[i].ignoreCase);
     }
-    wholeInput.Append(payload);
+    wholeInput.append(payload);
     Drain(wholeInput, threshold, whole, triggers);
     qsizetype pos = 0;
     for (size_t next = 0; pos < payload.size(); ++next) {
         const QByteArray chunk = payload.mid(pos, chunks[next % chunks.size()]);
         pos += chunk.size();
-        chunkedInput.Append(chunk);
+        chunkedInput.append(chunk);
         Drain(chunkedInput, threshold, chunked, triggers);
     }
 
     // What is left unannounced is fewer bytes than the threshold; how many depends on how
     // the bytes came. Read at the end, it completes the stream.
     for (auto [input, reading] : {std::pair{&wholeInput, &whole}, std::pair{&chunkedInput, &chunked}}) {
-        FuzzCheck(input->Count() < threshold, "bytes of at least the threshold left unannounced");
-        reading->bytes.append(Cp1252::Encode(input->TakeText(input->Count())));
+        FuzzCheck(input->count() < threshold, "bytes of at least the threshold left unannounced");
+        reading->bytes.append(Cp1252::encode(input->takeText(input->count())));
     }
     FuzzCheck(whole.bytes == payload, "bytes lost or read out of order");
     FuzzCheck(chunked.bytes == payload, "chunks change what is read");

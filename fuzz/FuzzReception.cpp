@@ -11,7 +11,7 @@
 #include "TestEnvironment.h"
 #include "library/ApplicationError.h"
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/ReceivedName.h"
 #include "transfer/Reception.h"
 #include "transfer/ReceptionText.h"
@@ -62,7 +62,7 @@ struct Outcome
             .arg(isRequest)
             .arg(endFound)
             .arg(Visible(ncName), Visible(programName), Visible(lineBuffer.left(200)),
-                 Visible(Cp1252::Decode(lines.left(2000))));
+                 Visible(Cp1252::decode(lines.left(2000))));
     }
 };
 
@@ -70,19 +70,19 @@ class RecordingHost : public ReceptionHost
 {
 public:
     QStringList requested;
-    void SetStatusPanel(int, const QString &) override {}
-    void ArmReceiveTrigger(int) override {}
-    void StopTransmission() override {}
-    void RestartPacingCountdown(int) override {}
-    void SetSendButtonEnabled(bool) override {}
-    void LockSendControls(bool) override {}
-    void PrepareSend(const QString &fileName) override { requested << fileName; }
-    void LockMachineChoice(bool) override {}
+    void showStatus(int, const QString &) override {}
+    void armReceiveCountdown(int) override {}
+    void stopTransmission() override {}
+    void restartPacingCountdown(int) override {}
+    void setSendEnabled(bool) override {}
+    void setSendControlsEnabled(bool) override {}
+    void answerRequest(const QString &fileName) override { requested << fileName; }
+    void lockMachineChoice(bool) override {}
 };
 
 Outcome OutcomeOf(const Reception &reception)
 {
-    const ReceptionState &s = reception.State();
+    const ReceptionState &s = reception.state();
     return {s.ReceivedLines.fileContent(),
             s.LineBuffer,
             s.NcName,
@@ -98,60 +98,60 @@ struct PortRig
     TestEnvironment environment;
     PseudoTerminal pty;
     VirtualTickClock clock;
-    TComPort port{clock};
+    SerialPort port{clock};
     QString sourceFolder = environment.path(QStringLiteral("Quelle"));
 
     Reception *receiver = nullptr;
     qint64 readCount = 0;
-    TComPort::TriggerHandle nul = 0, cr = 0, lf = 0, start = 0;
+    SerialPort::TriggerHandle nul = 0, cr = 0, lf = 0, start = 0;
 
     PortRig()
     {
         QDir().mkpath(sourceFolder);
         pty.mapToComPort(ComNumber);
-        port.SetComNumber(ComNumber);
-        port.SetHWFlowOptions(0);
-        port.SetOpen(true);
-        port.SetAvailThreshold(1);
+        port.setComNumber(ComNumber);
+        port.setHwFlowOptions(0);
+        port.setOpen(true);
+        port.setAvailThreshold(1);
         // Wired as the main window wires the receive path: the availability event reads
         // every announced character, each data trigger its one character.
-        QObject::connect(&port, &TComPort::OnTriggerAvail, &port, [this](int count) {
+        QObject::connect(&port, &SerialPort::charactersAvailable, &port, [this](int count) {
             QString characters;
             characters.reserve(count);
             for (int i = 0; i < count; ++i)
-                characters.append(port.ReadChar());
+                characters.append(port.readChar());
             readCount += count;
-            receiver->Available(characters);
+            receiver->charactersAvailable(characters);
         });
-        QObject::connect(&port, &TComPort::OnTriggerData, &port, [this](TComPort::TriggerHandle handle) {
-            const QChar c = port.ReadChar();
+        QObject::connect(&port, &SerialPort::dataTriggerMatched, &port, [this](SerialPort::TriggerHandle handle) {
+            const QChar c = port.readChar();
             ++readCount;
             if (handle == start)
-                receiver->StartCharArrived(c);
+                receiver->startCharArrived(c);
             else if (handle == cr)
-                receiver->CrArrived();
+                receiver->crArrived();
             else if (handle == lf)
-                receiver->LfArrived();
+                receiver->lfArrived();
             else if (handle == nul)
-                receiver->NulArrived();
+                receiver->nulArrived();
         });
     }
 
     void RegisterTriggers(const QString &startChar)
     {
-        for (const TComPort::TriggerHandle h : {nul, cr, lf, start})
-            port.UnregisterTrigger(h);
-        nul = port.RegisterTextTrigger(QString(QChar(0)), true);
-        cr = port.RegisterTextTrigger(QStringLiteral("\r"), true);
-        lf = port.RegisterTextTrigger(QStringLiteral("\n"), true);
-        start = port.RegisterTextTrigger(startChar, true);
+        for (const SerialPort::TriggerHandle h : {nul, cr, lf, start})
+            port.unregisterTrigger(h);
+        nul = port.registerTextTrigger(QString(QChar(0)), true);
+        cr = port.registerTextTrigger(QStringLiteral("\r"), true);
+        lf = port.registerTextTrigger(QStringLiteral("\n"), true);
+        start = port.registerTextTrigger(startChar, true);
     }
 
     // Sends the payload from the machine's end in the given chunks, each after the program
     // has read everything before it, and waits until the program has read all of it.
     void Feed(Reception &reception, const QByteArray &payload, const std::vector<int> &chunks)
     {
-        FuzzCheck(port.Open(), "the port closed during the input");
+        FuzzCheck(port.isOpen(), "the port closed during the input");
         receiver = &reception;
         readCount = 0;
         qsizetype pos = 0;
@@ -175,7 +175,7 @@ PortRig &Rig()
 {
     static std::unique_ptr<PortRig> rig;
     if (!rig) {
-        SetApplicationErrorHandler([](const QString &) {});
+        setApplicationErrorHandler([](const QString &) {});
         rig = std::make_unique<PortRig>();
     }
     // Another harness may have pointed the settings elsewhere.
@@ -188,26 +188,26 @@ PortRig &Rig()
 // character that is none of the line-end and NUL characters.
 void FeedDirectly(Reception &reception, const QByteArray &payload, QChar startChar)
 {
-    const auto fold = [](QChar c) { return Cp1252::Encode(QString(c).toLower()); };
+    const auto fold = [](QChar c) { return Cp1252::encode(QString(c).toLower()); };
     const QByteArray startFold = fold(startChar);
     QString pending;
     const auto flush = [&] {
         if (!pending.isEmpty())
-            reception.Available(pending);
+            reception.charactersAvailable(pending);
         pending.clear();
     };
-    for (const QChar c : Cp1252::Decode(payload)) {
+    for (const QChar c : Cp1252::decode(payload)) {
         const bool isStart = fold(c).size() == 1 ? fold(c) == startFold : QString(c) == QString(startChar);
         if (c == u'\r' || c == u'\n' || c == QChar(0) || isStart) {
             flush();
             if (c == u'\r')
-                reception.CrArrived();
+                reception.crArrived();
             else if (c == u'\n')
-                reception.LfArrived();
+                reception.lfArrived();
             else if (c == QChar(0))
-                reception.NulArrived();
+                reception.nulArrived();
             else
-                reception.StartCharArrived(c);
+                reception.startCharArrived(c);
         } else {
             pending.append(c);
         }
@@ -250,7 +250,7 @@ int FuzzReception(const uint8_t *data, size_t size)
     RecordingHost wholeHost, chunkedHost, directHost;
     Reception whole(profile, wholeHost), chunked(profile, chunkedHost), direct(profile, directHost);
     for (Reception *r : {&whole, &chunked, &direct})
-        r->SetClock([] { return Moment; });
+        r->setClock([] { return Moment; });
 
     rig.RegisterTriggers(profile.StartChar);
     rig.Feed(whole, payload, {});
@@ -273,12 +273,12 @@ int FuzzReception(const uint8_t *data, size_t size)
     // with exactly the lines received (none for a header line alone); a request names a
     // plain file.
     if (expected.receiving) {
-        chunked.ReceiveTriggerFired();
+        chunked.receiveCountdownExpired();
         const QStringList files = QDir(rig.sourceFolder).entryList(QDir::Files | QDir::Hidden);
         if (expected.isRequest) {
             FuzzCheck(files.isEmpty(), "a request stored a file");
             for (const QString &name : chunkedHost.requested)
-                FuzzCheck(IsPlainFileName(name), "a request names a path", name);
+                FuzzCheck(isPlainFileName(name), "a request names a path", name);
         } else if (expected.lines.count("\r\n") <= 1) {
             FuzzCheck(files.isEmpty(), "a reception of no line stored a file", files.join(u'|'));
         } else {

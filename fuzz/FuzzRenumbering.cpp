@@ -101,7 +101,7 @@ int FuzzRenumbering(const uint8_t *data, size_t size)
     layout.LineFill = in.Bool();
     const QByteArray program = in.Rest();
 
-    const QByteArray once = RenumberProgram(program, layout);
+    const QByteArray once = renumberProgram(program, layout);
     FuzzCheck(once.isEmpty() || once.endsWith("\r\n"), "the last line has no Cr Lf");
     FuzzCheck(once.count("\r\n") == CountLines(program), "lines were lost or added");
     FuzzCheck(once.count('\r') == once.count('\n') && once.count('\r') == once.count("\r\n"),
@@ -130,7 +130,7 @@ int FuzzRenumbering(const uint8_t *data, size_t size)
     // With blanks after a number without sign the N-word is found again where it was
     // written, so a second run changes nothing.
     if (layout.LineSpace >= 1 && layout.LineStart >= 0 && layout.LineStep >= 0)
-        FuzzCheck(RenumberProgram(once, layout) == once, "renumbering twice differs from once",
+        FuzzCheck(renumberProgram(once, layout) == once, "renumbering twice differs from once",
                   QString::fromLatin1(once.left(200)));
     return 0;
 }

@@ -45,7 +45,7 @@ int FuzzSendFile(const uint8_t *data, size_t size)
     profile.AddName = in.Bool();
     profile.StartPrgName = in.ShortText(2);
     profile.EndPrgName = in.ShortText(2);
-    ComputeDerivedValues(profile);
+    computeDerivedValues(profile);
 
     // The file lies in the source or the group folder under a fixed name; the request asks
     // for that name or for any text a machine may send.
@@ -60,11 +60,11 @@ int FuzzSendFile(const uint8_t *data, size_t size)
     }
     // The file's lines hold no line end and no NUL (the profile's texts put into them later
     // may: they are the user's).
-    for (const QString &line : SplitSendLines(content))
+    for (const QString &line : splitSendLines(content))
         FuzzCheck(!line.contains(u'\r') && !line.contains(u'\n') && !line.contains(QChar(0)),
                   "a line end or NUL inside a line of the file", line);
 
-    const PreparedQueue prepared = PrepareSendQueue(profile, name);
+    const PreparedQueue prepared = prepareSendQueue(profile, name);
     if (!prepared.path.isEmpty()) {
         const QString folder = QFileInfo(prepared.path).absolutePath();
         FuzzCheck(folder == QDir(folders.source).absolutePath() ||

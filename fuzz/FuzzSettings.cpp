@@ -37,20 +37,20 @@ int FuzzSettings(const uint8_t *data, size_t size)
             FuzzCheck(!error.message().isEmpty(), "a settings error without a message");
         }
     };
-    read(ReadStartupMachine, StartupKeyPath);
+    read(readStartupMachine, StartupKeyPath);
     profile.MachineName = QStringLiteral("FRAES1");
-    ReadMachineList(user);
-    read(ReadOptionsGroup, OptionsKeyPath(profile.MachineName));
-    read(ReadNumberingGroup, OptionsKeyPath(profile.MachineName));
-    read(ReadComPortGroup, ComPortKeyPath(profile.MachineName));
-    ComputeDerivedValues(profile);
+    readMachineList(user);
+    read(readOptionsGroup, optionsKeyPath(profile.MachineName));
+    read(readNumberingGroup, optionsKeyPath(profile.MachineName));
+    read(readComPortGroup, comPortKeyPath(profile.MachineName));
+    computeDerivedValues(profile);
 
     FuzzCheck(profile.Databits >= 5 && profile.Databits <= 8 || profile.Databits == 0,
               "data bits out of range", QString::number(profile.Databits));
     FuzzCheck(profile.HeaderText.size() <= MaxControlTextLength &&
                   profile.TrailerText.size() <= MaxControlTextLength,
               "a leader or trailer text beyond its cap");
-    RenumberProgram(QByteArrayLiteral("%\r\nN1 G0 X0\r\nN2 M30\r\n"), RenumberLayout::FromProfile(profile));
+    renumberProgram(QByteArrayLiteral("%\r\nN1 G0 X0\r\nN2 M30\r\n"), RenumberLayout::fromProfile(profile));
 
     QDir(dir).removeRecursively();
     return 0;

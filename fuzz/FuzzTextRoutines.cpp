@@ -22,20 +22,20 @@ int FuzzExtractDelimited(const uint8_t *data, size_t size)
     FuzzInput in(data, size);
     const QString startChars = in.ShortText(4);
     const QString endText = in.ShortText(4);
-    const QString text = Cp1252::Decode(in.Rest());
+    const QString text = Cp1252::decode(in.Rest());
 
     const QString before = QStringLiteral("\x01unchanged");
     QString name = before;
-    ExtractDelimited(name, text, startChars, endText);
+    extractDelimited(name, text, startChars, endText);
     if (name != before) {
         FuzzCheck(!startChars.isEmpty(), "a name found without start characters");
         FuzzCheck(text.contains(name), "the name is not part of the line", name);
         FuzzCheck(IsTrimmedAtEnds(name), "the name keeps blanks or controls at an end", name);
         FuzzCheck(endText.isEmpty() || !name.contains(endText), "the name holds its end text", name);
     }
-    FuzzCheck(IsTrimmedAtEnds(TrimBlanksAndControls(text)), "trim leaves blanks or controls");
-    ClassifyReceivedLine(text);
-    IsPlainFileName(text);
+    FuzzCheck(IsTrimmedAtEnds(trimBlanksAndControls(text)), "trim leaves blanks or controls");
+    classifyReceivedLine(text);
+    isPlainFileName(text);
     return 0;
 }
 
@@ -47,17 +47,17 @@ int FuzzReceivedName(const uint8_t *data, size_t size)
     const bool timeFlag = in.Bool();
     const bool wide = in.Bool(); // any UTF-16 text, beyond what code page 1252 can give
     const int split = in.Byte();
-    const QString all = wide ? in.RestAsUtf16() : Cp1252::Decode(in.Rest());
+    const QString all = wide ? in.RestAsUtf16() : Cp1252::decode(in.Rest());
     const QString ncName = all.left(split);
     const QString programName = all.mid(split);
     const QDateTime now(QDate(2024, 12, 14), QTime(10, 58, 3));
 
-    const QString name = BuildReceivedName(ncName, programName, scheme, timeFlag, now);
+    const QString name = buildReceivedName(ncName, programName, scheme, timeFlag, now);
     FuzzCheck(!name.isEmpty(), "empty file name");
     FuzzCheck(name != QLatin1String(".") && name != QLatin1String(".."), "a folder name", name);
     FuzzCheck(!name.contains(u'/') && !name.contains(u'\\') && !name.contains(u':'),
               "a separator in the file name", name);
-    FuzzCheck(IsPlainFileName(name), "not a plain file name", name);
+    FuzzCheck(isPlainFileName(name), "not a plain file name", name);
     for (const QChar c : name)
         FuzzCheck(c.unicode() >= 0x20, "a control character in the file name", name);
     FuzzCheck(QFile::encodeName(name).size() <= 255, "file name too long for the file system", name);
@@ -71,10 +71,10 @@ int FuzzSendText(const uint8_t *data, size_t size)
     const QString end = in.ShortText(3);
     const QString newText = in.ShortText(8);
     const QString fileName = in.ShortText(16);
-    const QString line = Cp1252::Decode(in.Rest());
+    const QString line = Cp1252::decode(in.Rest());
 
-    const bool has = HasDelimitedText(line, start, end);
-    const QString replaced = ReplaceDelimitedText(line, newText, start, end);
+    const bool has = hasDelimitedText(line, start, end);
+    const QString replaced = replaceDelimitedText(line, newText, start, end);
     if (!has)
         FuzzCheck(replaced == line, "a line without delimited text was changed", replaced);
     else
@@ -82,12 +82,12 @@ int FuzzSendText(const uint8_t *data, size_t size)
     if (start.isEmpty())
         FuzzCheck(!has, "an empty start delimiter matched");
 
-    const QString numbered = ExtensionNumberLine(fileName, line);
+    const QString numbered = extensionNumberLine(fileName, line);
     if (!fileName.contains(u'.'))
         FuzzCheck(numbered == line, "a file name without point changed the line", numbered);
-    SendNumberText(line);
-    SendNumberText(line, false);
-    EndsProgramWhenSent(line);
-    IsFollowOnStart(true, line);
+    sendNumberText(line);
+    sendNumberText(line, false);
+    endsProgramWhenSent(line);
+    isFollowOnStart(true, line);
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "app/LogbookWindow.h"
 #include "app/WendrixApplication.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/Logbook.h"
 #include "library/ProfileStore.h"
 #include "selection/gui/ProgramFileChooser.h"
@@ -56,15 +56,15 @@ void PrepareWorkshop(const QString &device)
 {
     for (const char *name : {"Standard", "FRAES1", "DREH2"}) {
         MachineProfile profile;
-        SetProfileDefaults(profile, QLatin1String(name));
-        ComputeDerivedValues(profile);
+        setProfileDefaults(profile, QLatin1String(name));
+        computeDerivedValues(profile);
         profile.ComPort = 1;
         profile.Baud = 9600;
-        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
-        WriteNumberingGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
-        WriteComPortGroup(profile, SettingsRoot::User, ComPortKeyPath(profile.MachineName));
+        writeOptionsGroup(profile, SettingsRoot::User, optionsKeyPath(profile.MachineName));
+        writeNumberingGroup(profile, SettingsRoot::User, optionsKeyPath(profile.MachineName));
+        writeComPortGroup(profile, SettingsRoot::User, comPortKeyPath(profile.MachineName));
         if (profile.MachineName == QLatin1String("FRAES1")) {
-            WriteStartupMachine(profile, SettingsRoot::User);
+            writeStartupMachine(profile, SettingsRoot::User);
             const QString source = profile.SourcePath;
             WriteText(source + QStringLiteral("/O1000.nc"),
                       "%\r\nO1000 (DECKEL 40X40)\r\nN10 G90 G54 G17\r\nN20 T1 M6\r\nN30 S2400 M3\r\n"
@@ -75,13 +75,13 @@ void PrepareWorkshop(const QString &device)
             WriteText(source + QStringLiteral("/WELLE2.nc"), "%\r\nO3000\r\nN10 G0 X0\r\nN20 M30\r\n%\r\n");
             const QDateTime morning = QDateTime::currentDateTime().addSecs(-3600);
             QDir().mkpath(profile.LogPath);
-            AppendToLogbook(profile.LogbookFile,
-                            LogbookLine(LogText::Transmit(source + QStringLiteral("/O1000.nc")), morning));
-            AppendToLogbook(profile.LogbookFile, LogbookLine(LogText::TransmitEnd, morning.addSecs(40)));
-            AppendToLogbook(profile.LogbookFile, LogbookLine(LogText::ReceptionStart, morning.addSecs(900)));
-            AppendToLogbook(
+            appendToLogbook(profile.LogbookFile,
+                            logbookLine(LogText::transmit(source + QStringLiteral("/O1000.nc")), morning));
+            appendToLogbook(profile.LogbookFile, logbookLine(LogText::TransmitEnd, morning.addSecs(40)));
+            appendToLogbook(profile.LogbookFile, logbookLine(LogText::ReceptionStart, morning.addSecs(900)));
+            appendToLogbook(
                 profile.LogbookFile,
-                LogbookLine(LogText::ReceptionEnd(QStringLiteral("O2000"), QStringLiteral("O2000.nc")),
+                logbookLine(LogText::receptionEnd(QStringLiteral("O2000"), QStringLiteral("O2000.nc")),
                             morning.addSecs(930)));
         }
     }
@@ -111,28 +111,28 @@ int main(int argc, char *argv[])
     }
     PrepareWorkshop(QString::fromLocal8Bit(device));
 
-    TMainApp window;
+    MainWindow window;
     window.resize(860, 560);
     window.show();
     Wait(1800); // the port watch opens the line
-    window.OpenProgram(window.Profile.SourcePath + QStringLiteral("/O1000.nc"));
+    window.openProgram(window.profile().SourcePath + QStringLiteral("/O1000.nc"));
     bool ok = Save(&window, folder + QStringLiteral("/hauptfenster.png"));
 
-    window.ProtocollClick();
+    window.editTransferSettings();
     if (auto *protocol = window.findChild<TransferSettingsDialog *>()) {
         ok = Save(protocol, folder + QStringLiteral("/transfer-konfiguration.png")) && ok;
         protocol->reject();
     }
 
     if (auto *files = window.findChild<ProgramFileChooser *>()) {
-        files->setStartFolder(window.Profile.SourcePath);
-        files->setFileName(window.Profile.SourcePath + QStringLiteral("/*.nc"));
+        files->setStartFolder(window.profile().SourcePath);
+        files->setFileName(window.profile().SourcePath + QStringLiteral("/*.nc"));
         files->show();
         ok = Save(files, folder + QStringLiteral("/dateiauswahl.png")) && ok;
         files->reject();
     }
 
-    window.smLogbuchClick();
+    window.showLogbook();
     if (auto *logbook = window.findChild<LogbookWindow *>()) {
         ok = Save(logbook, folder + QStringLiteral("/logbuch.png")) && ok;
         logbook->reject();

@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-bool InstallGermanTranslations(QCoreApplication &app)
+bool installGermanTranslations(QCoreApplication &app)
 {
     // The program speaks German whatever the desktop's language is: its own texts are German,
     // so Qt's must be too.

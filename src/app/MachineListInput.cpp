@@ -33,13 +33,13 @@ MachineListInput::MachineListInput(QComboBox *combo) : QObject(combo), Combo(com
     Combo->setDuplicatesEnabled(true);
     Combo->lineEdit()->setValidator(new CapitalsValidator(Combo->lineEdit()));
     Combo->lineEdit()->installEventFilter(this);
-    connect(Combo->lineEdit(), &QLineEdit::textEdited, this, &MachineListInput::TextEdited);
-    connect(Combo, &QComboBox::activated, this, &MachineListInput::Activated);
+    connect(Combo->lineEdit(), &QLineEdit::textEdited, this, &MachineListInput::onTextEdited);
+    connect(Combo, &QComboBox::activated, this, &MachineListInput::onActivated);
     // Text set from elsewhere (the window-state store) is shown in capitals as well.
-    connect(Combo, &QComboBox::editTextChanged, this, &MachineListInput::ShowInCapitals);
+    connect(Combo, &QComboBox::editTextChanged, this, &MachineListInput::showInCapitals);
 }
 
-void MachineListInput::SetMachines(const QStringList &names)
+void MachineListInput::setMachines(const QStringList &names)
 {
     const QString text = Combo->currentText();
     QStringList capitals;
@@ -48,26 +48,26 @@ void MachineListInput::SetMachines(const QStringList &names)
     std::sort(capitals.begin(), capitals.end());
     Combo->clear();
     Combo->addItems(capitals);
-    SetText(text);
+    setText(text);
 }
 
-void MachineListInput::AddMachine(const QString &name)
+void MachineListInput::addMachine(const QString &name)
 {
     const QString capitals = name.toUpper();
-    const QStringList names = Machines();
+    const QStringList names = machines();
     const auto place = std::upper_bound(names.begin(), names.end(), capitals);
     const QString text = Combo->currentText();
     Combo->insertItem(int(place - names.begin()), capitals);
-    SetText(text);
+    setText(text);
 }
 
-void MachineListInput::SetText(const QString &name)
+void MachineListInput::setText(const QString &name)
 {
     LastText = name.toUpper();
     Combo->setEditText(LastText);
 }
 
-QStringList MachineListInput::Machines() const
+QStringList MachineListInput::machines() const
 {
     QStringList names;
     for (int i = 0; i < Combo->count(); ++i)
@@ -85,20 +85,20 @@ bool MachineListInput::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void MachineListInput::TextEdited(const QString &text)
+void MachineListInput::onTextEdited(const QString &text)
 {
     QLineEdit *edit = Combo->lineEdit();
-    const QString completed = Deleting ? QString() : CompleteMachineName(Machines(), text);
+    const QString completed = Deleting ? QString() : completeMachineName(machines(), text);
     Deleting = false;
     if (!completed.isEmpty() && completed != text) {
         edit->setText(completed);
         edit->setSelection(int(completed.size()), int(text.size() - completed.size()));
     }
     LastText = edit->text();
-    emit UserChanged();
+    emit userChanged();
 }
 
-void MachineListInput::Activated(int index)
+void MachineListInput::onActivated(int index)
 {
     // Enter on a text that equals an entry also activates it; choosing what is already
     // shown changes nothing.
@@ -106,10 +106,10 @@ void MachineListInput::Activated(int index)
     if (chosen == LastText)
         return;
     LastText = chosen;
-    emit UserChanged();
+    emit userChanged();
 }
 
-void MachineListInput::ShowInCapitals(const QString &text)
+void MachineListInput::showInCapitals(const QString &text)
 {
     const QString capitals = text.toUpper();
     if (capitals == text)

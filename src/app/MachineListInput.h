@@ -9,7 +9,7 @@ class QComboBox;
 // Makes the machine list cbMaschine behave as the operator knows it: its entries sorted and
 // everything in capitals; a typed character that makes the text the beginning of an entry
 // completes the field to the first such entry (case ignored), with the completed part
-// selected so that typing on replaces it. UserChanged() reports only the user's changes:
+// selected so that typing on replaces it. userChanged() reports only the user's changes:
 // choosing another entry, and every keystroke. Text set by the program reports nothing.
 class MachineListInput : public QObject
 {
@@ -18,23 +18,23 @@ public:
     explicit MachineListInput(QComboBox *combo);
 
     // Replaces the entries by `names`, sorted and in capitals.
-    void SetMachines(const QStringList &names);
+    void setMachines(const QStringList &names);
     // Adds one entry at its sorted place, even when the list already holds it.
-    void AddMachine(const QString &name);
+    void addMachine(const QString &name);
     // Shows `name` (in capitals) without reporting a change.
-    void SetText(const QString &name);
-    QStringList Machines() const;
+    void setText(const QString &name);
+    QStringList machines() const;
 
 signals:
-    void UserChanged();
+    void userChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void TextEdited(const QString &text);
-    void Activated(int index);
-    void ShowInCapitals(const QString &text);
+    void onTextEdited(const QString &text);
+    void onActivated(int index);
+    void showInCapitals(const QString &text);
 
     QComboBox *Combo;
     bool Deleting = false; // the keystroke being handled removes text: no completion then

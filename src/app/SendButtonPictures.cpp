@@ -40,7 +40,7 @@ void DrawArrow(QPainter &p, const QColor &fill, const QColor &edge)
 
 } // namespace
 
-QPixmap SendButtonPicture(int index)
+QPixmap sendButtonPicture(int index)
 {
     QPixmap picture(32, 32);
     picture.fill(Qt::transparent);

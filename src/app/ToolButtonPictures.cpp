@@ -68,7 +68,7 @@ void DrawPrinter(QPainter &p)
 
 } // namespace
 
-QIcon EditButtonIcon()
+QIcon editButtonIcon()
 {
     QPixmap picture = Canvas();
     QPainter p(&picture);
@@ -79,7 +79,7 @@ QIcon EditButtonIcon()
     return QIcon::fromTheme(QStringLiteral("document-edit"), QIcon(picture));
 }
 
-QIcon PrintButtonIcon()
+QIcon printButtonIcon()
 {
     QPixmap picture = Canvas();
     QPainter p(&picture);

@@ -5,5 +5,5 @@
 // Pictures of the tool bar buttons that the desktop's icon theme may lack, drawn here so that
 // each button shows what it does on any system: the edit button a pencil on a page, the
 // print button a printer. The theme's own icon is taken when it has one.
-QIcon EditButtonIcon();
-QIcon PrintButtonIcon();
+QIcon editButtonIcon();
+QIcon printButtonIcon();

@@ -6,7 +6,7 @@
 
 WendrixApplication::WendrixApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    InstallGermanTranslations(*this);
+    installGermanTranslations(*this);
 }
 
 bool WendrixApplication::notify(QObject *receiver, QEvent *event)
@@ -14,9 +14,9 @@ bool WendrixApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const SettingsError &error) {
-        ShowApplicationError(error.message());
+        showApplicationError(error.message());
     } catch (const std::exception &error) {
-        ShowApplicationError(QString::fromLocal8Bit(error.what()));
+        showApplicationError(QString::fromLocal8Bit(error.what()));
     }
     return false;
 }

@@ -25,9 +25,9 @@ struct StoredProperty
 };
 
 const StoredProperty StoredProperties[] = {
-    {"smLinien.Checked", "smLinien", "checked"}, {"smZeilennummer.Checked", "smZeilennummer", "checked"},
-    {"smBackup.Checked", "smBackup", "checked"}, {"cbMaschine.Text", "cbMaschine", "currentText"},
-    {"mBrowser.Checked", "mBrowser", "checked"}, {"smSyntax.Checked", "smSyntax", "checked"},
+    {"smLinien.Checked", "showRulesAction", "checked"}, {"smZeilennummer.Checked", "showLineNumbersAction", "checked"},
+    {"smBackup.Checked", "makeBackupAction", "checked"}, {"cbMaschine.Text", "machineCombo", "currentText"},
+    {"mBrowser.Checked", "simpleBrowserAction", "checked"}, {"smSyntax.Checked", "syntaxHighlightingAction", "checked"},
 };
 
 bool OnSomeScreen(const QRect &rect)
@@ -49,7 +49,7 @@ void CentreOnScreen(QWidget &window)
 
 } // namespace
 
-void RestoreState(QWidget &window)
+void restoreState(QWidget &window)
 {
     SettingsKey key(SettingsRoot::User, WindowsKey);
     try {
@@ -80,7 +80,7 @@ void RestoreState(QWidget &window)
     }
 }
 
-void StoreState(const QWidget &window)
+void storeState(const QWidget &window)
 {
     SettingsKey key(SettingsRoot::User, WindowsKey);
     const Qt::WindowStates state = window.windowState();
@@ -95,7 +95,7 @@ void StoreState(const QWidget &window)
     key.writeInteger(QStringLiteral("Height"), normal.height());
 }
 
-void RestoreOptions(QWidget &window)
+void restoreOptions(QWidget &window)
 {
     SettingsKey key(SettingsRoot::User, OptionsKey);
     for (const StoredProperty &stored : StoredProperties) {
@@ -114,7 +114,7 @@ void RestoreOptions(QWidget &window)
     }
 }
 
-void StoreOptions(const QWidget &window)
+void storeOptions(const QWidget &window)
 {
     SettingsKey key(SettingsRoot::User, OptionsKey);
     for (const StoredProperty &stored : StoredProperties) {

@@ -13,9 +13,9 @@ class QWidget;
 // a stored value of the wrong kind is ignored.
 namespace MainStore {
 
-void RestoreState(QWidget &window);
-void StoreState(const QWidget &window);
-void RestoreOptions(QWidget &window);
-void StoreOptions(const QWidget &window);
+void restoreState(QWidget &window);
+void storeState(const QWidget &window);
+void restoreOptions(QWidget &window);
+void storeOptions(const QWidget &window);
 
 } // namespace MainStore

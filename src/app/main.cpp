@@ -1,5 +1,5 @@
 #include "app/WendrixApplication.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "platform/InstanceActivation.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/SingleInstance.h"
@@ -26,16 +26,16 @@ int main(int argc, char *argv[])
     // is stored, the logbook closed, the window state kept. Taken over before the window
     // exists; a request that comes while it starts waits for the event loop.
     ShutdownSignals shutdownSignals;
-    TMainApp mainWindow;
+    MainWindow mainWindow;
     InstanceActivation activation;
     QObject::connect(&activation, &InstanceActivation::activationRequested, &mainWindow,
-                     &TMainApp::BringToFront);
+                     &MainWindow::bringToFront);
     activation.listen();
     mainWindow.show();
     QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &mainWindow,
-                     &TMainApp::CloseForShutdown);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, &TMainApp::SaveReceptionJournal);
+                     &MainWindow::closeForShutdown);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, &MainWindow::saveReceptionJournal);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
-                     [&mainWindow] { mainWindow.CloseForShutdown(QStringLiteral("Sitzung beendet")); });
+                     [&mainWindow] { mainWindow.closeForShutdown(QStringLiteral("Sitzung beendet")); });
     return app.exec();
 }

@@ -20,7 +20,7 @@ QString tr(const char *text)
 
 QString DecodeLine(const char *data, qsizetype size)
 {
-    const auto &table = Cp1252::LookupTables().toUnicode;
+    const auto &table = Cp1252::lookupTables().toUnicode;
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < size; ++i)
@@ -30,7 +30,7 @@ QString DecodeLine(const char *data, qsizetype size)
 
 void EncodeLine(const QString &text, QByteArray &out)
 {
-    const auto &table = Cp1252::LookupTables().fromUnicode;
+    const auto &table = Cp1252::lookupTables().fromUnicode;
     const qsizetype start = out.size();
     out.resize(start + text.size() + 2);
     char *dest = out.data() + start;
@@ -114,7 +114,7 @@ bool ReadBytes(const QString &path, QByteArray &bytes, QString *error)
 
 } // namespace
 
-bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error)
+bool splitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error)
 {
     std::vector<TextDocument::LineSpan> spans;
     lines.clear();
@@ -126,13 +126,13 @@ bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QStrin
     return true;
 }
 
-bool Read(const QString &path, std::vector<QString> &lines, QString *error)
+bool read(const QString &path, std::vector<QString> &lines, QString *error)
 {
     QByteArray bytes;
-    return ReadBytes(path, bytes, error) && SplitLines(bytes, path, lines, error);
+    return ReadBytes(path, bytes, error) && splitLines(bytes, path, lines, error);
 }
 
-bool Read(const QString &path, TextDocument &document, QString *error)
+bool read(const QString &path, TextDocument &document, QString *error)
 {
     QByteArray bytes;
     std::vector<TextDocument::LineSpan> spans;
@@ -142,7 +142,7 @@ bool Read(const QString &path, TextDocument &document, QString *error)
     return true;
 }
 
-QString BackupFileName(const QString &path, const QString &backupExt)
+QString backupFileName(const QString &path, const QString &backupExt)
 {
     const qsizetype separator =
         std::max({path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')),
@@ -186,7 +186,7 @@ bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, 
 
     // The old file becomes the backup only now that the new text is complete; should the
     // final replace fail, it is put back.
-    const QString backup = BackupFileName(path, backupExt);
+    const QString backup = backupFileName(path, backupExt);
     const bool backingUp = makeBackup && QFile::exists(path) && backup != path;
     if (backingUp) {
         QFile::remove(backup);
@@ -204,7 +204,7 @@ bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, 
 
 } // namespace
 
-bool WriteLines(const QString &path, int count, const LineSource &line, bool makeBackup,
+bool writeLines(const QString &path, int count, const LineSource &line, bool makeBackup,
                 const QString &backupExt, QString *error)
 {
     return WriteEncoded(
@@ -212,7 +212,7 @@ bool WriteLines(const QString &path, int count, const LineSource &line, bool mak
         error);
 }
 
-bool Write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
+bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
            QString *error)
 {
     int count = document.lineCount();
@@ -228,14 +228,14 @@ bool Write(const QString &path, const TextDocument &document, bool makeBackup, c
         makeBackup, backupExt, error);
 }
 
-bool Write(const QString &path, const QStringList &lines, QString *error)
+bool write(const QString &path, const QStringList &lines, QString *error)
 {
-    return WriteLines(
+    return writeLines(
         path, static_cast<int>(lines.size()), [&lines](int i) -> const QString & { return lines.at(i); },
         false, QString(), error);
 }
 
-QStringList NewProgramTemplate()
+QStringList newProgramTemplate()
 {
     return {QStringLiteral("%"), QStringLiteral("N0010 "), QStringLiteral("N0020 M30")};
 }

@@ -18,32 +18,32 @@ constexpr qint64 MaxFileBytes = qint64(512) * 1024 * 1024;
 
 // Splits file contents into lines. Fails (with a German message naming `path`) when a line
 // or the number of lines exceeds the editor's limits.
-bool SplitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error);
+bool splitLines(const QByteArray &bytes, const QString &path, std::vector<QString> &lines, QString *error);
 
 // Reads and splits a file. Fails with a German message when the file cannot be read or is
 // larger than MaxFileBytes.
-bool Read(const QString &path, std::vector<QString> &lines, QString *error);
+bool read(const QString &path, std::vector<QString> &lines, QString *error);
 // The same into the editor's document, which keeps the bytes as read (one block) and only
 // where each line lies in them. On failure the document is left as it was.
-bool Read(const QString &path, TextDocument &document, QString *error);
+bool read(const QString &path, TextDocument &document, QString *error);
 
 // The backup name of `path`: its extension replaced by `backupExt` (added when it has none).
-QString BackupFileName(const QString &path, const QString &backupExt);
+QString backupFileName(const QString &path, const QString &backupExt);
 
 // Writes `count` lines (line(i) gives each) to `path`. With makeBackup, an existing file of
 // that name becomes its backup (an older backup is deleted first); the new text replaces
 // it in one step only after it has been written completely.
 using LineSource = std::function<const QString &(int index)>;
-bool WriteLines(const QString &path, int count, const LineSource &line, bool makeBackup,
+bool writeLines(const QString &path, int count, const LineSource &line, bool makeBackup,
                 const QString &backupExt, QString *error);
 
 // The document's lines, without an empty last line.
-bool Write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
+bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
            QString *error);
 // The given lines, each with Cr Lf (no backup).
-bool Write(const QString &path, const QStringList &lines, QString *error);
+bool write(const QString &path, const QStringList &lines, QString *error);
 
 // The text of a new program.
-QStringList NewProgramTemplate();
+QStringList newProgramTemplate();
 
 } // namespace ProgramFile

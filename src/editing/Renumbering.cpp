@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-RenumberLayout RenumberLayout::FromProfile(const MachineProfile &p)
+RenumberLayout RenumberLayout::fromProfile(const MachineProfile &p)
 {
     return RenumberLayout{p.LineStart, p.LineStep, p.LineSize, p.LineFill, p.LineSpace};
 }
@@ -26,7 +26,7 @@ bool IsDigit(char c)
 // The new N-word with its blanks, for one number.
 QByteArray NumberWord(long long number, const RenumberLayout &layout, const QByteArray &blanks)
 {
-    // Zero fill as FormatZeroPadded does it, on the full number: the numbering may run on
+    // Zero fill as formatZeroPadded does it, on the full number: the numbering may run on
     // beyond the int range of the settings.
     QByteArray digits = QByteArray::number(number);
     if (layout.LineFill) {
@@ -39,7 +39,7 @@ QByteArray NumberWord(long long number, const RenumberLayout &layout, const QByt
 
 } // namespace
 
-QByteArray RenumberProgram(const QByteArray &program, const RenumberLayout &layout)
+QByteArray renumberProgram(const QByteArray &program, const RenumberLayout &layout)
 {
     // A run of LineSpace blanks, at most ten.
     const QByteArray blanks(qBound(0, layout.LineSpace, 10), ' ');
@@ -85,17 +85,17 @@ QByteArray RenumberProgram(const QByteArray &program, const RenumberLayout &layo
     return out;
 }
 
-bool RenumberFile(const QString &path, const RenumberLayout &layout, QString *error)
+bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, in.errorString());
         return false;
     }
-    return RenumberFile(in, path, layout, error);
+    return renumberFile(in, path, layout, error);
 }
 
-bool RenumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error)
+bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error)
 {
     // A read that fails part-way gives only the start of the program: written back, it would
     // cut the program off, so nothing is written then.
@@ -119,7 +119,7 @@ bool RenumberFile(QIODevice &in, const QString &path, const RenumberLayout &layo
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString());
         return false;
     }
-    const QByteArray renumbered = RenumberProgram(program, layout);
+    const QByteArray renumbered = renumberProgram(program, layout);
     // Flushed before the commit, which does not see a failure of the last buffered bytes.
     if (out.write(renumbered) != renumbered.size() || !out.flush() || !out.commit()) {
         *error =

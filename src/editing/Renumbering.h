@@ -15,7 +15,7 @@ struct RenumberLayout
     bool LineFill = true;
     int LineSpace = 1;
 
-    static RenumberLayout FromProfile(const MachineProfile &profile);
+    static RenumberLayout fromProfile(const MachineProfile &profile);
 };
 
 // Renews the block numbers of a program held as code page 1252 bytes (lines end at Cr Lf,
@@ -25,11 +25,11 @@ struct RenumberLayout
 // "N10G1 X5" and "N10<tab>G1 X5" both become "N0010 G1 X5", so no word of the block is ever
 // lost. The numbering runs on across lines without an N-word. The result has Cr Lf after
 // every line, the last one included.
-QByteArray RenumberProgram(const QByteArray &program, const RenumberLayout &layout);
+QByteArray renumberProgram(const QByteArray &program, const RenumberLayout &layout);
 
 // Reads the file, renumbers it and writes it back atomically. On failure returns false and
 // sets `error` to a message for the user; the file is then left as it was. A read that fails
 // part-way writes nothing.
-bool RenumberFile(const QString &path, const RenumberLayout &layout, QString *error);
+bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error);
 // The same, reading the program from `in` (open for reading) and writing it to `path`.
-bool RenumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error);
+bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error);

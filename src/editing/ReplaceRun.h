@@ -19,26 +19,26 @@ struct ReplaceRunResult
 // the text; the later ones go on from the caret. After "replace all" nothing is selected, so
 // nothing is asked.
 template <typename Editor>
-ReplaceRunResult RunReplace(Editor &editor, const QString &search, const QString &replacement,
+ReplaceRunResult runReplace(Editor &editor, const QString &search, const QString &replacement,
                             const SearchOptions &options, const std::function<ReplaceAnswer()> &ask)
 {
     ReplaceRunResult result;
     SearchOptions fromCaret = options;
     fromCaret.wholeText = false;
     bool cancelled = false;
-    int n = editor.ReplaceText(search, replacement, options);
+    int n = editor.replaceText(search, replacement, options);
     while (n != -1 && n != ReplaceRefused) {
-        if (!editor.SelectionExists())
+        if (!editor.hasSelection())
             break;
         const ReplaceAnswer answer = ask();
         if (answer != ReplaceAnswer::Yes)
-            editor.CollapseSelection(!options.backward);
+            editor.collapseSelection(!options.backward);
         if (answer == ReplaceAnswer::Cancel) {
             cancelled = true;
             n = -1;
             break;
         }
-        n = editor.ReplaceText(search, replacement, fromCaret);
+        n = editor.replaceText(search, replacement, fromCaret);
     }
     result.refused = n == ReplaceRefused;
     result.notFound = n == -1 && !cancelled;

@@ -21,7 +21,7 @@ TextPosition EndOfInsert(TextPosition from, QByteArrayView text)
 
 void TextDocument::decode(QByteArrayView bytes, QString &text)
 {
-    const auto &table = Cp1252::LookupTables().toUnicode;
+    const auto &table = Cp1252::lookupTables().toUnicode;
     text.resize(bytes.size());
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     const char *data = bytes.data();
@@ -38,7 +38,7 @@ QString TextDocument::decode(QByteArrayView bytes)
         ++ascii;
     if (ascii == size)
         return QString::fromLatin1(data, size);
-    const auto &table = Cp1252::LookupTables().toUnicode;
+    const auto &table = Cp1252::lookupTables().toUnicode;
     QString text(size, Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(text.data());
     for (qsizetype i = 0; i < size; ++i)
@@ -48,7 +48,7 @@ QString TextDocument::decode(QByteArrayView bytes)
 
 bool TextDocument::encode(const QString &text, QByteArray &bytes, QChar *missing)
 {
-    const auto &table = Cp1252::LookupTables().fromUnicode;
+    const auto &table = Cp1252::lookupTables().fromUnicode;
     bytes.resize(text.size());
     char *out = bytes.data();
     for (const QChar c : text) {
@@ -95,7 +95,7 @@ QByteArray TextDocument::sharedLineBytes(int index) const
     return QByteArray::fromRawData(m_base.constData() + line.position, line.length);
 }
 
-qint64 TextDocument::TextSize() const
+qint64 TextDocument::textSize() const
 {
     if (isEmpty())
         return 0;
@@ -113,7 +113,7 @@ void TextDocument::setLines(const std::vector<QString> &lines)
     for (const QString &text : lines) {
         QByteArray encoded;
         if (!encode(text, encoded))
-            encoded = Cp1252::Encode(text);
+            encoded = Cp1252::encode(text);
         spans.push_back({static_cast<quint32>(bytes.size()), static_cast<quint32>(encoded.size())});
         bytes += encoded;
     }
@@ -198,7 +198,7 @@ void TextDocument::selectAll()
     select({}, endPosition());
 }
 
-void TextDocument::CollapseSelection(bool toEnd)
+void TextDocument::collapseSelection(bool toEnd)
 {
     setCaret(toEnd ? selectionEnd() : selectionStart());
 }

@@ -51,7 +51,7 @@ public:
     }
     bool isEmpty() const { return m_lines.size() == 1 && lineLength(0) == 0; }
     // For every line its characters plus 2 (the Cr Lf it is stored with); 0 when empty.
-    qint64 TextSize() const;
+    qint64 textSize() const;
 
     // Replaces the whole text; forgets the undo history. setContent keeps `bytes` as they
     // are and takes each line from the place `lines` gives (a file below 4 GB).
@@ -66,10 +66,10 @@ public:
     void setCaret(TextPosition position, bool keepAnchor = false);
     void select(TextPosition from, TextPosition to); // anchor at from, caret at to
     void selectAll();
-    bool SelectionExists() const { return m_caret != m_anchor; }
+    bool hasSelection() const { return m_caret != m_anchor; }
     TextPosition selectionStart() const { return std::min(m_caret, m_anchor); }
     TextPosition selectionEnd() const { return std::max(m_caret, m_anchor); }
-    void CollapseSelection(bool toEnd);
+    void collapseSelection(bool toEnd);
     // The selected text, lines separated by "\n".
     QString selectedText() const;
 

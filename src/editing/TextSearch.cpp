@@ -21,10 +21,10 @@ Qt::CaseSensitivity CaseRule(const SearchOptions &options)
 
 bool IsWholeWord(const QString &line, qsizetype at, qsizetype length)
 {
-    if (at > 0 && !IsWordDelimiter(line.at(at - 1)))
+    if (at > 0 && !isWordDelimiter(line.at(at - 1)))
         return false;
     const qsizetype behind = at + length;
-    return behind >= line.size() || IsWordDelimiter(line.at(behind));
+    return behind >= line.size() || isWordDelimiter(line.at(behind));
 }
 
 // The first match in `line` that starts at or after `from` and ends at or before `limit`.
@@ -134,12 +134,12 @@ int ReplaceAll(TextDocument &document, const QString &text, const QString &repla
 
 } // namespace
 
-bool IsWordDelimiter(QChar c)
+bool isWordDelimiter(QChar c)
 {
     return !c.isLetterOrNumber() && c != QLatin1Char('_');
 }
 
-bool SearchText(TextDocument &document, const QString &text, const SearchOptions &options)
+bool searchDocument(TextDocument &document, const QString &text, const SearchOptions &options)
 {
     const QString wanted = text.left(MaxSearchLength);
     if (wanted.isEmpty()) {
@@ -153,7 +153,7 @@ bool SearchText(TextDocument &document, const QString &text, const SearchOptions
     return true;
 }
 
-int ReplaceText(TextDocument &document, const QString &search, const QString &replacement,
+int replaceInDocument(TextDocument &document, const QString &search, const QString &replacement,
                 const SearchOptions &options)
 {
     const QString text = search.left(MaxSearchLength);
@@ -164,7 +164,7 @@ int ReplaceText(TextDocument &document, const QString &search, const QString &re
         return ReplaceAll(document, text, with, options);
 
     bool replaced = false;
-    if (document.SelectionExists() && document.selectedText().compare(text, CaseRule(options)) == 0) {
+    if (document.hasSelection() && document.selectedText().compare(text, CaseRule(options)) == 0) {
         const TextPosition start = document.selectionStart();
         if (!document.insertText(with))
             return ReplaceRefused;

@@ -12,24 +12,24 @@ struct SearchOptions
     bool matchCase = false;  // capital and small letters differ
     bool wholeText = false;  // start at the beginning (backward: the end) instead of the caret
     bool wholeWords = false; // the neighbours of a match must be word delimiters
-    bool replaceAll = false; // ReplaceText replaces every occurrence from the start point on
+    bool replaceAll = false; // replaceInDocument replaces every occurrence from the start point on
 };
 
 // Searches from the start point the options give (forward: behind the selection, backward:
 // before it) and selects the match. An empty text counts as found and selects nothing.
-bool SearchText(TextDocument &document, const QString &text, const SearchOptions &options);
+bool searchDocument(TextDocument &document, const QString &text, const SearchOptions &options);
 
 // The editor refused a replacement (a line would exceed its limits): the document's
 // errorText() says why.
 constexpr int ReplaceRefused = -2;
 
 // Replace one: when the selection equals `search` (by the case rule) it is replaced, then the
-// next occurrence is searched as by SearchText and selected. Result 1 when a replacement was
+// next occurrence is searched as by searchDocument and selected. Result 1 when a replacement was
 // made, 0 when an occurrence was only found and selected, -1 when neither.
 // Replace all: every occurrence from the start point on is replaced as one undo step and
 // nothing stays selected; result the number of replacements, -1 when there was none.
-int ReplaceText(TextDocument &document, const QString &search, const QString &replacement,
+int replaceInDocument(TextDocument &document, const QString &search, const QString &replacement,
                 const SearchOptions &options);
 
 // A character that ends a word: anything but letters, digits and the underscore.
-bool IsWordDelimiter(QChar c);
+bool isWordDelimiter(QChar c);

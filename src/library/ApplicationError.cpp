@@ -10,12 +10,12 @@ ApplicationErrorHandler &Handler()
 }
 } // namespace
 
-void SetApplicationErrorHandler(ApplicationErrorHandler handler)
+void setApplicationErrorHandler(ApplicationErrorHandler handler)
 {
     Handler() = std::move(handler);
 }
 
-void ShowApplicationError(const QString &message)
+void showApplicationError(const QString &message)
 {
     if (Handler())
         Handler()(message);

@@ -9,5 +9,5 @@
 // The main window installs a message box; tests install a recorder.
 using ApplicationErrorHandler = std::function<void(const QString &message)>;
 
-void SetApplicationErrorHandler(ApplicationErrorHandler handler);
-void ShowApplicationError(const QString &message);
+void setApplicationErrorHandler(ApplicationErrorHandler handler);
+void showApplicationError(const QString &message);

@@ -5,26 +5,26 @@
 
 namespace Cp1252 {
 
-QString Decode(const QByteArray &bytes)
+QString decode(const QByteArray &bytes)
 {
     QStringDecoder decoder("windows-1252");
     return decoder.decode(bytes);
 }
 
-QByteArray Encode(const QString &text)
+QByteArray encode(const QString &text)
 {
     QStringEncoder encoder("windows-1252");
     return encoder.encode(text);
 }
 
-const Tables &LookupTables()
+const Tables &lookupTables()
 {
     static const Tables tables = [] {
         Tables built;
         QByteArray all(256, Qt::Uninitialized);
         for (int i = 0; i < 256; ++i)
             all[i] = static_cast<char>(i);
-        const QString decoded = Decode(all);
+        const QString decoded = decode(all);
         Q_ASSERT(decoded.size() == 256);
         for (int i = 0; i < 256; ++i) {
             built.toUnicode[static_cast<size_t>(i)] = decoded.at(i).unicode();

@@ -10,8 +10,8 @@
 // Decoding and encoding round-trip all 256 byte values unchanged; a character that the code
 // page lacks is written as "?".
 namespace Cp1252 {
-QString Decode(const QByteArray &bytes);
-QByteArray Encode(const QString &text);
+QString decode(const QByteArray &bytes);
+QByteArray encode(const QString &text);
 
 // The same code page as tables, built once from the converter, for passes that decode or
 // encode whole programs character by character: the character of each byte, and the byte of
@@ -21,5 +21,5 @@ struct Tables
     std::array<char16_t, 256> toUnicode{};
     std::vector<qint16> fromUnicode = std::vector<qint16>(65536, -1);
 };
-const Tables &LookupTables();
+const Tables &lookupTables();
 } // namespace Cp1252

@@ -9,7 +9,7 @@
 
 namespace LogText {
 
-QString Transmit(const QString &path, const QString &requestedName)
+QString transmit(const QString &path, const QString &requestedName)
 {
     const QString sent = QFileInfo(path).fileName();
     if (requestedName.isEmpty() || sent == requestedName)
@@ -18,27 +18,27 @@ QString Transmit(const QString &path, const QString &requestedName)
            QStringLiteral(", gesendet: ") + sent + QLatin1Char(')');
 }
 
-QString ReceptionEnd(const QString &ncName, const QString &programName)
+QString receptionEnd(const QString &ncName, const QString &programName)
 {
     return QStringLiteral(" [R] ") + ncName + QStringLiteral("  ...  ") + programName;
 }
 
 } // namespace LogText
 
-QString LogbookLine(const QString &text, const QDateTime &now)
+QString logbookLine(const QString &text, const QDateTime &now)
 {
-    return LogTimeStamp(now) + text;
+    return logTimeStamp(now) + text;
 }
 
-void AppendToLogbook(const QString &logbookFile, const QString &line)
+void appendToLogbook(const QString &logbookFile, const QString &line)
 {
     QFile file(logbookFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return; // missing folder, no right to write, locked: the line is lost silently
-    const QByteArray bytes = Cp1252::Encode(line) + "\r\n";
+    const QByteArray bytes = Cp1252::encode(line) + "\r\n";
     const bool written = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     if (!written || file.error() != QFileDevice::NoError)
-        ShowApplicationError(QStringLiteral("Ein-/Ausgabefehler beim Schreiben des Logbuchs %1: %2")
+        showApplicationError(QStringLiteral("Ein-/Ausgabefehler beim Schreiben des Logbuchs %1: %2")
                                  .arg(logbookFile, file.errorString()));
 }

@@ -18,15 +18,15 @@ inline const QString ProtocolEnd = QStringLiteral(" [A] Protokoll beendet");
 
 // " [T] " + path of the program file about to be sent; when the file was found under a
 // name that differs from the one asked for (in letter case), the line names both.
-QString Transmit(const QString &path, const QString &requestedName = QString());
+QString transmit(const QString &path, const QString &requestedName = QString());
 // " [R] " + NC name + "  ...  " + program name, when a reception has ended.
-QString ReceptionEnd(const QString &ncName, const QString &programName);
+QString receptionEnd(const QString &ncName, const QString &programName);
 } // namespace LogText
 
 // Appends `line` and Cr Lf, in code page 1252, to the file `logbookFile`: opened (or
 // created), written and closed for every line. A file that cannot be opened loses the line
 // silently; a failed write is shown through the application's standard error report.
-void AppendToLogbook(const QString &logbookFile, const QString &line);
+void appendToLogbook(const QString &logbookFile, const QString &line);
 
-// LogTimeStamp(now) + text: the whole line for AppendToLogbook.
-QString LogbookLine(const QString &text, const QDateTime &now = QDateTime::currentDateTime());
+// logTimeStamp(now) + text: the whole line for appendToLogbook.
+QString logbookLine(const QString &text, const QDateTime &now = QDateTime::currentDateTime());

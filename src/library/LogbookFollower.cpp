@@ -27,7 +27,7 @@ void LogbookFollower::stop()
 
 QString LogbookFollower::decode(const QByteArray &bytes)
 {
-    QString text = Cp1252::Decode(bytes);
+    QString text = Cp1252::decode(bytes);
     if (m_pendingCr && !text.startsWith(QLatin1Char('\n')))
         text.prepend(QLatin1Char('\n')); // a lone Cr before: it was a line end of its own
     m_pendingCr = text.endsWith(QLatin1Char('\r'));

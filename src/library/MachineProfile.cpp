@@ -5,11 +5,11 @@
 
 #include <QDir>
 
-void SetProfileDefaults(MachineProfile &p, const QString &machineName)
+void setProfileDefaults(MachineProfile &p, const QString &machineName)
 {
     p.MachineName = machineName;
 
-    const QString machineFolder = PlatformPaths::WorkshopRoot() + QDir::separator() + machineName;
+    const QString machineFolder = PlatformPaths::workshopRoot() + QDir::separator() + machineName;
     p.SourcePath = machineFolder + QDir::separator() + QStringLiteral("Quelle");
     p.GroupPath = machineFolder + QDir::separator() + QStringLiteral("Gruppe");
     p.LogPath = machineFolder;
@@ -58,7 +58,7 @@ void SetProfileDefaults(MachineProfile &p, const QString &machineName)
         QDir().mkpath(folder); // a folder that cannot be created is not reported
 }
 
-bool ParseEndCharNumber(const QString &text, long long *number)
+bool parseEndCharNumber(const QString &text, long long *number)
 {
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == QLatin1Char(' '))
@@ -95,7 +95,7 @@ bool ParseEndCharNumber(const QString &text, long long *number)
     return true;
 }
 
-void ComputeDerivedValues(MachineProfile &p)
+void computeDerivedValues(MachineProfile &p)
 {
     p.LogbookFile = p.LogPath + QDir::separator() + p.MachineName + QStringLiteral(".txt");
     p.TrailerText = QString(qBound(0, p.Trailer, MaxControlTextLength), QChar(0));
@@ -130,8 +130,8 @@ void ComputeDerivedValues(MachineProfile &p)
         p.SendLineEnd = lf;
 
     long long number = 0;
-    if (ParseEndCharNumber(p.EndCharStr, &number))
-        p.EndCharText = Cp1252::Decode(QByteArray(1, static_cast<char>(number & 0xFF)));
+    if (parseEndCharNumber(p.EndCharStr, &number))
+        p.EndCharText = Cp1252::decode(QByteArray(1, static_cast<char>(number & 0xFF)));
     else
         p.EndCharText = p.EndCharStr;
 }

@@ -70,7 +70,7 @@ struct MachineProfile
     int XonChar = 0;
     int XoffChar = 0;
 
-    // Derived values: valid after ComputeDerivedValues has run for the current settings.
+    // Derived values: valid after computeDerivedValues has run for the current settings.
     QString LogbookFile;
     QString HeaderText;
     QString TrailerText;
@@ -89,12 +89,12 @@ constexpr int MaxControlTextLength = 65535;
 // Sets the machine name and every setting that has a default, then creates the machine's
 // three folders (with their parents; failures are silent). StartCtlChar and CheckEndProg
 // have no default and keep their values. Writes nothing to the store.
-void SetProfileDefaults(MachineProfile &profile, const QString &machineName);
+void setProfileDefaults(MachineProfile &profile, const QString &machineName);
 
 // Recomputes the derived values; run after every load or change of the Options group and
 // after the machine name changes.
-void ComputeDerivedValues(MachineProfile &profile);
+void computeDerivedValues(MachineProfile &profile);
 
 // The number that EndCharStr stands for, when it reads as a whole number: blanks first,
 // an optional sign, decimal digits, or hexadecimal digits after "$" or "0x".
-bool ParseEndCharNumber(const QString &text, long long *number);
+bool parseEndCharNumber(const QString &text, long long *number);

@@ -8,7 +8,7 @@ const QString ForbiddenNameCharacters = QStringLiteral("\\/:*?\"<>|");
 
 } // namespace
 
-QString MachineNameProblem(const QString &name)
+QString machineNameProblem(const QString &name)
 {
     if (name.trimmed().isEmpty())
         return QStringLiteral("Bitte einen Maschinennamen eintragen.");
@@ -22,7 +22,7 @@ QString MachineNameProblem(const QString &name)
     return QString();
 }
 
-QString CompleteMachineName(const QStringList &sortedNames, const QString &typed)
+QString completeMachineName(const QStringList &sortedNames, const QString &typed)
 {
     if (typed.isEmpty())
         return QString();
@@ -32,37 +32,37 @@ QString CompleteMachineName(const QStringList &sortedNames, const QString &typed
     return QString();
 }
 
-QString StoredMachineName(const QString &name)
+QString storedMachineName(const QString &name)
 {
-    for (const QString &stored : ReadMachineList(SettingsRoot::User))
+    for (const QString &stored : readMachineList(SettingsRoot::User))
         if (stored.compare(name, Qt::CaseInsensitive) == 0)
             return stored;
     return name;
 }
 
-void SwitchMachineProfile(MachineProfile &profile, const QString &name)
+void switchMachineProfile(MachineProfile &profile, const QString &name)
 {
     const SettingsRoot user = SettingsRoot::User;
-    profile.MachineName = StoredMachineName(name);
-    WriteStartupMachine(profile, user);
-    ReadOptionsGroup(profile, user, OptionsKeyPath(profile.MachineName));
-    ReadNumberingGroup(profile, user, OptionsKeyPath(profile.MachineName));
-    ComputeDerivedValues(profile);
+    profile.MachineName = storedMachineName(name);
+    writeStartupMachine(profile, user);
+    readOptionsGroup(profile, user, optionsKeyPath(profile.MachineName));
+    readNumberingGroup(profile, user, optionsKeyPath(profile.MachineName));
+    computeDerivedValues(profile);
 }
 
-void DefineMachineProfile(MachineProfile &profile, const QString &name)
+void defineMachineProfile(MachineProfile &profile, const QString &name)
 {
     const SettingsRoot user = SettingsRoot::User;
-    profile.MachineName = StoredMachineName(name);
-    const QString optionsKey = OptionsKeyPath(profile.MachineName);
-    if (!ProfileKeyExists(user, optionsKey)) {
-        SetProfileDefaults(profile, profile.MachineName);
-        WriteOptionsGroup(profile, user, optionsKey);
-        WriteNumberingGroup(profile, user, optionsKey);
-        WriteComPortGroup(profile, user, ComPortKeyPath(profile.MachineName));
+    profile.MachineName = storedMachineName(name);
+    const QString optionsKey = optionsKeyPath(profile.MachineName);
+    if (!profileKeyExists(user, optionsKey)) {
+        setProfileDefaults(profile, profile.MachineName);
+        writeOptionsGroup(profile, user, optionsKey);
+        writeNumberingGroup(profile, user, optionsKey);
+        writeComPortGroup(profile, user, comPortKeyPath(profile.MachineName));
     }
-    WriteStartupMachine(profile, user);
-    ReadOptionsGroup(profile, user, optionsKey);
-    ComputeDerivedValues(profile);
-    ReadNumberingGroup(profile, user, optionsKey);
+    writeStartupMachine(profile, user);
+    readOptionsGroup(profile, user, optionsKey);
+    computeDerivedValues(profile);
+    readNumberingGroup(profile, user, optionsKey);
 }

@@ -12,24 +12,24 @@
 // Why `name` cannot name a machine (a German text for the user), or an empty text when it
 // can. Blank names, the characters \ / : * ? " < > |, control characters and names made of
 // dots only are refused.
-QString MachineNameProblem(const QString &name);
+QString machineNameProblem(const QString &name);
 
 // The first entry of the sorted machine list that begins with `typed`, case ignored; an
 // empty text when none does or `typed` is empty.
-QString CompleteMachineName(const QStringList &sortedNames, const QString &typed);
+QString completeMachineName(const QStringList &sortedNames, const QString &typed);
 
 // The spelling under which the machine `name` is stored, when the store holds it in any
 // case; otherwise `name` itself. Keys compare without regard to case, file names on Linux
 // do not: taking the stored spelling keeps one logbook file per machine.
-QString StoredMachineName(const QString &name);
+QString storedMachineName(const QString &name);
 
 // The profile part of a machine switch: the machine name, the Startup value, the Options
 // group with the renumbering values and the derived values. A machine without stored keys
 // keeps the previous values, but the name and the derived values follow the new name.
 // A failed read throws SettingsError and leaves the steps after it undone.
-void SwitchMachineProfile(MachineProfile &profile, const QString &name);
+void switchMachineProfile(MachineProfile &profile, const QString &name);
 
 // The profile part of a machine definition: a machine not yet stored gets the defaults
 // (and its folders) and is written with all three groups; a stored one keeps its settings.
 // Then as for a switch. A failed read throws SettingsError.
-void DefineMachineProfile(MachineProfile &profile, const QString &name);
+void defineMachineProfile(MachineProfile &profile, const QString &name);

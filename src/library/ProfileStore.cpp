@@ -11,22 +11,22 @@ SettingsKey OpenKey(SettingsRoot root, const QString &key)
 
 } // namespace
 
-QString OptionsKeyPath(const QString &machine)
+QString optionsKeyPath(const QString &machine)
 {
     return MachinesKeyPath + QLatin1Char('\\') + machine + QLatin1Char('\\') + QStringLiteral("Options");
 }
 
-QString ComPortKeyPath(const QString &machine)
+QString comPortKeyPath(const QString &machine)
 {
     return MachinesKeyPath + QLatin1Char('\\') + machine + QLatin1Char('\\') + QStringLiteral("ComPort");
 }
 
-bool ProfileKeyExists(SettingsRoot root, const QString &key)
+bool profileKeyExists(SettingsRoot root, const QString &key)
 {
     return OpenKey(root, key).exists();
 }
 
-void WriteOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void writeOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeText(QStringLiteral("RequestName"), p.RequestName);
@@ -66,7 +66,7 @@ void WriteOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString
     key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
 }
 
-void ReadOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void readOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
@@ -108,7 +108,7 @@ void ReadOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPa
     p.LineSpace = key.readInteger(QStringLiteral("LineSpace"));
 }
 
-void WriteNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void writeNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeInteger(QStringLiteral("LineStart"), p.LineStart);
@@ -118,7 +118,7 @@ void WriteNumberingGroup(const MachineProfile &p, SettingsRoot root, const QStri
     key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
 }
 
-void ReadNumberingGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void readNumberingGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
@@ -130,7 +130,7 @@ void ReadNumberingGroup(MachineProfile &p, SettingsRoot root, const QString &key
     p.LineSpace = key.readInteger(QStringLiteral("LineSpace"));
 }
 
-QString ParityName(ParityKind parity)
+QString parityName(ParityKind parity)
 {
     switch (parity) {
     case ParityKind::Odd:
@@ -147,7 +147,7 @@ QString ParityName(ParityKind parity)
     return QStringLiteral("None");
 }
 
-ParityKind ParityFromName(const QString &name)
+ParityKind parityFromName(const QString &name)
 {
     const QChar first = name.isEmpty() ? QChar() : name.at(0).toUpper();
     if (first == QLatin1Char('E'))
@@ -161,12 +161,12 @@ ParityKind ParityFromName(const QString &name)
     return ParityKind::None;
 }
 
-void WriteComPortGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void writeComPortGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeInteger(QStringLiteral("ComPort"), p.ComPort);
     key.writeInteger(QStringLiteral("Baud"), p.Baud);
-    key.writeText(QStringLiteral("Parity"), ParityName(p.Parity));
+    key.writeText(QStringLiteral("Parity"), parityName(p.Parity));
     key.writeInteger(QStringLiteral("Databits"), p.Databits);
     key.writeInteger(QStringLiteral("Stopbits"), p.Stopbits);
     key.writeBool(QStringLiteral("DTRFlow"), (p.HWFlowOptions & HwUseDTR) != 0);
@@ -179,14 +179,14 @@ void WriteComPortGroup(const MachineProfile &p, SettingsRoot root, const QString
     key.writeInteger(QStringLiteral("XoffChar"), p.XoffChar & 0xFF);
 }
 
-void ReadComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void readComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
         return;
     p.ComPort = key.readInteger(QStringLiteral("ComPort"));
     p.Baud = key.readInteger(QStringLiteral("Baud"));
-    p.Parity = ParityFromName(key.readText(QStringLiteral("Parity")));
+    p.Parity = parityFromName(key.readText(QStringLiteral("Parity")));
     p.Databits = std::clamp(key.readInteger(QStringLiteral("Databits")), 5, 8);
     p.Stopbits = std::clamp(key.readInteger(QStringLiteral("Stopbits")), 1, 2);
     p.HWFlowOptions = 0;
@@ -204,24 +204,24 @@ void ReadComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPa
     p.XoffChar = key.readInteger(QStringLiteral("XoffChar")) & 0xFF;
 }
 
-void WriteStartupMachine(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void writeStartupMachine(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     OpenKey(root, keyPath).writeText(QStringLiteral("Machine"), p.MachineName);
 }
 
-void ReadStartupMachine(MachineProfile &p, SettingsRoot root, const QString &keyPath)
+void readStartupMachine(MachineProfile &p, SettingsRoot root, const QString &keyPath)
 {
     const SettingsKey key = OpenKey(root, keyPath);
     if (key.exists())
         p.MachineName = key.readText(QStringLiteral("Machine"));
 }
 
-QStringList ReadMachineList(SettingsRoot root, const QString &keyPath)
+QStringList readMachineList(SettingsRoot root, const QString &keyPath)
 {
     return OpenKey(root, keyPath).subKeyNames();
 }
 
-void RemoveMachineKey(SettingsRoot root, const QString &machine)
+void removeMachineKey(SettingsRoot root, const QString &machine)
 {
     if (machine.trimmed().isEmpty() || machine.contains(QLatin1Char('\\')))
         return; // would name the whole machine list or a key below another machine

@@ -18,28 +18,28 @@
 inline const QString MachinesKeyPath = QStringLiteral("\\SOFTWARE\\Wendrix\\Maschinen");
 inline const QString StartupKeyPath = QStringLiteral("\\SOFTWARE\\Wendrix\\Startup");
 
-QString OptionsKeyPath(const QString &machine);
-QString ComPortKeyPath(const QString &machine);
+QString optionsKeyPath(const QString &machine);
+QString comPortKeyPath(const QString &machine);
 
-bool ProfileKeyExists(SettingsRoot root, const QString &key);
+bool profileKeyExists(SettingsRoot root, const QString &key);
 
-void WriteOptionsGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
-void ReadOptionsGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
-void WriteNumberingGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
-void ReadNumberingGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
-void WriteComPortGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
-void ReadComPortGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
-void WriteStartupMachine(const MachineProfile &profile, SettingsRoot root,
+void writeOptionsGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
+void readOptionsGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+void writeNumberingGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
+void readNumberingGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+void writeComPortGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
+void readComPortGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+void writeStartupMachine(const MachineProfile &profile, SettingsRoot root,
                          const QString &key = StartupKeyPath);
-void ReadStartupMachine(MachineProfile &profile, SettingsRoot root, const QString &key = StartupKeyPath);
+void readStartupMachine(MachineProfile &profile, SettingsRoot root, const QString &key = StartupKeyPath);
 
 // The names of the key's direct subkeys, in the order the store lists them.
-QStringList ReadMachineList(SettingsRoot root, const QString &key = MachinesKeyPath);
+QStringList readMachineList(SettingsRoot root, const QString &key = MachinesKeyPath);
 
 // Deletes the machine's key (its Options and ComPort groups, found in any case of the name)
 // from the root. Its folders, programs and logbook stay where they are.
-void RemoveMachineKey(SettingsRoot root, const QString &machine);
+void removeMachineKey(SettingsRoot root, const QString &machine);
 
 // Conversions between the stored and the in-memory forms of the ComPort group.
-QString ParityName(ParityKind parity);
-ParityKind ParityFromName(const QString &name);
+QString parityName(ParityKind parity);
+ParityKind parityFromName(const QString &name);

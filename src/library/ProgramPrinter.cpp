@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QLocale>
 
-QString PrintHeaderLine(int block, const QDateTime &now, const QString &path)
+QString printHeaderLine(int block, const QDateTime &now, const QString &path)
 {
     const QLocale locale = QLocale::system();
     const QString stamp = locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
@@ -46,7 +46,7 @@ bool ReadLine(QFile &file, QByteArray *line, qsizetype limit)
 
 } // namespace
 
-PrintResult PrintProgramFile(const QString &path, TextPrintDevice &device,
+PrintResult printProgramFile(const QString &path, TextPrintDevice &device,
                              const std::function<QDateTime()> &clock)
 {
     if (!device.open())
@@ -64,7 +64,7 @@ PrintResult PrintProgramFile(const QString &path, TextPrintDevice &device,
     QByteArray line;
     while (!file.atEnd()) {
         if (count % PrintBlockLines == 0) {
-            if (!device.writeLine(PrintHeaderLine(block, clock(), path))) {
+            if (!device.writeLine(printHeaderLine(block, clock(), path))) {
                 result = DeviceFailure(device);
                 break;
             }
@@ -75,7 +75,7 @@ PrintResult PrintProgramFile(const QString &path, TextPrintDevice &device,
                 result = {PrintResult::InputOutputError, file.errorString()};
             break;
         }
-        if (!device.writeLine(Cp1252::Decode(line))) {
+        if (!device.writeLine(Cp1252::decode(line))) {
             result = DeviceFailure(device);
             break;
         }

@@ -33,9 +33,9 @@ inline constexpr int PrintBlockLines = 70;
 inline constexpr int PrintLineLimit = 255;
 
 // "[ Seite:" + block + "] " + date and time (short date, long time format) + " / " + path.
-QString PrintHeaderLine(int block, const QDateTime &now, const QString &path);
+QString printHeaderLine(int block, const QDateTime &now, const QString &path);
 
 // Prints the file as it is stored on disk: a header before every 70 lines, each line cut to
 // its first 255 characters. Closes what it opened, also after a failure.
-PrintResult PrintProgramFile(const QString &path, TextPrintDevice &device,
+PrintResult printProgramFile(const QString &path, TextPrintDevice &device,
                              const std::function<QDateTime()> &clock = &QDateTime::currentDateTime);

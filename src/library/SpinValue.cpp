@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-int SpinTextValue(const QString &text, SpinRange range)
+int spinTextValue(const QString &text, SpinRange range)
 {
     bool ok = false;
     const qlonglong number = text.trimmed().toLongLong(&ok);
@@ -11,7 +11,7 @@ int SpinTextValue(const QString &text, SpinRange range)
     return static_cast<int>(std::clamp<qlonglong>(number, range.Minimum, range.Maximum));
 }
 
-int SpinShownValue(int value, SpinRange range)
+int spinShownValue(int value, SpinRange range)
 {
     return std::clamp(value, range.Minimum, range.Maximum);
 }

@@ -11,7 +11,7 @@ struct SpinRange
 
 // The value a spin field stands for: the number in its text brought into the range, or the
 // range's minimum when the text is not a whole number (an emptied field, say).
-int SpinTextValue(const QString &text, SpinRange range);
+int spinTextValue(const QString &text, SpinRange range);
 
 // A stored value as a spin field shows it: outside its range, the nearest bound.
-int SpinShownValue(int value, SpinRange range);
+int spinShownValue(int value, SpinRange range);

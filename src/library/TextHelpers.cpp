@@ -31,24 +31,24 @@ QString JoinedStamp(const QDateTime &now, int yearWidth, QChar dateSep, QChar mi
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    return FormatZeroPadded(d.day(), 2) + dateSep + FormatZeroPadded(d.month(), 2) + dateSep
-         + FormatZeroPadded(d.year(), yearWidth) + middle + FormatZeroPadded(t.hour(), 2) + timeSep
-         + FormatZeroPadded(t.minute(), 2) + timeSep + FormatZeroPadded(t.second(), 2);
+    return formatZeroPadded(d.day(), 2) + dateSep + formatZeroPadded(d.month(), 2) + dateSep
+         + formatZeroPadded(d.year(), yearWidth) + middle + formatZeroPadded(t.hour(), 2) + timeSep
+         + formatZeroPadded(t.minute(), 2) + timeSep + formatZeroPadded(t.second(), 2);
 }
 
 } // namespace
 
-QString LogTimeStamp(const QDateTime &now)
+QString logTimeStamp(const QDateTime &now)
 {
     return JoinedStamp(now, 2, QLatin1Char('.'), QLatin1Char(' '), QLatin1Char(':'));
 }
 
-QString FileTimeStamp(const QDateTime &now)
+QString fileTimeStamp(const QDateTime &now)
 {
     return JoinedStamp(now, 4, QLatin1Char('-'), QLatin1Char('_'), QLatin1Char('-'));
 }
 
-QString FormatZeroPadded(int number, int width)
+QString formatZeroPadded(int number, int width)
 {
     const QString text = QStringLiteral("000000") + QString::number(number);
     if (width < 0 || text.size() < width)
@@ -56,7 +56,7 @@ QString FormatZeroPadded(int number, int width)
     return text.right(width);
 }
 
-bool ContainsAnyOf(const QString &letters, const QString &text)
+bool containsAnyOf(const QString &letters, const QString &text)
 {
     for (const QChar letter : letters)
         if (text.contains(letter))
@@ -64,7 +64,7 @@ bool ContainsAnyOf(const QString &letters, const QString &text)
     return false;
 }
 
-QString TextAfter(const QString &text, const QString &marker)
+QString textAfter(const QString &text, const QString &marker)
 {
     if (marker.isEmpty())
         return QString();
@@ -72,19 +72,19 @@ QString TextAfter(const QString &text, const QString &marker)
     return at < 0 ? QString() : text.mid(at + marker.size());
 }
 
-QString RemoveBlanks(const QString &text)
+QString removeBlanks(const QString &text)
 {
     QString result = text;
     result.remove(QLatin1Char(' '));
     return result;
 }
 
-QString BuildFilePath(const QString &folder, const QString &name, const QString &extension)
+QString buildFilePath(const QString &folder, const QString &name, const QString &extension)
 {
     return folder + QDir::separator() + name + QLatin1Char('.') + extension;
 }
 
-QString FileNameWithoutExt(const QString &path)
+QString fileNameWithoutExt(const QString &path)
 {
     const QString fileName = path.mid(LastSeparator(path) + 1);
     const QString extension = ExtensionWithDot(path);
@@ -93,7 +93,7 @@ QString FileNameWithoutExt(const QString &path)
     return fileName.left(fileName.indexOf(extension));
 }
 
-QString ExtensionWithoutDot(const QString &path)
+QString extensionWithoutDot(const QString &path)
 {
     return ExtensionWithDot(path).mid(1);
 }

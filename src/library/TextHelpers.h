@@ -7,27 +7,27 @@
 // Positions and comparisons are exact and case-sensitive; a blank is the space character.
 
 // "dd.MM.yy hh:mm:ss" (17 characters) for logbook lines.
-QString LogTimeStamp(const QDateTime &now = QDateTime::currentDateTime());
+QString logTimeStamp(const QDateTime &now = QDateTime::currentDateTime());
 // "dd-MM-yyyy_hh-mm-ss" (19 characters), safe inside file names.
-QString FileTimeStamp(const QDateTime &now = QDateTime::currentDateTime());
+QString fileTimeStamp(const QDateTime &now = QDateTime::currentDateTime());
 
 // The last `width` characters of "000000" + number; all of it when shorter than `width`.
-QString FormatZeroPadded(int number, int width);
+QString formatZeroPadded(int number, int width);
 
 // Yes when any character of `letters` occurs in `text`.
-bool ContainsAnyOf(const QString &letters, const QString &text);
+bool containsAnyOf(const QString &letters, const QString &text);
 
 // The characters behind the first occurrence of `marker` in `text`; empty when the marker
 // is empty or absent.
-QString TextAfter(const QString &text, const QString &marker);
+QString textAfter(const QString &text, const QString &marker);
 
 // The text without any blank (tabs stay).
-QString RemoveBlanks(const QString &text);
+QString removeBlanks(const QString &text);
 
 // folder + separator + name + "." + extension, joined with the native separator and no checks.
-QString BuildFilePath(const QString &folder, const QString &name, const QString &extension);
+QString buildFilePath(const QString &folder, const QString &name, const QString &extension);
 
 // The file name of `path` without its extension; "\", "/" and ":" all separate folders.
-QString FileNameWithoutExt(const QString &path);
+QString fileNameWithoutExt(const QString &path);
 // The extension of `path` without its point; empty when there is none.
-QString ExtensionWithoutDot(const QString &path);
+QString extensionWithoutDot(const QString &path);

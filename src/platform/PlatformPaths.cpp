@@ -6,7 +6,7 @@
 
 namespace PlatformPaths {
 
-QString WorkshopRoot()
+QString workshopRoot()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\Werkstatt");
@@ -15,7 +15,7 @@ QString WorkshopRoot()
 #endif
 }
 
-QString FileSystemRoot()
+QString fileSystemRoot()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("C:\\");
@@ -24,7 +24,7 @@ QString FileSystemRoot()
 #endif
 }
 
-QString SerialDeviceName(int comNumber)
+QString serialDeviceName(int comNumber)
 {
     const QString valueName = QStringLiteral("COM%1").arg(comNumber);
     SettingsKey ports(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));

@@ -6,13 +6,13 @@
 namespace PlatformPaths {
 
 // Root folder of the default machine folders: ~/Werkstatt on Linux, C:\Werkstatt on Windows.
-QString WorkshopRoot();
+QString workshopRoot();
 
 // The folder picker's fallback when no folder is given: "/" on Linux, "C:\" on Windows.
-QString FileSystemRoot();
+QString fileSystemRoot();
 
 // The device behind a serial port number (1 = COM1). A value COMn in the group
 // SOFTWARE/Wendrix/Ports of the user's settings overrides the built-in mapping.
-QString SerialDeviceName(int comNumber);
+QString serialDeviceName(int comNumber);
 
 } // namespace PlatformPaths

@@ -1,6 +1,6 @@
 #include "selection/ExplorerFilter.h"
 
-bool ExplorerListsFile(const QString &fileName, const QString &nameFilter, const QString &extensionFilter)
+bool explorerListsFile(const QString &fileName, const QString &nameFilter, const QString &extensionFilter)
 {
     if (!extensionFilter.isEmpty()) {
         const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
@@ -33,7 +33,7 @@ int CompareNumbers(QStringView left, QStringView right)
 
 } // namespace
 
-bool ExplorerNameLess(const QString &left, const QString &right)
+bool explorerNameLess(const QString &left, const QString &right)
 {
     qsizetype i = 0, j = 0;
     while (i < left.size() && j < right.size()) {

@@ -9,7 +9,7 @@ const QString Lf = QStringLiteral("Lf");
 
 QString Shown(int value, SpinRange range)
 {
-    return QString::number(SpinShownValue(value, range));
+    return QString::number(spinShownValue(value, range));
 }
 
 // A leader or trailer count typed as a decimal number (blanks around it and a sign allowed).
@@ -31,7 +31,7 @@ bool TakeOverCount(const QString &text, const QString &caption, int &count, QStr
 
 } // namespace
 
-ProtocolControls ProtocolControlsFromProfile(const MachineProfile &p)
+ProtocolControls protocolControlsFromProfile(const MachineProfile &p)
 {
     ProtocolControls c;
     c.SourcePath = p.SourcePath;
@@ -73,7 +73,7 @@ ProtocolControls ProtocolControlsFromProfile(const MachineProfile &p)
     return c;
 }
 
-ProtocolSaveResult SaveProtocolControls(const ProtocolControls &c, MachineProfile &profile)
+ProtocolSaveResult saveProtocolControls(const ProtocolControls &c, MachineProfile &profile)
 {
     // Everything goes into a copy first: a failed save leaves the profile as it was.
     MachineProfile p = profile;
@@ -107,12 +107,12 @@ ProtocolSaveResult SaveProtocolControls(const ProtocolControls &c, MachineProfil
     if (!TakeOverCount(c.Header, QStringLiteral("Anzahl Ctl-Zeichen als Vorspann senden"), p.Header, message))
         return fail(ProtocolField::Header, message);
 
-    p.StartDelay = SpinTextValue(c.StartDelay, StartDelayRange);
-    p.SendDelay = SpinTextValue(c.SendDelay, SendDelayRange);
-    p.LineDelay = SpinTextValue(c.LineDelay, LineDelayRange);
-    p.StopDelay = SpinTextValue(c.StopDelay, StopDelayRange);
-    p.ExitDelay = SpinTextValue(c.ExitDelay, ExitDelayRange);
-    p.BreakDelay = SpinTextValue(c.BreakDelay, BreakDelayRange);
+    p.StartDelay = spinTextValue(c.StartDelay, StartDelayRange);
+    p.SendDelay = spinTextValue(c.SendDelay, SendDelayRange);
+    p.LineDelay = spinTextValue(c.LineDelay, LineDelayRange);
+    p.StopDelay = spinTextValue(c.StopDelay, StopDelayRange);
+    p.ExitDelay = spinTextValue(c.ExitDelay, ExitDelayRange);
+    p.BreakDelay = spinTextValue(c.BreakDelay, BreakDelayRange);
 
     p.FileTime = c.FileTime;
     p.AddName = c.AddName;
@@ -143,12 +143,12 @@ ProtocolSaveResult SaveProtocolControls(const ProtocolControls &c, MachineProfil
     return result;
 }
 
-QString NextFirstLineEndName(const QString &caption)
+QString nextFirstLineEndName(const QString &caption)
 {
     return caption == Cr ? Lf : Cr;
 }
 
-QString NextSecondLineEndName(const QString &caption)
+QString nextSecondLineEndName(const QString &caption)
 {
     if (caption == Lf)
         return BlankLineEndName;

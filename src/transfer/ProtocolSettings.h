@@ -70,7 +70,7 @@ inline const QString BlankLineEndName = QStringLiteral("  ");
 
 // What the controls show for a profile: spin values outside their range as the nearest
 // bound, the send line end split into its two character names.
-ProtocolControls ProtocolControlsFromProfile(const MachineProfile &profile);
+ProtocolControls protocolControlsFromProfile(const MachineProfile &profile);
 
 // The controls whose take-over can fail.
 enum class ProtocolField { None, Trailer, Header, SourcePath, GroupPath, LogPath };
@@ -87,10 +87,10 @@ struct ProtocolSaveResult
 // trailer text that is not a whole number (or above MaximumLeaderCount), or an empty folder
 // field, fails the save: the profile keeps every value it had, no folder is created, and the
 // result names the field. A folder that cannot be created for another reason is skipped.
-ProtocolSaveResult SaveProtocolControls(const ProtocolControls &controls, MachineProfile &profile);
+ProtocolSaveResult saveProtocolControls(const ProtocolControls &controls, MachineProfile &profile);
 
 // The caption after a click on the first line-end label: "Cr" becomes "Lf", anything else "Cr".
-QString NextFirstLineEndName(const QString &caption);
+QString nextFirstLineEndName(const QString &caption);
 // The caption after a click on the second one: "Lf" -> blank -> "Cr" -> "Lf"; anything
 // else becomes the blank caption.
-QString NextSecondLineEndName(const QString &caption);
+QString nextSecondLineEndName(const QString &caption);

@@ -35,10 +35,10 @@ QString TimeStampName(const QString &ncName, const QString &stamp)
 
 } // namespace
 
-QString BuildReceivedName(const QString &ncName, const QString &programName, const QString &scheme,
+QString buildReceivedName(const QString &ncName, const QString &programName, const QString &scheme,
                           bool timeFlag, const QDateTime &now)
 {
-    const QString stamp = FileTimeStamp(now);
+    const QString stamp = fileTimeStamp(now);
     QString result = TimeStampName(ncName, stamp);
     if (!timeFlag && !(ncName.isEmpty() && programName.isEmpty())) {
         const QString nc = ncName.isEmpty() ? QLatin1Char('[') + stamp + QLatin1Char(']') : ncName;

@@ -9,5 +9,5 @@
 // Characters that a file name cannot hold (" * / : < > ? \ | and control characters) become
 // blanks, so the name never reaches into another folder. A name that no file system takes
 // (empty, dots and blanks only, too long) falls back to the time-stamp form.
-QString BuildReceivedName(const QString &ncName, const QString &programName, const QString &scheme,
+QString buildReceivedName(const QString &ncName, const QString &programName, const QString &scheme,
                           bool timeFlag, const QDateTime &now = QDateTime::currentDateTime());

@@ -40,7 +40,7 @@ QString UnusedPath(const QDir &folder, const QString &name)
     return path;
 }
 
-// Writes `content` into `folder` as a new file named IncompleteProgramName(name, n) for the
+// Writes `content` into `folder` as a new file named incompleteProgramName(name, n) for the
 // first n whose name is free. The file is written whole under a hidden name first and then
 // renamed, and a rename never replaces a file. Returns the path, or empty with `error` set.
 QString WriteAsNewFile(const QDir &folder, const QString &name, const QList<QByteArray> &content,
@@ -54,7 +54,7 @@ QString WriteAsNewFile(const QDir &folder, const QString &name, const QList<QByt
     if (!error.isEmpty())
         return QString();
     for (int n = 1; n < 10000; ++n) {
-        const QString path = folder.filePath(IncompleteProgramName(name, n));
+        const QString path = folder.filePath(incompleteProgramName(name, n));
         if (QFileInfo::exists(path))
             continue;
         QFile file(temporary);
@@ -73,19 +73,19 @@ QString WriteAsNewFile(const QDir &folder, const QString &name, const QList<QByt
 
 } // namespace
 
-QString IncompleteProgramName(const QString &name, int n)
+QString incompleteProgramName(const QString &name, int n)
 {
     if (n <= 1)
         return name + QStringLiteral(" (unvollständig)");
     return name + QStringLiteral(" (unvollständig %1)").arg(n);
 }
 
-ReceivedProgramStoreResult StoreIncompleteProgram(const QString &folder, const QString &name,
+ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
                                                   const QList<QByteArray> &content,
                                                   const QStringList &rescueFolders)
 {
     ReceivedProgramStoreResult result;
-    result.Path = QDir(folder).filePath(IncompleteProgramName(name, 1));
+    result.Path = QDir(folder).filePath(incompleteProgramName(name, 1));
     if (folder.isEmpty()) {
         result.ErrorText = QStringLiteral("Kein Programmordner eingestellt.");
     } else {
@@ -110,7 +110,7 @@ ReceivedProgramStoreResult StoreIncompleteProgram(const QString &folder, const Q
     return result;
 }
 
-ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
+ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const QList<QByteArray> &content,
                                                 const QStringList &rescueFolders)
 {
@@ -135,7 +135,7 @@ ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QSt
     return result;
 }
 
-QStringList ReceptionRescueFolders(const QString &logPath)
+QStringList receptionRescueFolders(const QString &logPath)
 {
     QStringList folders;
     if (!logPath.isEmpty() && QFileInfo(logPath).isDir())
@@ -146,7 +146,7 @@ QStringList ReceptionRescueFolders(const QString &logPath)
     return folders;
 }
 
-QString ReceivedProgramStoreMessage(const ReceivedProgramStoreResult &result)
+QString receivedProgramStoreMessage(const ReceivedProgramStoreResult &result)
 {
     QString message = QStringLiteral("Das empfangene Programm konnte nicht als %1 gespeichert werden:\n%2")
                           .arg(QDir::toNativeSeparators(result.Path), result.ErrorText);

@@ -18,30 +18,30 @@ struct ReceivedProgramStoreResult
 };
 
 // `content` is written piece after piece.
-ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
+ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const QList<QByteArray> &content,
                                                 const QStringList &rescueFolders);
-inline ReceivedProgramStoreResult StoreReceivedProgram(const QString &folder, const QString &name,
+inline ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                        const QByteArray &content,
                                                        const QStringList &rescueFolders)
 {
-    return StoreReceivedProgram(folder, name, QList<QByteArray>{content}, rescueFolders);
+    return storeReceivedProgram(folder, name, QList<QByteArray>{content}, rescueFolders);
 }
 
 // Stores a program whose reception was cut off, beside the good programs and never over
 // any of them: under `name` + " (unvollständig)", or the first of "name (unvollständig 2)",
 // "... 3)" and so on that is free. Path is the file written when Stored; the rescue folders
 // take it as above when the folder does not.
-ReceivedProgramStoreResult StoreIncompleteProgram(const QString &folder, const QString &name,
+ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
                                                   const QList<QByteArray> &content,
                                                   const QStringList &rescueFolders);
 
 // The name of the n-th incomplete copy of `name` (n = 1: name + " (unvollständig)").
-QString IncompleteProgramName(const QString &name, int n);
+QString incompleteProgramName(const QString &name, int n);
 
 // The rescue folders for a machine whose logbook lies in `logPath`: that folder when it
 // exists, then a "Wendrix" folder in the user's data location, then the temporary folder.
-QStringList ReceptionRescueFolders(const QString &logPath);
+QStringList receptionRescueFolders(const QString &logPath);
 
 // The German message for a program that could not be stored where it belonged.
-QString ReceivedProgramStoreMessage(const ReceivedProgramStoreResult &result);
+QString receivedProgramStoreMessage(const ReceivedProgramStoreResult &result);

@@ -60,27 +60,27 @@ void TakeNamesFromLine(ReceptionState &state, const MachineProfile &p, const QSt
     if (state.IsRequest) {
         // The requested name: in the program-name delimiters, or coded as an address value
         // with an extension number on a block of its own.
-        ExtractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
-        ExtractDelimited(state.ProgramName, line, p.SearchName, QString());
+        extractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        extractDelimited(state.ProgramName, line, p.SearchName, QString());
         if (!p.SearchExt.isEmpty() && line.contains(p.SearchExt))
             state.ProgramName +=
-                QLatin1Char('.') + p.Extention + TrimBlanksAndControls(TextAfter(line, p.SearchExt));
+                QLatin1Char('.') + p.Extention + trimBlanksAndControls(textAfter(line, p.SearchExt));
         if (p.ClearSpace)
-            state.ProgramName = RemoveBlanks(state.ProgramName);
+            state.ProgramName = removeBlanks(state.ProgramName);
     }
 
     if (state.ProgramNameNext) {
-        ExtractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        extractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
         if (p.ClearSpace)
-            state.ProgramName = RemoveBlanks(state.ProgramName);
+            state.ProgramName = removeBlanks(state.ProgramName);
         state.ProgramNameNext = false;
     }
 
     if (state.NcInThisLine) {
-        ExtractDelimited(state.NcName, line, p.StartCncName, p.EndCncName);
-        ExtractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
+        extractDelimited(state.NcName, line, p.StartCncName, p.EndCncName);
+        extractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
         if (p.ClearSpace)
-            state.ProgramName = RemoveBlanks(state.ProgramName); // the NC name keeps its blanks
+            state.ProgramName = removeBlanks(state.ProgramName); // the NC name keeps its blanks
         state.IsRequest = state.NcName == p.RequestName;
         if (!state.IsRequest)
             state.ProgramNameNext = true;
@@ -91,7 +91,7 @@ void TakeNamesFromLine(ReceptionState &state, const MachineProfile &p, const QSt
 
 } // namespace
 
-ReceivedNames FindReceivedNames(const MachineProfile &profile, const QStringList &lines)
+ReceivedNames findReceivedNames(const MachineProfile &profile, const QStringList &lines)
 {
     ReceptionState state;
     if (lines.isEmpty())
@@ -110,14 +110,14 @@ Reception::Reception(const MachineProfile &profile, ReceptionHost &host)
 {
 }
 
-void Reception::Available(QStringView characters)
+void Reception::charactersAvailable(QStringView characters)
 {
     m_state.LastControl = LastControlKind::None;
     // Characters that arrive while no reception runs are never used: a starting reception
     // replaces the line buffer. Only the last few are kept, for a start text of several
     // characters, whose last character alone comes with the trigger.
     if (!m_state.Receiving) {
-        KeepStartTextHead(characters);
+        keepStartTextHead(characters);
         return;
     }
     while (!characters.isEmpty()) {
@@ -125,51 +125,51 @@ void Reception::Available(QStringView characters)
         m_state.LineBuffer.append(characters.first(take));
         characters = characters.sliced(take);
         if (m_state.LineBuffer.size() >= MaxLineLength)
-            CompleteLine();
+            completeLine();
     }
 }
 
-void Reception::StartCharArrived(QChar character)
+void Reception::startCharArrived(QChar character)
 {
     if (m_state.Receiving) {
         // A start character inside or after the program is ordinary text.
-        Available(QStringView(&character, 1));
+        charactersAvailable(QStringView(&character, 1));
         return;
     }
-    StartReception(character);
+    startReception(character);
 }
 
-void Reception::CrArrived()
+void Reception::crArrived()
 {
-    LineEndArrived(LastControlKind::CRT);
+    lineEndArrived(LastControlKind::CRT);
 }
 
-void Reception::LfArrived()
+void Reception::lfArrived()
 {
-    LineEndArrived(LastControlKind::LFD);
+    lineEndArrived(LastControlKind::LFD);
 }
 
-void Reception::NulArrived()
+void Reception::nulArrived()
 {
     if (!m_state.Receiving)
-        KeepStartTextHead(QStringView(u"\0", 1));
+        keepStartTextHead(QStringView(u"\0", 1));
     if (m_state.Receiving && m_state.EndFound)
-        m_host.ArmReceiveTrigger(m_state.EndWaitTicks);
+        m_host.armReceiveCountdown(m_state.EndWaitTicks);
     m_state.LastControl = LastControlKind::NUL;
 }
 
-void Reception::LineEndArrived(LastControlKind kind)
+void Reception::lineEndArrived(LastControlKind kind)
 {
     // A doubled line end with nothing between completes one line only; the line end of the
     // other kind is ignored.
     if (m_state.Receiving && m_state.LastControl != kind && IsControlName(kind, m_profile.ReceiveLineEndName))
-        CompleteLine();
+        completeLine();
     else if (!m_state.Receiving)
-        KeepStartTextHead(kind == LastControlKind::CRT ? QStringView(u"\r") : QStringView(u"\n"));
+        keepStartTextHead(kind == LastControlKind::CRT ? QStringView(u"\r") : QStringView(u"\n"));
     m_state.LastControl = kind;
 }
 
-void Reception::KeepStartTextHead(QStringView characters)
+void Reception::keepStartTextHead(QStringView characters)
 {
     const qsizetype keep = m_profile.StartChar.size() - 1;
     if (keep <= 0)
@@ -183,7 +183,7 @@ void Reception::KeepStartTextHead(QStringView characters)
     }
 }
 
-void Reception::StartReception(QChar character)
+void Reception::startReception(QChar character)
 {
     const QDateTime now = m_clock();
     // A start text of several characters begins the first line whole, as it came (its
@@ -195,25 +195,25 @@ void Reception::StartReception(QChar character)
     m_startTextHead.clear();
     BeginNameSearch(m_state, m_profile, character);
     m_state.Receiving = true;
-    m_host.StopTransmission();
+    m_host.stopTransmission();
     m_state.EndFound = false;
-    m_state.EndWaitTicks = SecondsToTicks(m_profile.ExitDelay);
-    Log(LogText::ReceptionStart, now);
+    m_state.EndWaitTicks = secondsToTicks(m_profile.ExitDelay);
+    log(LogText::ReceptionStart, now);
     m_state.ReceivedLines.clear();
-    m_state.ReceivedLines.append(ReceptionHeaderLine(now));
+    m_state.ReceivedLines.append(receptionHeaderLine(now));
     if (m_journal)
-        m_journal->Begin(m_profile.MachineName, m_state.ReceivedLines);
-    m_host.SetStatusPanel(0, QStringLiteral("R"));
-    m_host.SetStatusPanel(1, QStringLiteral("Empfang"));
-    m_host.SetSendButtonEnabled(false);
+        m_journal->start(m_profile.MachineName, m_state.ReceivedLines);
+    m_host.showStatus(0, QStringLiteral("R"));
+    m_host.showStatus(1, QStringLiteral("Empfang"));
+    m_host.setSendEnabled(false);
     // The program belongs to this machine: no switch of machine or port until it is stored.
-    m_host.LockMachineChoice(true);
+    m_host.lockMachineChoice(true);
     // Locked controls need an end in sight: a reception in which no data line comes (noise
     // that held the start character) ends after BreakDelay like one whose data stopped.
-    m_host.ArmReceiveTrigger(SecondsToTicks(m_profile.BreakDelay));
+    m_host.armReceiveCountdown(secondsToTicks(m_profile.BreakDelay));
 }
 
-void Reception::CompleteLine()
+void Reception::completeLine()
 {
     const QString &line = m_state.LineBuffer;
     const MachineProfile &p = m_profile;
@@ -222,26 +222,26 @@ void Reception::CompleteLine()
     const bool wasRequest = m_state.IsRequest;
     TakeNamesFromLine(m_state, p, line);
     if (wasRequest)
-        m_state.EndWaitTicks = SecondsToTicks(p.StopDelay);
+        m_state.EndWaitTicks = secondsToTicks(p.StopDelay);
 
-    m_host.SetStatusPanel(2, LineNamesText());
+    m_host.showStatus(2, lineNamesText());
 
-    switch (ClassifyReceivedLine(line)) {
+    switch (classifyReceivedLine(line)) {
     case ReceivedLineKind::ProgramEnd:
         m_state.EndFound = true;
-        m_host.ArmReceiveTrigger(m_state.EndWaitTicks);
-        m_host.RestartPacingCountdown(m_state.EndWaitTicks);
-        m_host.SetStatusPanel(0, QStringLiteral("R"));
-        m_host.SetStatusPanel(1, QStringLiteral("Programmende gefunden"));
-        m_host.SetStatusPanel(2, line);
+        m_host.armReceiveCountdown(m_state.EndWaitTicks);
+        m_host.restartPacingCountdown(m_state.EndWaitTicks);
+        m_host.showStatus(0, QStringLiteral("R"));
+        m_host.showStatus(1, QStringLiteral("Programmende gefunden"));
+        m_host.showStatus(2, line);
         break;
     case ReceivedLineKind::Data:
         m_state.EndFound = false;
-        m_host.ArmReceiveTrigger(SecondsToTicks(p.BreakDelay));
-        m_host.RestartPacingCountdown(0);
-        m_host.SetStatusPanel(0, QStringLiteral("R"));
-        m_host.SetStatusPanel(1, QStringLiteral("empfange Daten"));
-        m_host.SetStatusPanel(2, line);
+        m_host.armReceiveCountdown(secondsToTicks(p.BreakDelay));
+        m_host.restartPacingCountdown(0);
+        m_host.showStatus(0, QStringLiteral("R"));
+        m_host.showStatus(1, QStringLiteral("empfange Daten"));
+        m_host.showStatus(2, line);
         break;
     case ReceivedLineKind::Other:
         break;
@@ -251,51 +251,51 @@ void Reception::CompleteLine()
     m_state.LineBuffer.clear();
 }
 
-void Reception::ReceiveTriggerFired()
+void Reception::receiveCountdownExpired()
 {
     if (!m_state.Receiving)
         return; // only a running reception arms the countdown
     const QDateTime now = m_clock();
-    Log(LogText::ReceptionEnd(m_state.NcName, m_state.ProgramName), now);
-    m_host.SetStatusPanel(0, QStringLiteral("R"));
-    m_host.SetStatusPanel(1, QStringLiteral("Ende des Empfangs"));
-    m_host.SetStatusPanel(2, NamesText("  ...  "));
+    log(LogText::receptionEnd(m_state.NcName, m_state.ProgramName), now);
+    m_host.showStatus(0, QStringLiteral("R"));
+    m_host.showStatus(1, QStringLiteral("Ende des Empfangs"));
+    m_host.showStatus(2, namesText("  ...  "));
 
     QString storeError;
     bool safe = true; // the lines are stored somewhere, or need not be
     if (m_state.IsRequest) {
-        AnswerRequest();
+        answerRequest();
     } else {
-        m_state.ProgramName = BuildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
+        m_state.ProgramName = buildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
                                                 m_profile.FileTime, now);
         // The header line alone holds nothing received: no file.
         if (m_state.ReceivedLines.count() > 1 && !m_state.ProgramName.isEmpty()) {
-            const ReceivedProgramStoreResult result = StoreReceivedProgram(
+            const ReceivedProgramStoreResult result = storeReceivedProgram(
                 m_profile.SourcePath, m_state.ProgramName, m_state.ReceivedLines.blocks(),
-                ReceptionRescueFolders(m_profile.LogPath));
+                receptionRescueFolders(m_profile.LogPath));
             if (!result.Stored)
-                storeError = ReceivedProgramStoreMessage(result);
+                storeError = receivedProgramStoreMessage(result);
             safe = result.Stored || !result.RescuedPath.isEmpty();
         }
     }
 
-    FinishReception(safe);
+    finishReception(safe);
     // Reported last: the message box lets events run, and the reception is over by now.
     if (!storeError.isEmpty())
-        ShowApplicationError(storeError);
+        showApplicationError(storeError);
 }
 
-void Reception::FinishReception(bool safe)
+void Reception::finishReception(bool safe)
 {
     if (m_journal)
-        m_journal->End(safe);
+        m_journal->finish(safe);
     m_state.ReceivedLines.clear();
     m_state.Receiving = false;
-    m_host.LockSendControls(true);
-    m_host.LockMachineChoice(false);
+    m_host.setSendControlsEnabled(true);
+    m_host.lockMachineChoice(false);
 }
 
-QString Reception::Abort(const QString &reason)
+QString Reception::abort(const QString &reason)
 {
     if (!m_state.Receiving)
         return QString();
@@ -310,58 +310,58 @@ QString Reception::Abort(const QString &reason)
     }
     // A request is never stored, and a header line alone holds nothing received.
     if (!m_state.IsRequest && m_state.ReceivedLines.count() > 1) {
-        const QString name = BuildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
+        const QString name = buildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
                                                m_profile.FileTime, now);
         const ReceivedProgramStoreResult result =
-            StoreIncompleteProgram(m_profile.SourcePath, name, m_state.ReceivedLines.blocks(),
-                                   ReceptionRescueFolders(m_profile.LogPath));
+            storeIncompleteProgram(m_profile.SourcePath, name, m_state.ReceivedLines.blocks(),
+                                   receptionRescueFolders(m_profile.LogPath));
         const QString stored = result.Stored ? result.Path : result.RescuedPath;
         safe = !stored.isEmpty();
         logText += safe ? QStringLiteral(", gespeichert als ") + QDir::toNativeSeparators(stored)
                         : QStringLiteral(", nicht gespeichert");
         if (!result.Stored)
-            storeError = ReceivedProgramStoreMessage(result);
+            storeError = receivedProgramStoreMessage(result);
         m_state.ProgramName = QFileInfo(stored).fileName();
     }
-    Log(logText, now);
-    m_host.SetStatusPanel(0, QStringLiteral("R"));
-    m_host.SetStatusPanel(1, QStringLiteral("Empfang abgebrochen"));
-    m_host.SetStatusPanel(2, reason);
-    FinishReception(safe);
+    log(logText, now);
+    m_host.showStatus(0, QStringLiteral("R"));
+    m_host.showStatus(1, QStringLiteral("Empfang abgebrochen"));
+    m_host.showStatus(2, reason);
+    finishReception(safe);
     return storeError;
 }
 
-void Reception::AnswerRequest()
+void Reception::answerRequest()
 {
     // A name that would leave the program folders is refused like a missing one.
-    if (!IsPlainFileName(m_state.ProgramName)) {
-        Log(LogText::RequestNotFound, m_clock());
-        m_host.SetStatusPanel(0, QStringLiteral("R"));
-        m_host.SetStatusPanel(1, QStringLiteral("Anfrage"));
-        m_host.SetStatusPanel(2, QStringLiteral("Dateiname nicht gefunden"));
+    if (!isPlainFileName(m_state.ProgramName)) {
+        log(LogText::RequestNotFound, m_clock());
+        m_host.showStatus(0, QStringLiteral("R"));
+        m_host.showStatus(1, QStringLiteral("Anfrage"));
+        m_host.showStatus(2, QStringLiteral("Dateiname nicht gefunden"));
         return;
     }
-    m_host.PrepareSend(m_state.ProgramName);
+    m_host.answerRequest(m_state.ProgramName);
 }
 
-void Reception::Log(const QString &text, const QDateTime &now)
+void Reception::log(const QString &text, const QDateTime &now)
 {
-    AppendToLogbook(m_profile.LogbookFile, LogbookLine(text, now));
+    appendToLogbook(m_profile.LogbookFile, logbookLine(text, now));
 }
 
-QString Reception::NamesText(const char *separator) const
+QString Reception::namesText(const char *separator) const
 {
     return m_state.NcName + QLatin1String(separator) + m_state.ProgramName;
 }
 
-const QString &Reception::LineNamesText()
+const QString &Reception::lineNamesText()
 {
     // Built anew only when a name has changed: it is shown for every received line.
     if (m_lineNames.isNull() || m_lineNamesNc != m_state.NcName ||
         m_lineNamesProgram != m_state.ProgramName) {
         m_lineNamesNc = m_state.NcName;
         m_lineNamesProgram = m_state.ProgramName;
-        m_lineNames = NamesText("  ...   ");
+        m_lineNames = namesText("  ...   ");
     }
     return m_lineNames;
 }

@@ -16,22 +16,22 @@ class ReceptionHost
 public:
     virtual ~ReceptionHost() = default;
     // One of the three status bar panels (0 mode, 1 activity, 2 detail).
-    virtual void SetStatusPanel(int panel, const QString &text) = 0;
+    virtual void showStatus(int panel, const QString &text) = 0;
     // (Re)starts the receive countdown: the end of the reception after `ticks` of 55 ms.
-    virtual void ArmReceiveTrigger(int ticks) = 0;
+    virtual void armReceiveCountdown(int ticks) = 0;
     // A reception has started: a transmission in progress stops at its next line.
-    virtual void StopTransmission() = 0;
+    virtual void stopTransmission() = 0;
     // Restarts the countdown the send loop waits on and switches the status display timer on.
-    virtual void RestartPacingCountdown(int ticks) = 0;
+    virtual void restartPacingCountdown(int ticks) = 0;
     // Enables or disables the send button alone (false while a reception runs).
-    virtual void SetSendButtonEnabled(bool enabled) = 0;
+    virtual void setSendEnabled(bool enabled) = 0;
     // Enables the send button and the machine selector together.
-    virtual void LockSendControls(bool enabled) = 0;
+    virtual void setSendControlsEnabled(bool enabled) = 0;
     // Answers a machine's program request by sending the named file.
-    virtual void PrepareSend(const QString &fileName) = 0;
+    virtual void answerRequest(const QString &fileName) = 0;
     // Locks (while a reception runs) or unlocks the choice of machine and of the port
     // settings: the program belongs to the machine it came from.
-    virtual void LockMachineChoice(bool locked) = 0;
+    virtual void lockMachineChoice(bool locked) = 0;
 };
 
 // The names the receive path finds in the lines of a reception (without the header line).
@@ -41,7 +41,7 @@ struct ReceivedNames
     QString ProgramName;
     bool IsRequest = false;
 };
-ReceivedNames FindReceivedNames(const MachineProfile &profile, const QStringList &lines);
+ReceivedNames findReceivedNames(const MachineProfile &profile, const QStringList &lines);
 
 class ReceptionJournal;
 
@@ -61,43 +61,43 @@ public:
     Reception(const MachineProfile &profile, ReceptionHost &host);
 
     // Tests fix the clock that the logbook, the header line and time-stamp names read.
-    void SetClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
-    const ReceptionState &State() const { return m_state; }
+    const ReceptionState &state() const { return m_state; }
 
     // Characters that arrived (the availability event).
-    void Available(QStringView characters);
+    void charactersAvailable(QStringView characters);
     // The data triggers, each with the matched character read.
-    void StartCharArrived(QChar character);
-    void CrArrived();
-    void LfArrived();
-    void NulArrived();
+    void startCharArrived(QChar character);
+    void crArrived();
+    void lfArrived();
+    void nulArrived();
     // The receive countdown has run down: the end-of-reception step.
-    void ReceiveTriggerFired();
+    void receiveCountdownExpired();
     // The reception is cut off (port lost, program closed): the lines so far are stored as
     // an incomplete program beside the others, never over one, and the logbook says why.
     // Returns the message for the user when the program could not be stored where it
     // belonged; empty otherwise. Does nothing while no reception runs.
-    QString Abort(const QString &reason);
+    QString abort(const QString &reason);
 
     // Keeps a copy of each running reception on disk; none by default.
-    void SetJournal(ReceptionJournal *journal) { m_journal = journal; }
+    void setJournal(ReceptionJournal *journal) { m_journal = journal; }
 
     // Processes LineBuffer as one finished line.
-    void CompleteLine();
+    void completeLine();
 
 private:
-    void StartReception(QChar character);
+    void startReception(QChar character);
     // Keeps the characters that may begin a start text of several characters.
-    void KeepStartTextHead(QStringView characters);
-    void LineEndArrived(LastControlKind kind);
-    void AnswerRequest();
+    void keepStartTextHead(QStringView characters);
+    void lineEndArrived(LastControlKind kind);
+    void answerRequest();
     // The common end: journal ended, lines dropped, controls unlocked.
-    void FinishReception(bool safe);
-    void StoreProgram();
-    void Log(const QString &text, const QDateTime &now);
-    QString NamesText(const char *separator) const;
-    const QString &LineNamesText();
+    void finishReception(bool safe);
+    void storeProgram();
+    void log(const QString &text, const QDateTime &now);
+    QString namesText(const char *separator) const;
+    const QString &lineNamesText();
 
     const MachineProfile &m_profile;
     ReceptionHost &m_host;

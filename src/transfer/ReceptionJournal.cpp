@@ -44,27 +44,27 @@ QString FreeJournalPath(const QDir &folder, const QString &machine)
 ReceptionJournal::ReceptionJournal(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(FlushIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ReceptionJournal::Flush);
+    connect(&m_timer, &QTimer::timeout, this, &ReceptionJournal::flush);
 }
 
 ReceptionJournal::~ReceptionJournal()
 {
     // A reception still running when the program goes keeps its journal, written to the end.
-    if (IsRunning())
-        End(false);
+    if (isRunning())
+        finish(false);
 }
 
-QString ReceptionJournal::DefaultFolder()
+QString ReceptionJournal::defaultFolder()
 {
     // A folder of their own: the data folder may also hold programs kept from a failed store.
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
         .filePath(QStringLiteral("Empfangsjournal"));
 }
 
-void ReceptionJournal::Begin(const QString &machine, const ReceivedLineList &lines)
+void ReceptionJournal::start(const QString &machine, const ReceivedLineList &lines)
 {
-    if (IsRunning())
-        End(false);
+    if (isRunning())
+        finish(false);
     if (m_folder.isEmpty())
         return;
     const QDir folder(m_folder);
@@ -75,14 +75,14 @@ void ReceptionJournal::Begin(const QString &machine, const ReceivedLineList &lin
         return;
     m_lines = &lines;
     m_written = 0;
-    Flush(); // the header line: a journal exists from the start of the reception
-    if (IsRunning())
+    flush(); // the header line: a journal exists from the start of the reception
+    if (isRunning())
         m_timer.start();
 }
 
-void ReceptionJournal::Flush()
+void ReceptionJournal::flush()
 {
-    if (!IsRunning())
+    if (!isRunning())
         return;
     qsizetype offset = 0; // of the block in the whole text
     bool wrote = false;
@@ -92,7 +92,7 @@ void ReceptionJournal::Flush()
             const qsizetype from = m_written - offset;
             const qsizetype size = block.size() - from;
             if (m_file.write(block.constData() + from, size) != size) {
-                GiveUp();
+                giveUp();
                 return;
             }
             m_written = end;
@@ -104,21 +104,21 @@ void ReceptionJournal::Flush()
         SyncToDisk(m_file);
 }
 
-void ReceptionJournal::End(bool stored)
+void ReceptionJournal::finish(bool stored)
 {
-    if (!IsRunning())
+    if (!isRunning())
         return;
     m_timer.stop();
     if (stored) {
         m_file.remove();
     } else {
-        Flush();
+        flush();
         m_file.close();
     }
     m_lines = nullptr;
 }
 
-void ReceptionJournal::GiveUp()
+void ReceptionJournal::giveUp()
 {
     // A full disk or a lost folder: the reception goes on without its copy, and the part
     // written is no program of its own.
@@ -127,7 +127,7 @@ void ReceptionJournal::GiveUp()
     m_lines = nullptr;
 }
 
-QList<ReceptionJournal::Leftover> ReceptionJournal::Leftovers(const QString &folder)
+QList<ReceptionJournal::Leftover> ReceptionJournal::leftovers(const QString &folder)
 {
     QList<Leftover> leftovers;
     if (folder.isEmpty())

@@ -30,22 +30,22 @@ public:
     ~ReceptionJournal() override;
 
     // The folder "Empfangsjournal" in the program's data folder, where the journals lie.
-    static QString DefaultFolder();
+    static QString defaultFolder();
 
     // The folder of the journals; empty (the default) keeps none.
-    void SetFolder(const QString &folder) { m_folder = folder; }
-    QString Folder() const { return m_folder; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
 
     // A reception of `machine` has begun; `lines` (alive until End) holds its lines.
-    void Begin(const QString &machine, const ReceivedLineList &lines);
+    void start(const QString &machine, const ReceivedLineList &lines);
     // Writes the lines completed since the last write and forces them to the disk.
-    void Flush();
+    void flush();
     // The reception is over. With `stored`, its program is safe elsewhere and the journal
     // goes; otherwise it stays for the next start.
-    void End(bool stored);
+    void finish(bool stored);
 
-    bool IsRunning() const { return m_lines != nullptr; }
-    QString Path() const { return m_file.fileName(); }
+    bool isRunning() const { return m_lines != nullptr; }
+    QString path() const { return m_file.fileName(); }
 
     // A journal left behind by a reception that never ended.
     struct Leftover
@@ -55,10 +55,10 @@ public:
         QByteArray Content; // whole lines only
         QDateTime LastWritten;
     };
-    static QList<Leftover> Leftovers(const QString &folder);
+    static QList<Leftover> leftovers(const QString &folder);
 
 private:
-    void GiveUp();
+    void giveUp();
 
     QString m_folder;
     const ReceivedLineList *m_lines = nullptr;

@@ -13,41 +13,41 @@
 #include <QDir>
 #include <QFile>
 
-QList<RescuedReception> RescueLeftoverReceptions(const QString &journalFolder)
+QList<RescuedReception> rescueLeftoverReceptions(const QString &journalFolder)
 {
     QList<RescuedReception> rescued;
-    for (const ReceptionJournal::Leftover &leftover : ReceptionJournal::Leftovers(journalFolder)) {
+    for (const ReceptionJournal::Leftover &leftover : ReceptionJournal::leftovers(journalFolder)) {
         MachineProfile profile;
         profile.MachineName = leftover.Machine;
         try {
-            ReadOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(leftover.Machine));
+            readOptionsGroup(profile, SettingsRoot::User, optionsKeyPath(leftover.Machine));
         } catch (const SettingsError &) {
             // The values read so far are used; a program with no folder goes to a rescue folder.
         }
-        ComputeDerivedValues(profile);
+        computeDerivedValues(profile);
 
-        QStringList lines = Cp1252::Decode(leftover.Content).split(QStringLiteral("\r\n"));
+        QStringList lines = Cp1252::decode(leftover.Content).split(QStringLiteral("\r\n"));
         lines.removeLast(); // the text ends with a line end
-        const ReceivedNames names = FindReceivedNames(profile, lines.mid(1));
+        const ReceivedNames names = findReceivedNames(profile, lines.mid(1));
         if (lines.size() < 2 || names.IsRequest) {
             QFile::remove(leftover.Path);
             continue;
         }
 
-        const QString name = BuildReceivedName(names.NcName, names.ProgramName, profile.SaveName,
+        const QString name = buildReceivedName(names.NcName, names.ProgramName, profile.SaveName,
                                                profile.FileTime, leftover.LastWritten);
-        const ReceivedProgramStoreResult result = StoreIncompleteProgram(
-            profile.SourcePath, name, {leftover.Content}, ReceptionRescueFolders(profile.LogPath));
+        const ReceivedProgramStoreResult result = storeIncompleteProgram(
+            profile.SourcePath, name, {leftover.Content}, receptionRescueFolders(profile.LogPath));
         RescuedReception entry;
         entry.Machine = leftover.Machine;
         entry.StoredPath = result.Stored ? result.Path : result.RescuedPath;
         if (!result.Stored)
-            entry.Message = ReceivedProgramStoreMessage(result);
+            entry.Message = receivedProgramStoreMessage(result);
         if (entry.StoredPath.isEmpty()) {
             entry.JournalPath = leftover.Path; // tried again at the next start
         } else {
-            AppendToLogbook(profile.LogbookFile,
-                            LogbookLine(QStringLiteral(" [R] Empfang nach Absturz gerettet: ") +
+            appendToLogbook(profile.LogbookFile,
+                            logbookLine(QStringLiteral(" [R] Empfang nach Absturz gerettet: ") +
                                         QDir::toNativeSeparators(entry.StoredPath)));
             QFile::remove(leftover.Path);
         }
@@ -56,7 +56,7 @@ QList<RescuedReception> RescueLeftoverReceptions(const QString &journalFolder)
     return rescued;
 }
 
-QString RescuedReceptionsMessage(const QList<RescuedReception> &rescued)
+QString rescuedReceptionsMessage(const QList<RescuedReception> &rescued)
 {
     QStringList parts;
     for (const RescuedReception &entry : rescued) {

@@ -19,7 +19,7 @@ struct RescuedReception
 // the current user's settings), writes " [R] Empfang nach Absturz gerettet: <name>" into
 // that machine's logbook and removes the journal. A request is dropped, as it would have
 // been; a journal that holds no received line is dropped too.
-QList<RescuedReception> RescueLeftoverReceptions(const QString &journalFolder);
+QList<RescuedReception> rescueLeftoverReceptions(const QString &journalFolder);
 
 // The one message that tells the user what was rescued and where.
-QString RescuedReceptionsMessage(const QList<RescuedReception> &rescued);
+QString rescuedReceptionsMessage(const QList<RescuedReception> &rescued);

@@ -61,7 +61,7 @@ QByteArray ReceivedLineList::fileContent() const
 
 QStringList ReceivedLineList::lines() const
 {
-    QStringList result = Cp1252::Decode(fileContent()).split(QStringLiteral("\r\n"));
+    QStringList result = Cp1252::decode(fileContent()).split(QStringLiteral("\r\n"));
     result.removeLast(); // the text ends with a line end
     return result;
 }

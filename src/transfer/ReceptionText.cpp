@@ -14,7 +14,7 @@ bool IsTrimmed(QChar c)
 
 } // namespace
 
-QString TrimBlanksAndControls(const QString &text)
+QString trimBlanksAndControls(const QString &text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -25,7 +25,7 @@ QString TrimBlanksAndControls(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-void ExtractDelimited(QString &destination, const QString &text, const QString &startChars,
+void extractDelimited(QString &destination, const QString &text, const QString &startChars,
                       const QString &endText)
 {
     if (startChars.isEmpty())
@@ -41,7 +41,7 @@ void ExtractDelimited(QString &destination, const QString &text, const QString &
     // Length of the name before the end text; the end text must be there when one is given.
     const qsizetype length = endText.isEmpty() ? rest.size() : rest.indexOf(endText);
     if (lastFound && length > 0)
-        destination = TrimBlanksAndControls(rest.left(length));
+        destination = trimBlanksAndControls(rest.left(length));
 }
 
 namespace {
@@ -60,7 +60,7 @@ constexpr std::array<unsigned char, 128> LineMarks = [] {
 
 } // namespace
 
-ReceivedLineKind ClassifyReceivedLine(const QString &line)
+ReceivedLineKind classifyReceivedLine(const QString &line)
 {
     // One pass over the line, since every received line is classified: a program-end mark
     // ("M30", "M17", "M2", "$", "?") anywhere makes it an end line; otherwise one of the
@@ -86,12 +86,12 @@ ReceivedLineKind ClassifyReceivedLine(const QString &line)
     return seen & AddressLetter ? ReceivedLineKind::Data : ReceivedLineKind::Other;
 }
 
-QString ReceptionHeaderLine(const QDateTime &now)
+QString receptionHeaderLine(const QDateTime &now)
 {
-    return QStringLiteral("{---------------  ") + LogTimeStamp(now) + QStringLiteral("  ---------------}");
+    return QStringLiteral("{---------------  ") + logTimeStamp(now) + QStringLiteral("  ---------------}");
 }
 
-bool IsPlainFileName(const QString &name)
+bool isPlainFileName(const QString &name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')) ||
         name.contains(QLatin1Char(':')))

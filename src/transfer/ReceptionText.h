@@ -11,11 +11,11 @@
 // remains up to the first `endText` (to the end when `endText` is empty), without blanks and
 // control characters at either end. `destination` changes only when the last start character
 // and the end text were found and something stands before the end text.
-void ExtractDelimited(QString &destination, const QString &text, const QString &startChars,
+void extractDelimited(QString &destination, const QString &text, const QString &startChars,
                       const QString &endText);
 
 // The text without blanks and control characters at either end.
-QString TrimBlanksAndControls(const QString &text);
+QString trimBlanksAndControls(const QString &text);
 
 enum class ReceivedLineKind {
     ProgramEnd, // contains "M30", "M17", "M2", "$" or "?"
@@ -23,11 +23,11 @@ enum class ReceivedLineKind {
     Other,      // anything else, such as "%" or digits only
 };
 
-ReceivedLineKind ClassifyReceivedLine(const QString &line);
+ReceivedLineKind classifyReceivedLine(const QString &line);
 
 // The first line of every received program: "{---------------  " + time stamp + "  ---------------}".
-QString ReceptionHeaderLine(const QDateTime &now);
+QString receptionHeaderLine(const QDateTime &now);
 
 // Yes when `name` names a file directly inside a folder: not empty, no "\", "/" or ":", and
 // not made of dots only.
-bool IsPlainFileName(const QString &name);
+bool isPlainFileName(const QString &name);

@@ -25,7 +25,7 @@ bool IsBareFileName(const QString &name)
 
 } // namespace
 
-QString LocateSendFile(const MachineProfile &profile, const QString &name)
+QString locateSendFile(const MachineProfile &profile, const QString &name)
 {
     if (!IsBareFileName(name))
         return QString();
@@ -53,7 +53,7 @@ QString LocateSendFile(const MachineProfile &profile, const QString &name)
     return QString();
 }
 
-QStringList SplitSendLines(const QByteArray &bytes)
+QStringList splitSendLines(const QByteArray &bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     const QByteArray text = nul < 0 ? bytes : bytes.left(nul);
@@ -63,34 +63,34 @@ QStringList SplitSendLines(const QByteArray &bytes)
         const char c = text.at(i);
         if (c != '\r' && c != '\n')
             continue;
-        lines.append(Cp1252::Decode(text.mid(begin, i - begin)));
+        lines.append(Cp1252::decode(text.mid(begin, i - begin)));
         if (c == '\r' && i + 1 < text.size() && text.at(i + 1) == '\n')
             ++i;
         begin = i + 1;
     }
     if (begin < text.size())
-        lines.append(Cp1252::Decode(text.mid(begin)));
+        lines.append(Cp1252::decode(text.mid(begin)));
     return lines;
 }
 
-void DropClosingEndLine(QStringList &lines, const QString &endCharText)
+void dropClosingEndLine(QStringList &lines, const QString &endCharText)
 {
     if (!endCharText.isEmpty() && !lines.isEmpty() && lines.last().startsWith(endCharText))
         lines.removeLast();
 }
 
-void ReplaceMarkerLine(QStringList &lines, const QString &sendName, const QString &name)
+void replaceMarkerLine(QStringList &lines, const QString &sendName, const QString &name)
 {
     for (QString &line : lines) {
         if (line.contains(QLatin1String("(&%"))) {
-            line = QLatin1Char('(') + sendName + QStringLiteral("/00000000\"") + FileNameWithoutExt(name) +
+            line = QLatin1Char('(') + sendName + QStringLiteral("/00000000\"") + fileNameWithoutExt(name) +
                    QLatin1Char(')');
             return;
         }
     }
 }
 
-int FindStartLine(const QStringList &lines, const QString &startCncName)
+int findStartLine(const QStringList &lines, const QString &startCncName)
 {
     if (startCncName.isEmpty())
         return -1;
@@ -100,25 +100,25 @@ int FindStartLine(const QStringList &lines, const QString &startCncName)
     return -1;
 }
 
-QString NumberStartLine(const QString &line, const QString &name, const MachineProfile &profile)
+QString numberStartLine(const QString &line, const QString &name, const MachineProfile &profile)
 {
     const QString &sendName = profile.SendName;
     const auto replaceNumber = [&profile](const QString &text, const QString &number) {
-        if (!HasDelimitedText(text, profile.StartCncName, profile.EndCncName))
+        if (!hasDelimitedText(text, profile.StartCncName, profile.EndCncName))
             return text;
-        return ReplaceDelimitedText(text, number, profile.StartCncName, profile.EndCncName);
+        return replaceDelimitedText(text, number, profile.StartCncName, profile.EndCncName);
     };
     QString result = line;
     if (sendName.contains(QLatin1Char('?')))
-        result = ExtensionNumberLine(name, result);
+        result = extensionNumberLine(name, result);
     if (sendName.contains(QLatin1Char('%')))
-        result = replaceNumber(result, SendNumberText(sendName, false));
+        result = replaceNumber(result, sendNumberText(sendName, false));
     if (sendName.contains(QLatin1Char('O')))
-        result = replaceNumber(result, SendNumberText(sendName));
+        result = replaceNumber(result, sendNumberText(sendName));
     return result;
 }
 
-void PlaceProgramName(QStringList &lines, int startLine, const QString &name, const MachineProfile &profile)
+void placeProgramName(QStringList &lines, int startLine, const QString &name, const MachineProfile &profile)
 {
     if (!profile.AddName || startLine < 0 || startLine >= lines.size() - 1)
         return;
@@ -127,33 +127,33 @@ void PlaceProgramName(QStringList &lines, int startLine, const QString &name, co
     if (profile.StartChar == profile.StartCncName) {
         // The start line is the start character alone: the name goes into the next line.
         QString &next = lines[startLine + 1];
-        if (HasDelimitedText(next, openName, closeName))
-            next = ReplaceDelimitedText(next, SendNumberText(profile.SendName), openName, closeName);
+        if (hasDelimitedText(next, openName, closeName))
+            next = replaceDelimitedText(next, sendNumberText(profile.SendName), openName, closeName);
         else
             lines.insert(startLine + 1, openName + name + closeName);
         return;
     }
     QString &start = lines[startLine];
-    if (HasDelimitedText(start, openName, closeName)) {
-        start = ReplaceDelimitedText(start, name, openName, closeName);
+    if (hasDelimitedText(start, openName, closeName)) {
+        start = replaceDelimitedText(start, name, openName, closeName);
         return;
     }
     const QString nameOpening = profile.EndCncName == openName ? QString() : openName;
-    start = profile.StartCncName + SendNumberText(profile.SendName) + profile.EndCncName + nameOpening +
+    start = profile.StartCncName + sendNumberText(profile.SendName) + profile.EndCncName + nameOpening +
             name + closeName;
 }
 
-int FirstLineToSend(int startLine, const MachineProfile &profile)
+int firstLineToSend(int startLine, const MachineProfile &profile)
 {
     if (profile.StartChar != profile.StartCncName)
         return qMax(startLine - 1, 0);
     return startLine;
 }
 
-PreparedQueue PrepareSendQueue(const MachineProfile &profile, const QString &name)
+PreparedQueue prepareSendQueue(const MachineProfile &profile, const QString &name)
 {
     PreparedQueue prepared;
-    prepared.path = LocateSendFile(profile, name);
+    prepared.path = locateSendFile(profile, name);
     if (prepared.path.isEmpty()) {
         prepared.result = PreparedQueue::Result::FileNotFound;
         return prepared;
@@ -171,18 +171,18 @@ PreparedQueue PrepareSendQueue(const MachineProfile &profile, const QString &nam
         return prepared;
     }
 
-    prepared.lines = SplitSendLines(bytes);
-    DropClosingEndLine(prepared.lines, profile.EndCharText);
-    ReplaceMarkerLine(prepared.lines, profile.SendName, name);
-    const int startLine = FindStartLine(prepared.lines, profile.StartCncName);
+    prepared.lines = splitSendLines(bytes);
+    dropClosingEndLine(prepared.lines, profile.EndCharText);
+    replaceMarkerLine(prepared.lines, profile.SendName, name);
+    const int startLine = findStartLine(prepared.lines, profile.StartCncName);
     if (startLine < 0) {
         prepared.result = PreparedQueue::Result::NoStartLine;
         prepared.sendLast = int(prepared.lines.size()) - 1;
         return prepared;
     }
-    prepared.lines[startLine] = NumberStartLine(prepared.lines.at(startLine), name, profile);
-    PlaceProgramName(prepared.lines, startLine, name, profile);
-    prepared.sendIndex = FirstLineToSend(startLine, profile);
+    prepared.lines[startLine] = numberStartLine(prepared.lines.at(startLine), name, profile);
+    placeProgramName(prepared.lines, startLine, name, profile);
+    prepared.sendIndex = firstLineToSend(startLine, profile);
     prepared.sendLast = int(prepared.lines.size()) - 1;
     prepared.result = PreparedQueue::Result::Ready;
     return prepared;

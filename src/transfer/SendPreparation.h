@@ -8,7 +8,7 @@ struct MachineProfile;
 
 // Turning a program file into the lines that go to the machine: find the file, read its
 // lines, drop the closing end line, fill in the program number and name the machine expects
-// and choose the first line to send. Every step is a plain function; PrepareSendQueue runs
+// and choose the first line to send. Every step is a plain function; prepareSendQueue runs
 // them in order.
 
 // The file `name` in the machine's source folder, else in its group folder; empty when it is
@@ -17,34 +17,34 @@ struct MachineProfile;
 // file outside the two folders. When no file in either folder bears the name exactly, a file
 // whose name differs in letter case only is taken (source folder first; of several such
 // names the first in sort order).
-QString LocateSendFile(const MachineProfile &profile, const QString &name);
+QString locateSendFile(const MachineProfile &profile, const QString &name);
 
 // One entry per text line: a line ends at Cr Lf, Cr or Lf; a line break at the very end
 // makes no empty last line; a NUL character ends the text.
-QStringList SplitSendLines(const QByteArray &bytes);
+QStringList splitSendLines(const QByteArray &bytes);
 
 // Deletes the last line when `endCharText` is not empty and the line begins with it: the
 // send loop sends the end character itself after the last line.
-void DropClosingEndLine(QStringList &lines, const QString &endCharText);
+void dropClosingEndLine(QStringList &lines, const QString &endCharText);
 
 // The first line holding "(&%" becomes "(" + sendName + "/00000000" + '"' + the file name
 // without extension + ")".
-void ReplaceMarkerLine(QStringList &lines, const QString &sendName, const QString &name);
+void replaceMarkerLine(QStringList &lines, const QString &sendName, const QString &name);
 
 // Index of the first line holding `startCncName`; -1 when none does or the name is empty.
-int FindStartLine(const QStringList &lines, const QString &startCncName);
+int findStartLine(const QStringList &lines, const QString &startCncName);
 
 // The start line with the program number the machine expects: rebuilt from the file's
 // extension when SendName holds "?", then its number replaced by the send number text.
-QString NumberStartLine(const QString &line, const QString &name, const MachineProfile &profile);
+QString numberStartLine(const QString &line, const QString &name, const MachineProfile &profile);
 
 // Puts the program name (the file name `name`) into the start line or the line after it,
 // when AddName is on and the start line is not the last line.
-void PlaceProgramName(QStringList &lines, int startLine, const QString &name, const MachineProfile &profile);
+void placeProgramName(QStringList &lines, int startLine, const QString &name, const MachineProfile &profile);
 
 // The first line to send: the start line, or the line before it (the one with the start
 // character) when the start character is not the NC-name mark. Never before the first line.
-int FirstLineToSend(int startLine, const MachineProfile &profile);
+int firstLineToSend(int startLine, const MachineProfile &profile);
 
 struct PreparedQueue
 {
@@ -63,4 +63,4 @@ struct PreparedQueue
 };
 
 // All steps for the file `name` with the settings of `profile`.
-PreparedQueue PrepareSendQueue(const MachineProfile &profile, const QString &name);
+PreparedQueue prepareSendQueue(const MachineProfile &profile, const QString &name);

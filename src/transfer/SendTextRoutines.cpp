@@ -45,12 +45,12 @@ Delimiters FindDelimiters(const QString &line, const QString &start, const QStri
 
 } // namespace
 
-bool HasDelimitedText(const QString &line, const QString &start, const QString &end)
+bool hasDelimitedText(const QString &line, const QString &start, const QString &end)
 {
     return FindDelimiters(line, start, end).found();
 }
 
-QString ReplaceDelimitedText(const QString &line, const QString &newText, const QString &start,
+QString replaceDelimitedText(const QString &line, const QString &newText, const QString &start,
                              const QString &end)
 {
     const Delimiters d = FindDelimiters(line, start, end);
@@ -62,7 +62,7 @@ QString ReplaceDelimitedText(const QString &line, const QString &newText, const 
     return result;
 }
 
-QString ExtensionNumberLine(const QString &fileName, const QString &line)
+QString extensionNumberLine(const QString &fileName, const QString &line)
 {
     const qsizetype dot = fileName.indexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -71,7 +71,7 @@ QString ExtensionNumberLine(const QString &fileName, const QString &line)
     return line.left(4) + number;
 }
 
-QString SendNumberText(const QString &sendName, bool dropForLetterO)
+QString sendNumberText(const QString &sendName, bool dropForLetterO)
 {
     // Blanks and control characters go at both ends (not other white space such as the
     // no-break space, which is a character of the code page like any other).
@@ -87,14 +87,14 @@ QString SendNumberText(const QString &sendName, bool dropForLetterO)
     return text;
 }
 
-bool EndsProgramWhenSent(const QString &line)
+bool endsProgramWhenSent(const QString &line)
 {
     // The first occurrence decides: a line that begins with "M30" does not count through
     // "M30", even when it appears again later in the line.
     return line.indexOf(QLatin1String("M30")) > 0 || line.indexOf(QLatin1String("M02")) > 0;
 }
 
-bool IsFollowOnStart(bool programEndSent, const QString &line)
+bool isFollowOnStart(bool programEndSent, const QString &line)
 {
     return programEndSent && line.startsWith(QLatin1Char('%')) && line.size() > 1;
 }

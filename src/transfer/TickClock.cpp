@@ -13,7 +13,7 @@ qint64 MonotonicMilliseconds()
 
 quint32 ElapsedTicks(const TickCountdown &countdown, const TickClock &clock)
 {
-    return static_cast<quint32>(clock.Now()) - static_cast<quint32>(countdown.StartTick);
+    return static_cast<quint32>(clock.now()) - static_cast<quint32>(countdown.StartTick);
 }
 
 quint32 CountdownLength(const TickCountdown &countdown)
@@ -23,18 +23,18 @@ quint32 CountdownLength(const TickCountdown &countdown)
 
 } // namespace
 
-TickClock &TickClock::System()
+TickClock &TickClock::system()
 {
     static SystemTickClock clock;
     return clock;
 }
 
-qint32 SystemTickClock::Now() const
+qint32 SystemTickClock::now() const
 {
     return static_cast<qint32>(static_cast<quint32>(MonotonicMilliseconds() / TickMilliseconds));
 }
 
-int SystemTickClock::MsecsUntilReached(qint32 tick) const
+int SystemTickClock::msecsUntilReached(qint32 tick) const
 {
     const qint64 ms = MonotonicMilliseconds();
     const qint32 now = static_cast<qint32>(static_cast<quint32>(ms / TickMilliseconds));
@@ -47,67 +47,67 @@ int SystemTickClock::MsecsUntilReached(qint32 tick) const
 
 VirtualTickClock::VirtualTickClock(qint32 start, QObject *parent) : TickClock(parent), m_now(start) {}
 
-void VirtualTickClock::Advance(qint32 ticks)
+void VirtualTickClock::advance(qint32 ticks)
 {
     m_now = static_cast<qint32>(static_cast<quint32>(m_now) + static_cast<quint32>(ticks));
-    emit Advanced();
+    emit advanced();
 }
 
-qint32 SecondsToTicks(qint32 seconds)
+qint32 secondsToTicks(qint32 seconds)
 {
     return static_cast<qint32>(qint64(seconds) * 1675 / 92);
 }
 
-qint32 TicksToSeconds(qint32 ticks)
+qint32 ticksToSeconds(qint32 ticks)
 {
     return static_cast<qint32>((qint64(ticks) + 9) * 92 / 1675);
 }
 
-void StartTicks(TickCountdown &countdown, qint32 ticks, const TickClock &clock)
+void startTicks(TickCountdown &countdown, qint32 ticks, const TickClock &clock)
 {
     ticks = std::clamp<qint32>(ticks, 0, MaxCountdownTicks);
-    countdown.StartTick = clock.Now();
+    countdown.StartTick = clock.now();
     countdown.ExpireTick =
         static_cast<qint32>(static_cast<quint32>(countdown.StartTick) + static_cast<quint32>(ticks));
 }
 
-void StartSeconds(TickCountdown &countdown, qint32 seconds, const TickClock &clock)
+void startSeconds(TickCountdown &countdown, qint32 seconds, const TickClock &clock)
 {
-    StartTicks(countdown, SecondsToTicks(seconds), clock);
+    startTicks(countdown, secondsToTicks(seconds), clock);
 }
 
-bool IsExpired(const TickCountdown &countdown, const TickClock &clock)
+bool isExpired(const TickCountdown &countdown, const TickClock &clock)
 {
     return ElapsedTicks(countdown, clock) > CountdownLength(countdown);
 }
 
-qint32 TicksLeft(const TickCountdown &countdown, const TickClock &clock)
+qint32 ticksLeft(const TickCountdown &countdown, const TickClock &clock)
 {
     const quint32 elapsed = ElapsedTicks(countdown, clock);
     const quint32 length = CountdownLength(countdown);
     return elapsed >= length ? 0 : static_cast<qint32>(length - elapsed);
 }
 
-qint32 SecondsLeft(const TickCountdown &countdown, const TickClock &clock)
+qint32 secondsLeft(const TickCountdown &countdown, const TickClock &clock)
 {
-    if (IsExpired(countdown, clock))
+    if (isExpired(countdown, clock))
         return 0;
-    return TicksToSeconds(TicksLeft(countdown, clock));
+    return ticksToSeconds(ticksLeft(countdown, clock));
 }
 
 TickAlarm::TickAlarm(const TickClock &clock, QObject *parent) : QObject(parent), m_clock(clock)
 {
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TickAlarm::Check);
+    connect(&m_timer, &QTimer::timeout, this, &TickAlarm::check);
     // A virtual clock is moved from inside a test; the alarm answers from the event loop.
-    connect(&m_clock, &TickClock::Advanced, this, [this] {
+    connect(&m_clock, &TickClock::advanced, this, [this] {
         if (m_armed)
             m_timer.start(0);
     });
 }
 
-void TickAlarm::ArmAt(qint32 tick)
+void TickAlarm::armAt(qint32 tick)
 {
     // Moved later while its timer runs, the alarm keeps the timer: it wakes at the earlier
     // tick and Check() starts it anew for the later one. A countdown restarted with every
@@ -119,29 +119,29 @@ void TickAlarm::ArmAt(qint32 tick)
         return;
     m_armed = true;
     m_timerTick = tick;
-    const int wait = m_clock.MsecsUntilReached(tick);
+    const int wait = m_clock.msecsUntilReached(tick);
     if (wait >= 0)
         m_timer.start(wait);
-    else if (TickReached(m_clock.Now(), tick))
+    else if (tickReached(m_clock.now(), tick))
         m_timer.start(0);
     else
         m_timer.stop();
 }
 
-void TickAlarm::Disarm()
+void TickAlarm::disarm()
 {
     m_armed = false;
     m_timer.stop();
 }
 
-void TickAlarm::Check()
+void TickAlarm::check()
 {
     if (!m_armed)
         return;
-    if (!TickReached(m_clock.Now(), m_tick)) {
-        ArmAt(m_tick); // a timer that woke a little early
+    if (!tickReached(m_clock.now(), m_tick)) {
+        armAt(m_tick); // a timer that woke a little early
         return;
     }
     m_armed = false;
-    emit Reached();
+    emit reached();
 }

@@ -17,37 +17,37 @@ TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock
 {
     m_portWatch.setInterval(1000);
     connect(&m_portWatch, &QTimer::timeout, this, &TransferSession::checkPort);
-    connect(&m_port, &TComPort::OnPortOpen, this, &TransferSession::onPortOpened);
+    connect(&m_port, &SerialPort::opened, this, &TransferSession::onPortOpened);
     // Connected before the transmission's own: a closing port ends the reception (its lines
     // stored) before the transmission hears of it.
-    connect(&m_port, &TComPort::OnPortClose, this, &TransferSession::onPortClosed);
+    connect(&m_port, &SerialPort::closed, this, &TransferSession::onPortClosed);
 
     m_reception = std::make_unique<Reception>(m_profile, static_cast<ReceptionHost &>(*this));
     m_journal = std::make_unique<ReceptionJournal>();
-    m_journal->SetFolder(ReceptionJournal::DefaultFolder());
-    m_reception->SetJournal(m_journal.get());
+    m_journal->setFolder(ReceptionJournal::defaultFolder());
+    m_reception->setJournal(m_journal.get());
     // The input events come through the port's direct handlers: several come for every
     // received line, and a direct call costs a fraction of a signal.
-    m_port.SetInputHandlers([this](int count) { onCharactersAvailable(count); },
-                            [this](TComPort::TriggerHandle handle) { onDataTrigger(handle); });
-    connect(&m_port, &TComPort::OnTriggerTimer, this, &TransferSession::onTimerTrigger);
+    m_port.setInputHandlers([this](int count) { onCharactersAvailable(count); },
+                            [this](SerialPort::TriggerHandle handle) { onDataTrigger(handle); });
+    connect(&m_port, &SerialPort::timerTriggerFired, this, &TransferSession::onTimerTrigger);
 
     m_transmission = new Transmission(m_profile, m_port, m_transmitTrigger, this);
     m_transmission->setObjectName(QStringLiteral("transmission"));
-    connect(m_transmission, &Transmission::SetStatusPanel, this, &TransferSession::statusChanged);
-    connect(m_transmission, &Transmission::SetProgress, this, &TransferSession::progressChanged);
-    connect(m_transmission, &Transmission::LockSendControls, this, &TransferSession::LockSendControls);
-    connect(m_transmission, &Transmission::EnableSendButton, this, &TransferSession::sendEnabledChanged);
-    connect(m_transmission, &Transmission::ClearProgramName, this, &TransferSession::programNameCleared);
+    connect(m_transmission, &Transmission::statusChanged, this, &TransferSession::statusChanged);
+    connect(m_transmission, &Transmission::progressChanged, this, &TransferSession::progressChanged);
+    connect(m_transmission, &Transmission::sendControlsEnabledChanged, this, &TransferSession::setSendControlsEnabled);
+    connect(m_transmission, &Transmission::sendEnabledChanged, this, &TransferSession::sendEnabledChanged);
+    connect(m_transmission, &Transmission::programNameCleared, this, &TransferSession::programNameCleared);
     // The end of a transmission shows the program name of the last reception.
-    m_transmission->SetProgramNameSource([this] { return reception().ProgramName; });
+    m_transmission->setProgramNameSource([this] { return reception().ProgramName; });
 }
 
 TransferSession::~TransferSession() = default;
 
 bool TransferSession::isSending() const
 {
-    return m_transmission->IsActive();
+    return m_transmission->isActive();
 }
 
 bool TransferSession::isTransferring() const
@@ -78,25 +78,25 @@ bool TransferSession::refuseSendWhileSending()
 
 void TransferSession::setPortLineSettings()
 {
-    m_port.SetComNumber(m_profile.ComPort);
-    m_port.SetBaud(m_profile.Baud);
-    m_port.SetDataBits(m_profile.Databits);
-    m_port.SetStopBits(m_profile.Stopbits);
-    m_port.SetParity(m_profile.Parity);
-    m_port.SetXOnChar(m_profile.XonChar);
-    m_port.SetXOffChar(m_profile.XoffChar);
-    m_port.SetHWFlowOptions(m_profile.HWFlowOptions);
-    m_port.SetSWFlowOptions(m_profile.SWFlowOptions);
+    m_port.setComNumber(m_profile.ComPort);
+    m_port.setBaud(m_profile.Baud);
+    m_port.setDataBits(m_profile.Databits);
+    m_port.setStopBits(m_profile.Stopbits);
+    m_port.setParity(m_profile.Parity);
+    m_port.setXonChar(m_profile.XonChar);
+    m_port.setXoffChar(m_profile.XoffChar);
+    m_port.setHwFlowOptions(m_profile.HWFlowOptions);
+    m_port.setSwFlowOptions(m_profile.SWFlowOptions);
 }
 
 // The profile's line settings and the diagnostic names go to the port; the port closes.
 void TransferSession::applyPortSettings()
 {
     setPortLineSettings();
-    m_port.SetLogName(QDir(m_profile.LogPath).filePath(QStringLiteral("Service.log")));
-    m_port.SetTraceName(QDir(m_profile.LogPath).filePath(QStringLiteral("Service.trc")));
-    m_port.SetAutoOpen(false);
-    m_port.SetOpen(false);
+    m_port.setLogName(QDir(m_profile.LogPath).filePath(QStringLiteral("Service.log")));
+    m_port.setTraceName(QDir(m_profile.LogPath).filePath(QStringLiteral("Service.trc")));
+    m_port.setAutoOpen(false);
+    m_port.setOpen(false);
     m_reportedPortFailure.clear(); // new settings: a failure is worth a new report
     emit lineStateChanged(LineState::Closed, QString());
 }
@@ -109,20 +109,20 @@ void TransferSession::start()
 
 void TransferSession::registerTriggers()
 {
-    m_port.SetAvailThreshold(1);
-    m_nulTrigger = m_port.RegisterTextTrigger(QString(QChar(0)), true);
-    m_crTrigger = m_port.RegisterTextTrigger(QStringLiteral("\r"), true);
-    m_lfTrigger = m_port.RegisterTextTrigger(QStringLiteral("\n"), true);
+    m_port.setAvailThreshold(1);
+    m_nulTrigger = m_port.registerTextTrigger(QString(QChar(0)), true);
+    m_crTrigger = m_port.registerTextTrigger(QStringLiteral("\r"), true);
+    m_lfTrigger = m_port.registerTextTrigger(QStringLiteral("\n"), true);
     startCharChanged();
-    m_transmitTrigger = m_port.RegisterTimerTrigger();
-    m_receiveTrigger = m_port.RegisterTimerTrigger();
+    m_transmitTrigger = m_port.registerTimerTrigger();
+    m_receiveTrigger = m_port.registerTimerTrigger();
 }
 
 void TransferSession::removeTriggers()
 {
-    for (TComPort::TriggerHandle *handle : {&m_startCharTrigger, &m_nulTrigger, &m_crTrigger, &m_lfTrigger,
+    for (SerialPort::TriggerHandle *handle : {&m_startCharTrigger, &m_nulTrigger, &m_crTrigger, &m_lfTrigger,
                                             &m_transmitTrigger, &m_receiveTrigger}) {
-        m_port.UnregisterTrigger(*handle);
+        m_port.unregisterTrigger(*handle);
         *handle = 0;
     }
 }
@@ -133,11 +133,11 @@ void TransferSession::removeTriggers()
 // with its other triggers when it opens.
 void TransferSession::startCharChanged()
 {
-    m_port.UnregisterTrigger(m_startCharTrigger);
+    m_port.unregisterTrigger(m_startCharTrigger);
     m_startCharTrigger = 0;
     try {
-        m_startCharTrigger = m_port.RegisterTextTrigger(m_profile.StartChar.left(255), true);
-    } catch (const ComPortError &error) {
+        m_startCharTrigger = m_port.registerTextTrigger(m_profile.StartChar.left(255), true);
+    } catch (const SerialPortError &error) {
         emit errorOccurred(error.message());
     }
 }
@@ -145,18 +145,18 @@ void TransferSession::startCharChanged()
 // Every second while on: opens the port as soon as it can be opened, then stops.
 void TransferSession::checkPort()
 {
-    if (m_port.ProbePort(m_port.ComNumber()) && !m_port.Open()) {
+    if (m_port.probePort(m_port.comNumber()) && !m_port.isOpen()) {
         try {
-            m_port.SetOpen(true);
+            m_port.setOpen(true);
             m_reportedPortFailure.clear();
             registerTriggers();
             m_portWatch.stop();
-        } catch (const ComPortError &error) {
-            showLineProblem(m_port.OpenProblem());
+        } catch (const SerialPortError &error) {
+            showLineProblem(m_port.openProblem());
             reportPortFailure(error.message());
         }
-    } else if (!m_port.Open()) {
-        showLineProblem(SerialProblem::probe(m_port.ComNumber(), m_port.DeviceName()));
+    } else if (!m_port.isOpen()) {
+        showLineProblem(SerialProblem::probe(m_port.comNumber(), m_port.deviceName()));
     }
     emit portChecked();
 }
@@ -175,30 +175,30 @@ void TransferSession::reportPortFailure(const QString &message)
 
 void TransferSession::showLineProblem(const SerialProblem &problem)
 {
-    if (m_port.DeviceName().isEmpty())
+    if (m_port.deviceName().isEmpty())
         emit lineStateChanged(
             LineState::Failed,
-            QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_port.ComNumber()));
+            QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_port.comNumber()));
     else
         emit lineStateChanged(problem.state(), problem.message());
 }
 
 void TransferSession::onPortOpened()
 {
-    m_port.SetAutoOpen(true);
+    m_port.setAutoOpen(true);
     emit lineStateChanged(LineState::Open, QString());
 }
 
 void TransferSession::onPortClosed()
 {
-    m_port.SetAutoOpen(false);
+    m_port.setAutoOpen(false);
     // The component has dropped every trigger with the port.
     m_startCharTrigger = m_nulTrigger = m_crTrigger = m_lfTrigger = m_transmitTrigger = m_receiveTrigger = 0;
     emit portClosed();
-    if (m_port.DeviceLost()) {
+    if (m_port.isDeviceLost()) {
         // The adapter was pulled or the device failed: watch for it to come back.
-        emit statusChanged(1, QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.ComNumber()));
-        showLineProblem(SerialProblem(SerialProblem::gather(m_port.ComNumber(), m_port.DeviceName(),
+        emit statusChanged(1, QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
+        showLineProblem(SerialProblem(SerialProblem::gather(m_port.comNumber(), m_port.deviceName(),
                                                             QSerialPort::ResourceError, QString(), true)));
         m_portWatch.start();
     } else {
@@ -207,7 +207,7 @@ void TransferSession::onPortClosed()
     // A reception cut off by the closing port would never end: its end-wait trigger went
     // with the port. End it now, so that the lines received so far are stored.
     if (reception().Receiving)
-        endReceptionCutOff(m_port.DeviceLost() ? QStringLiteral("Schnittstelle getrennt")
+        endReceptionCutOff(m_port.isDeviceLost() ? QStringLiteral("Schnittstelle getrennt")
                                                : QStringLiteral("Schnittstelle geschlossen"),
                            true);
 }
@@ -215,18 +215,18 @@ void TransferSession::onPortClosed()
 void TransferSession::closePort()
 {
     m_portWatch.stop();
-    m_port.SetAutoOpen(false);
+    m_port.setAutoOpen(false);
     removeTriggers();
-    m_port.SetOpen(false);
+    m_port.setOpen(false);
 }
 
 void TransferSession::reloadPortSettings()
 {
-    m_port.SetAutoOpen(false);
+    m_port.setAutoOpen(false);
     removeTriggers();
-    m_port.SetOpen(false);
+    m_port.setOpen(false);
     try {
-        ReadComPortGroup(m_profile, SettingsRoot::User, ComPortKeyPath(m_profile.MachineName));
+        readComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
     } catch (const SettingsError &error) {
         // Half-read line settings could talk to the machine at the wrong speed: the port
         // stays closed and unwatched until the next machine switch.
@@ -244,7 +244,7 @@ void TransferSession::reloadPortSettings()
 void TransferSession::applyNewLineSettings()
 {
     removeTriggers();
-    m_port.SetOpen(false);
+    m_port.setOpen(false);
     setPortLineSettings();
     m_reportedPortFailure.clear();
     m_portWatch.start();
@@ -255,101 +255,101 @@ void TransferSession::applyNewLineSettings()
 // `count` received characters wait: they go to the line being assembled.
 void TransferSession::onCharactersAvailable(int count)
 {
-    m_reception->Available(m_port.ReadText(count));
+    m_reception->charactersAvailable(m_port.readText(count));
 }
 
 // A data trigger has matched; its character is the next one to read.
-void TransferSession::onDataTrigger(TComPort::TriggerHandle handle)
+void TransferSession::onDataTrigger(SerialPort::TriggerHandle handle)
 {
-    const QChar character = m_port.ReadChar();
+    const QChar character = m_port.readChar();
     if (handle == m_startCharTrigger)
-        m_reception->StartCharArrived(character);
+        m_reception->startCharArrived(character);
     else if (handle == m_crTrigger)
-        m_reception->CrArrived();
+        m_reception->crArrived();
     else if (handle == m_lfTrigger)
-        m_reception->LfArrived();
+        m_reception->lfArrived();
     else if (handle == m_nulTrigger)
-        m_reception->NulArrived();
+        m_reception->nulArrived();
 }
 
 // The two countdowns of the port: the transmit trigger starts the send loop, the receive
 // trigger ends a reception (its program stored or its request answered).
-void TransferSession::onTimerTrigger(TComPort::TriggerHandle handle)
+void TransferSession::onTimerTrigger(SerialPort::TriggerHandle handle)
 {
     if (handle == 0)
         return;
     if (handle == m_transmitTrigger)
-        m_transmission->TransmitTriggerFired();
+        m_transmission->transmitTriggerFired();
     else if (handle == m_receiveTrigger)
-        m_reception->ReceiveTriggerFired();
+        m_reception->receiveCountdownExpired();
 }
 
 void TransferSession::endReceptionCutOff(const QString &reason, bool reportFailure)
 {
-    const QString message = m_reception->Abort(reason);
+    const QString message = m_reception->abort(reason);
     if (reportFailure && !message.isEmpty())
         emit errorOccurred(message);
 }
 
 QList<RescuedReception> TransferSession::rescueInterruptedReceptions()
 {
-    return RescueLeftoverReceptions(m_journal->Folder());
+    return rescueLeftoverReceptions(m_journal->folder());
 }
 
 void TransferSession::flushJournal()
 {
-    m_journal->Flush();
+    m_journal->flush();
 }
 
-void TransferSession::SetStatusPanel(int panel, const QString &text)
+void TransferSession::showStatus(int panel, const QString &text)
 {
     emit statusChanged(panel, text);
 }
 
-void TransferSession::ArmReceiveTrigger(int ticks)
+void TransferSession::armReceiveCountdown(int ticks)
 {
     // Only a port event arms the countdown, so the port is open; should it have closed
     // meanwhile, the countdown is gone with it and the line is still kept.
     try {
-        m_port.ArmTimerTrigger(m_receiveTrigger, ticks, true);
-    } catch (const ComPortError &) {
+        m_port.armTimerTrigger(m_receiveTrigger, ticks, true);
+    } catch (const SerialPortError &) {
     }
 }
 
 // A reception has started: a transmission stops after the line it is waiting on.
-void TransferSession::StopTransmission()
+void TransferSession::stopTransmission()
 {
-    m_transmission->State().Transmitting = false;
+    m_transmission->state().Transmitting = false;
 }
 
 // A reception restarts the wait of the send loop.
-void TransferSession::RestartPacingCountdown(int ticks)
+void TransferSession::restartPacingCountdown(int ticks)
 {
-    m_transmission->StartPacingCountdown(ticks);
+    m_transmission->startPacingCountdown(ticks);
 }
 
-void TransferSession::SetSendButtonEnabled(bool enabled)
+void TransferSession::setSendEnabled(bool enabled)
 {
     emit sendEnabledChanged(enabled);
 }
 
 // With the send controls go the ways to change machine or port: a transmission must not
 // lose its port. A reception keeps them locked until it ends.
-void TransferSession::LockSendControls(bool enabled)
+void TransferSession::setSendControlsEnabled(bool enabled)
 {
     emit sendEnabledChanged(enabled);
     emit machineChoiceEnabledChanged(enabled && !reception().Receiving);
 }
 
 // The answer to a machine's program request: the named file is prepared and sent.
-void TransferSession::PrepareSend(const QString &fileName)
+void TransferSession::answerRequest(const QString &fileName)
 {
-    m_transmission->PrepareSend(fileName);
+    m_transmission->prepareSend(fileName);
 }
 
 // While a reception runs, its program belongs to the machine it comes from: neither the
 // machine nor the port can be changed until it is stored.
-void TransferSession::LockMachineChoice(bool locked)
+void TransferSession::lockMachineChoice(bool locked)
 {
     emit machineChoiceEnabledChanged(!locked);
 }
@@ -358,20 +358,20 @@ void TransferSession::LockMachineChoice(bool locked)
 
 bool TransferSession::checkSendFile(const QString &editorFileName)
 {
-    return m_transmission->CheckSendCommandFile(editorFileName);
+    return m_transmission->checkSendCommandFile(editorFileName);
 }
 
 void TransferSession::send(const QString &editorFileName)
 {
-    m_transmission->StartSendCommand(editorFileName);
+    m_transmission->startSendCommand(editorFileName);
 }
 
 bool TransferSession::stop()
 {
-    return m_transmission->Stop();
+    return m_transmission->stop();
 }
 
 void TransferSession::haltForClose()
 {
-    m_transmission->HaltForClose();
+    m_transmission->haltForClose();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
 #include "transfer/SerialProblem.h"
 
@@ -29,21 +29,21 @@ class TransferSession : public QObject, private ReceptionHost
 public:
     // `profile` is the current machine's, owned by the caller and read at every transfer;
     // `clock` counts the serial ticks (tests give a virtual one).
-    explicit TransferSession(MachineProfile &profile, const TickClock &clock = TickClock::System(),
+    explicit TransferSession(MachineProfile &profile, const TickClock &clock = TickClock::system(),
                              QObject *parent = nullptr);
     ~TransferSession() override;
 
-    TComPort &port() { return m_port; }
-    const TComPort &port() const { return m_port; }
+    SerialPort &port() { return m_port; }
+    const SerialPort &port() const { return m_port; }
     Transmission &transmission() { return *m_transmission; }
-    const ReceptionState &reception() const { return m_reception->State(); }
+    const ReceptionState &reception() const { return m_reception->state(); }
     ReceptionJournal &journal() { return *m_journal; }
 
     // The trigger handles of the open port; 0 while it is closed.
-    TComPort::TriggerHandle startCharTrigger() const { return m_startCharTrigger; }
-    TComPort::TriggerHandle transmitTrigger() const { return m_transmitTrigger; }
+    SerialPort::TriggerHandle startCharTrigger() const { return m_startCharTrigger; }
+    SerialPort::TriggerHandle transmitTrigger() const { return m_transmitTrigger; }
     // All six: NUL, CR, LF, start character, transmit countdown, receive countdown.
-    QList<TComPort::TriggerHandle> triggers() const
+    QList<SerialPort::TriggerHandle> triggers() const
     {
         return {m_nulTrigger,       m_crTrigger,       m_lfTrigger,
                 m_startCharTrigger, m_transmitTrigger, m_receiveTrigger};
@@ -112,14 +112,14 @@ signals:
 
 private:
     // ReceptionHost: the reception's requests, done directly on the port and the transmission.
-    void SetStatusPanel(int panel, const QString &text) override;
-    void ArmReceiveTrigger(int ticks) override;
-    void StopTransmission() override;
-    void RestartPacingCountdown(int ticks) override;
-    void SetSendButtonEnabled(bool enabled) override;
-    void LockSendControls(bool enabled) override;
-    void PrepareSend(const QString &fileName) override;
-    void LockMachineChoice(bool locked) override;
+    void showStatus(int panel, const QString &text) override;
+    void armReceiveCountdown(int ticks) override;
+    void stopTransmission() override;
+    void restartPacingCountdown(int ticks) override;
+    void setSendEnabled(bool enabled) override;
+    void setSendControlsEnabled(bool enabled) override;
+    void answerRequest(const QString &fileName) override;
+    void lockMachineChoice(bool locked) override;
 
     void setPortLineSettings();
     void applyPortSettings();
@@ -129,20 +129,20 @@ private:
     void onPortOpened();
     void onPortClosed();
     void onCharactersAvailable(int count);
-    void onDataTrigger(TComPort::TriggerHandle handle);
-    void onTimerTrigger(TComPort::TriggerHandle handle);
+    void onDataTrigger(SerialPort::TriggerHandle handle);
+    void onTimerTrigger(SerialPort::TriggerHandle handle);
     void reportPortFailure(const QString &message);
     void showLineProblem(const SerialProblem &problem);
 
     MachineProfile &m_profile;
-    TComPort m_port;
+    SerialPort m_port;
     // The six trigger handles: valid while the port is open, 0 otherwise.
-    TComPort::TriggerHandle m_nulTrigger = 0;
-    TComPort::TriggerHandle m_crTrigger = 0;
-    TComPort::TriggerHandle m_lfTrigger = 0;
-    TComPort::TriggerHandle m_startCharTrigger = 0;
-    TComPort::TriggerHandle m_transmitTrigger = 0;
-    TComPort::TriggerHandle m_receiveTrigger = 0;
+    SerialPort::TriggerHandle m_nulTrigger = 0;
+    SerialPort::TriggerHandle m_crTrigger = 0;
+    SerialPort::TriggerHandle m_lfTrigger = 0;
+    SerialPort::TriggerHandle m_startCharTrigger = 0;
+    SerialPort::TriggerHandle m_transmitTrigger = 0;
+    SerialPort::TriggerHandle m_receiveTrigger = 0;
     // Every second while on: opens the port as soon as it can be opened, then stops.
     QTimer m_portWatch;
     // The failure of opening last reported, so that a held port is reported once.

@@ -35,19 +35,19 @@ const QString FileUnreadable = QStringLiteral("Datei nicht lesbar");
 
 } // namespace
 
-Transmission::Transmission(MachineProfile &profile, TComPort &port,
-                           const TComPort::TriggerHandle &transmitTrigger, QObject *parent)
+Transmission::Transmission(MachineProfile &profile, SerialPort &port,
+                           const SerialPort::TriggerHandle &transmitTrigger, QObject *parent)
     : QObject(parent), m_profile(profile), m_port(port), m_transmitTrigger(transmitTrigger),
-      m_delayAlarm(port.Clock())
+      m_delayAlarm(port.clock())
 {
     m_roomPoll.setInterval(RoomPollMilliseconds);
-    connect(&m_delayAlarm, &TickAlarm::Reached, this, &Transmission::DelayReached);
-    connect(&m_roomPoll, &QTimer::timeout, this, &Transmission::RoomPoll);
-    connect(&m_port, &TComPort::OnPortClose, this, &Transmission::PortClosed);
+    connect(&m_delayAlarm, &TickAlarm::reached, this, &Transmission::delayReached);
+    connect(&m_roomPoll, &QTimer::timeout, this, &Transmission::roomPoll);
+    connect(&m_port, &SerialPort::closed, this, &Transmission::onPortClosed);
     m_countdownDisplay.setInterval(1000);
-    connect(&m_countdownDisplay, &QTimer::timeout, this, &Transmission::TimerTimer);
+    connect(&m_countdownDisplay, &QTimer::timeout, this, &Transmission::showCountdown);
     // Switching on a running display keeps its pace.
-    connect(this, &Transmission::SwitchStatusTimer, this, [this](bool on) {
+    connect(this, &Transmission::countdownRunningChanged, this, [this](bool on) {
         if (on && !m_countdownDisplay.isActive())
             m_countdownDisplay.start();
         else if (!on)
@@ -55,54 +55,54 @@ Transmission::Transmission(MachineProfile &profile, TComPort &port,
     });
 }
 
-void Transmission::Log(const QString &text)
+void Transmission::log(const QString &text)
 {
-    AppendToLogbook(m_profile.LogbookFile, LogbookLine(text));
+    appendToLogbook(m_profile.LogbookFile, logbookLine(text));
 }
 
-bool Transmission::CheckSendCommandFile(const QString &editorFileName)
+bool Transmission::checkSendCommandFile(const QString &editorFileName)
 {
     if (!editorFileName.isEmpty() && QFileInfo(editorFileName).isFile())
         return true;
-    emit SetStatusPanel(ActivityPanel, FileNotFound);
-    Log(LogText::SendCommandFileNotFound);
+    emit statusChanged(ActivityPanel, FileNotFound);
+    log(LogText::SendCommandFileNotFound);
     return false;
 }
 
-void Transmission::StartSendCommand(const QString &editorFileName)
+void Transmission::startSendCommand(const QString &editorFileName)
 {
-    StartSeconds(m_state.StartCountdown, m_profile.StartDelay, m_port.Clock());
-    emit SwitchStatusTimer(true);
-    emit LockSendControls(false);
-    PrepareSend(QFileInfo(editorFileName).fileName());
+    startSeconds(m_state.StartCountdown, m_profile.StartDelay, m_port.clock());
+    emit countdownRunningChanged(true);
+    emit sendControlsEnabledChanged(false);
+    prepareSend(QFileInfo(editorFileName).fileName());
     // Shown whatever the preparation found: the activity panel always ends with it.
-    emit SetStatusPanel(ActivityPanel, DelayAtStart);
-    Log(LogText::SendDelayStart);
+    emit statusChanged(ActivityPanel, DelayAtStart);
+    log(LogText::SendDelayStart);
 }
 
-bool Transmission::PrepareSend(const QString &name)
+bool Transmission::prepareSend(const QString &name)
 {
     if (m_halted)
         return false; // the window is closing: no new transmission starts
-    PreparedQueue prepared = PrepareSendQueue(m_profile, name);
+    PreparedQueue prepared = prepareSendQueue(m_profile, name);
     switch (prepared.result) {
     case PreparedQueue::Result::FileNotFound:
-        Log(LogText::TransmitFileNotFound);
-        emit SetStatusPanel(ModePanel, Transmit);
-        emit SetStatusPanel(ActivityPanel, TransmitActivity);
-        emit SetStatusPanel(DetailPanel, FileNotFound);
-        emit SwitchStatusTimer(false);
-        emit ClearProgramName();
-        emit LockSendControls(true);
+        log(LogText::TransmitFileNotFound);
+        emit statusChanged(ModePanel, Transmit);
+        emit statusChanged(ActivityPanel, TransmitActivity);
+        emit statusChanged(DetailPanel, FileNotFound);
+        emit countdownRunningChanged(false);
+        emit programNameCleared();
+        emit sendControlsEnabledChanged(true);
         return false;
     case PreparedQueue::Result::Unreadable:
-        emit SetStatusPanel(ModePanel, Transmit);
-        emit SetStatusPanel(ActivityPanel, TransmitActivity);
-        emit SetStatusPanel(DetailPanel, FileUnreadable);
-        emit SwitchStatusTimer(false);
-        emit ClearProgramName();
-        emit LockSendControls(true);
-        ShowApplicationError(
+        emit statusChanged(ModePanel, Transmit);
+        emit statusChanged(ActivityPanel, TransmitActivity);
+        emit statusChanged(DetailPanel, FileUnreadable);
+        emit countdownRunningChanged(false);
+        emit programNameCleared();
+        emit sendControlsEnabledChanged(true);
+        showApplicationError(
             QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(prepared.path, prepared.error));
         return false;
     case PreparedQueue::Result::NoStartLine:
@@ -111,255 +111,255 @@ bool Transmission::PrepareSend(const QString &name)
     }
 
     // The new queue replaces whatever was prepared or running before.
-    StopLoop();
+    stopLoop();
     m_state.SendQueue = std::move(prepared.lines);
     m_state.SendIndex = prepared.sendIndex;
     m_state.SendLast = prepared.sendLast;
     m_state.Transmitting = prepared.result == PreparedQueue::Result::Ready;
     if (!m_state.Transmitting) {
-        Log(LogText::NoStartChar);
-        emit SetStatusPanel(ActivityPanel, NoStartChar);
-        emit LockSendControls(true);
+        log(LogText::NoStartChar);
+        emit statusChanged(ActivityPanel, NoStartChar);
+        emit sendControlsEnabledChanged(true);
         return false;
     }
 
     m_state.ProgramEndSent = false;
     try {
-        m_port.ArmTimerTrigger(m_transmitTrigger, SecondsToTicks(m_profile.StartDelay), true);
-    } catch (const ComPortError &error) {
+        m_port.armTimerTrigger(m_transmitTrigger, secondsToTicks(m_profile.StartDelay), true);
+    } catch (const SerialPortError &error) {
         // Without an open port the trigger cannot run; the queue stays for the next try.
         m_state.Transmitting = false;
-        const QString reason = m_port.Open() ? error.message() : PortNotOpen;
-        Log(QStringLiteral(" [T] ") + reason);
-        emit SetStatusPanel(ModePanel, Transmit);
-        emit SetStatusPanel(ActivityPanel, TransmitActivity);
-        emit SetStatusPanel(DetailPanel, reason);
-        emit SwitchStatusTimer(false);
-        emit ClearProgramName();
-        emit LockSendControls(true);
+        const QString reason = m_port.isOpen() ? error.message() : PortNotOpen;
+        log(QStringLiteral(" [T] ") + reason);
+        emit statusChanged(ModePanel, Transmit);
+        emit statusChanged(ActivityPanel, TransmitActivity);
+        emit statusChanged(DetailPanel, reason);
+        emit countdownRunningChanged(false);
+        emit programNameCleared();
+        emit sendControlsEnabledChanged(true);
         return false;
     }
-    Log(LogText::Transmit(prepared.path, name));
-    emit SetStatusPanel(ModePanel, Transmit);
-    emit SetStatusPanel(ActivityPanel, TransmitActivity);
-    emit SetStatusPanel(DetailPanel, prepared.path);
-    emit EnableSendButton(false);
-    emit ClearProgramName();
-    StartSeconds(m_state.PacingCountdown, m_profile.StartDelay, m_port.Clock());
-    emit SwitchStatusTimer(true);
+    log(LogText::transmit(prepared.path, name));
+    emit statusChanged(ModePanel, Transmit);
+    emit statusChanged(ActivityPanel, TransmitActivity);
+    emit statusChanged(DetailPanel, prepared.path);
+    emit sendEnabledChanged(false);
+    emit programNameCleared();
+    startSeconds(m_state.PacingCountdown, m_profile.StartDelay, m_port.clock());
+    emit countdownRunningChanged(true);
     return true;
 }
 
-void Transmission::TransmitTriggerFired()
+void Transmission::transmitTriggerFired()
 {
     // A reception that began during the start delay has cleared Transmitting: the queue
     // stays as it is. A loop already running keeps its own pace.
     if (!m_state.Transmitting || m_phase != Phase::Idle || m_halted)
         return;
-    RunLoop();
+    runLoop();
 }
 
-void Transmission::StopLoop()
+void Transmission::stopLoop()
 {
     m_phase = Phase::Idle;
-    m_delayAlarm.Disarm();
+    m_delayAlarm.disarm();
     m_roomPoll.stop();
 }
 
 // The top of the send loop: tests Transmitting, waits for room, then for the line's delay.
-void Transmission::RunLoop()
+void Transmission::runLoop()
 {
     if (!m_state.Transmitting) {
-        StopLoop();
+        stopLoop();
         return;
     }
     if (m_state.SendIndex < 0 || m_state.SendIndex > m_state.SendLast ||
         m_state.SendIndex >= m_state.SendQueue.size()) {
-        EndOfQueue(); // nothing (more) to send
+        endOfQueue(); // nothing (more) to send
         return;
     }
-    if (m_port.OutputPending() >= m_port.OutputFree()) {
+    if (m_port.outputPending() >= m_port.outputFree()) {
         m_phase = Phase::WaitingForRoom;
         m_roomPoll.start();
         return;
     }
     m_roomPoll.stop();
     m_line = m_state.SendQueue.at(m_state.SendIndex);
-    m_followOn = IsFollowOnStart(m_state.ProgramEndSent, m_line);
+    m_followOn = isFollowOnStart(m_state.ProgramEndSent, m_line);
     if (m_followOn) {
-        emit SetStatusPanel(ActivityPanel, FollowOnStarting);
-        StartSeconds(m_state.PacingCountdown, m_profile.SendDelay, m_port.Clock());
-        emit SwitchStatusTimer(true);
+        emit statusChanged(ActivityPanel, FollowOnStarting);
+        startSeconds(m_state.PacingCountdown, m_profile.SendDelay, m_port.clock());
+        emit countdownRunningChanged(true);
     } else {
-        StartTicks(m_state.PacingCountdown, m_profile.LineDelay, m_port.Clock());
+        startTicks(m_state.PacingCountdown, m_profile.LineDelay, m_port.clock());
     }
     m_phase = Phase::WaitingForDelay;
-    m_delayAlarm.ArmForExpiry(m_state.PacingCountdown);
+    m_delayAlarm.armForExpiry(m_state.PacingCountdown);
 }
 
-void Transmission::RoomPoll()
+void Transmission::roomPoll()
 {
     if (m_phase == Phase::WaitingForRoom)
-        RunLoop();
+        runLoop();
     else
         m_roomPoll.stop();
 }
 
-void Transmission::StartPacingCountdown(qint32 ticks)
+void Transmission::startPacingCountdown(qint32 ticks)
 {
-    StartTicks(m_state.PacingCountdown, ticks, m_port.Clock());
+    startTicks(m_state.PacingCountdown, ticks, m_port.clock());
     if (m_phase == Phase::WaitingForDelay)
-        m_delayAlarm.ArmForExpiry(m_state.PacingCountdown);
-    emit SwitchStatusTimer(true);
+        m_delayAlarm.armForExpiry(m_state.PacingCountdown);
+    emit countdownRunningChanged(true);
 }
 
-void Transmission::DelayReached()
+void Transmission::delayReached()
 {
     if (m_phase == Phase::Draining) {
-        CheckDrained();
+        checkDrained();
         return;
     }
     if (m_phase != Phase::WaitingForDelay)
         return;
-    if (!IsExpired(m_state.PacingCountdown, m_port.Clock())) {
-        m_delayAlarm.ArmForExpiry(m_state.PacingCountdown); // restarted meanwhile
+    if (!isExpired(m_state.PacingCountdown, m_port.clock())) {
+        m_delayAlarm.armForExpiry(m_state.PacingCountdown); // restarted meanwhile
         return;
     }
     // The line whose delay has run goes out even when Transmitting was cleared meanwhile.
     const QString &lineEnd = m_profile.SendLineEnd;
     if (m_followOn) {
-        emit SetStatusPanel(ActivityPanel, SendingData);
+        emit statusChanged(ActivityPanel, SendingData);
         m_state.ProgramEndSent = false;
-        if (m_profile.Header > 0 && !Write(m_profile.HeaderText + lineEnd))
+        if (m_profile.Header > 0 && !write(m_profile.HeaderText + lineEnd))
             return;
     }
-    if (!Write(m_line + lineEnd))
+    if (!write(m_line + lineEnd))
         return;
-    if (EndsProgramWhenSent(m_line))
+    if (endsProgramWhenSent(m_line))
         m_state.ProgramEndSent = true;
-    emit SetProgress(ProgressPosition(m_state.SendIndex, m_state.SendLast));
+    emit progressChanged(progressPosition(m_state.SendIndex, m_state.SendLast));
     ++m_state.SendIndex;
     if (!m_state.Transmitting)
-        StopLoop(); // a reception has begun: no end character, no trailer, the rest stays queued
+        stopLoop(); // a reception has begun: no end character, no trailer, the rest stays queued
     else if (m_state.SendIndex <= m_state.SendLast)
-        RunLoop();
+        runLoop();
     else
-        EndOfQueue();
+        endOfQueue();
 }
 
-void Transmission::EndOfQueue()
+void Transmission::endOfQueue()
 {
     const QString &lineEnd = m_profile.SendLineEnd;
     const QString &endChar = m_profile.EndCharText;
-    if (!endChar.isEmpty() && !Write(m_profile.CheckEndProg ? endChar + lineEnd : endChar))
+    if (!endChar.isEmpty() && !write(m_profile.CheckEndProg ? endChar + lineEnd : endChar))
         return;
-    if (m_profile.Trailer > 0 && !Write(m_profile.TrailerText + lineEnd))
+    if (m_profile.Trailer > 0 && !write(m_profile.TrailerText + lineEnd))
         return;
     // The end is the machine's: it comes once the port has sent the last byte. The port
     // does not tell when, so look once a tick.
-    StopLoop();
+    stopLoop();
     m_phase = Phase::Draining;
-    m_delayAlarm.ArmAt(m_port.Clock().Now() + 1);
+    m_delayAlarm.armAt(m_port.clock().now() + 1);
 }
 
-void Transmission::CheckDrained()
+void Transmission::checkDrained()
 {
-    if (m_port.OutputDrained())
-        Finish();
+    if (m_port.isOutputDrained())
+        finish();
     else
-        m_delayAlarm.ArmAt(m_port.Clock().Now() + 1);
+        m_delayAlarm.armAt(m_port.clock().now() + 1);
 }
 
-void Transmission::Finish()
+void Transmission::finish()
 {
-    StopLoop();
+    stopLoop();
     m_state.SendQueue.clear();
     // A reception that began while the last bytes drained shows its own panels and holds
     // the send button; the machine has the whole program all the same.
     const bool showEnd = m_state.Transmitting;
     m_state.Transmitting = false;
-    Log(LogText::TransmitEnd);
+    log(LogText::TransmitEnd);
     if (!showEnd)
         return;
     // The start countdown has long run out; its display's last tick must not cover the end.
-    emit SwitchStatusTimer(false);
-    emit LockSendControls(true);
-    emit SetStatusPanel(ModePanel, Transmit);
-    emit SetStatusPanel(ActivityPanel, TransmitEnd);
-    emit SetStatusPanel(DetailPanel,
+    emit countdownRunningChanged(false);
+    emit sendControlsEnabledChanged(true);
+    emit statusChanged(ModePanel, Transmit);
+    emit statusChanged(ActivityPanel, TransmitEnd);
+    emit statusChanged(DetailPanel,
                         QStringLiteral(" ...   ") + (m_programName ? m_programName() : QString()));
-    emit SetProgress(0);
+    emit progressChanged(0);
 }
 
-bool Transmission::Write(const QString &text)
+bool Transmission::write(const QString &text)
 {
     try {
-        m_port.WriteText(text);
+        m_port.writeText(text);
         return true;
-    } catch (const ComPortError &error) {
-        Abort(m_port.Open() ? error.message() : PortClosedText);
+    } catch (const SerialPortError &error) {
+        abortTransmission(m_port.isOpen() ? error.message() : PortClosedText);
         return false;
     }
 }
 
 // Ends a transmission that cannot go on, and says so: the machine has not got the whole
 // program. The queue keeps the lines not sent; the controls are usable again.
-void Transmission::Abort(const QString &reason)
+void Transmission::abortTransmission(const QString &reason)
 {
-    StopLoop();
+    stopLoop();
     m_state.Transmitting = false;
-    Log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": ") + reason);
-    emit SwitchStatusTimer(false);
-    emit SetStatusPanel(ModePanel, Transmit);
-    emit SetStatusPanel(ActivityPanel, TransmitAborted);
-    emit SetStatusPanel(DetailPanel, reason);
-    emit LockSendControls(true);
+    log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": ") + reason);
+    emit countdownRunningChanged(false);
+    emit statusChanged(ModePanel, Transmit);
+    emit statusChanged(ActivityPanel, TransmitAborted);
+    emit statusChanged(DetailPanel, reason);
+    emit sendControlsEnabledChanged(true);
 }
 
-void Transmission::PortClosed()
+void Transmission::onPortClosed()
 {
-    const int dropped = m_port.OutputDiscardedAtClose();
+    const int dropped = m_port.outputDiscardedAtClose();
     if (m_phase == Phase::Draining && dropped == 0) {
-        Finish(); // every byte had gone out before the port closed
+        finish(); // every byte had gone out before the port closed
         return;
     }
     // Closing the port drops the transmit trigger: a prepared transmission would never start.
-    if (IsActive())
-        Abort(dropped > 0 ? PortClosedText + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(dropped)
+    if (isActive())
+        abortTransmission(dropped > 0 ? PortClosedText + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(dropped)
                           : PortClosedText);
 }
 
-bool Transmission::Stop()
+bool Transmission::stop()
 {
-    if (!IsActive())
+    if (!isActive())
         return false;
-    m_port.DiscardOutput();
-    Abort(StopReason);
+    m_port.discardOutput();
+    abortTransmission(StopReason);
     return true;
 }
 
-void Transmission::HaltForClose()
+void Transmission::haltForClose()
 {
     m_halted = true;
     // A line waiting for its delay or for room is not written any more; the queue stays
     // marked as transmitting, so the closing port reports the transmission cut off.
     if (m_phase == Phase::WaitingForDelay || m_phase == Phase::WaitingForRoom)
-        StopLoop();
+        stopLoop();
 }
 
-void Transmission::TimerTimer()
+void Transmission::showCountdown()
 {
-    const TickClock &clock = m_port.Clock();
-    emit SetStatusPanel(ModePanel, QString::number(SecondsLeft(m_state.StartCountdown, clock)));
-    if (!IsExpired(m_state.StartCountdown, clock))
+    const TickClock &clock = m_port.clock();
+    emit statusChanged(ModePanel, QString::number(secondsLeft(m_state.StartCountdown, clock)));
+    if (!isExpired(m_state.StartCountdown, clock))
         return;
-    emit SwitchStatusTimer(false);
-    emit SetStatusPanel(ModePanel, QStringLiteral("0"));
-    emit SetStatusPanel(ModePanel, Transmit);
-    emit SetStatusPanel(ActivityPanel, TransmitActivity);
+    emit countdownRunningChanged(false);
+    emit statusChanged(ModePanel, QStringLiteral("0"));
+    emit statusChanged(ModePanel, Transmit);
+    emit statusChanged(ActivityPanel, TransmitActivity);
 }
 
-int Transmission::ProgressPosition(qint32 index, qint32 last)
+int Transmission::progressPosition(qint32 index, qint32 last)
 {
     if (last <= 0)
         return 100;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/SendState.h"
 #include "transfer/TickClock.h"
 
@@ -24,7 +24,7 @@ struct MachineProfile;
 // - the end ("Ende der Übertragung", the controls usable again) comes only once the port has
 //   sent every byte: while the machine holds the handshake the transmission goes on;
 // - Stop() (the operator) ends it at once and throws away what the port still holds;
-// - HaltForClose() (the window closing) writes nothing more; the bytes written go out
+// - haltForClose() (the window closing) writes nothing more; the bytes written go out
 //   while the window waits for the port to drain;
 // - a port that closes under a prepared or running transmission ends it with a report,
 //   with the count of the bytes it dropped.
@@ -37,80 +37,80 @@ class Transmission : public QObject
 public:
     // `transmitTrigger` is the window's handle of the timer trigger that starts the send
     // loop; it is read at every preparation, since a reopened port gives a new handle.
-    Transmission(MachineProfile &profile, TComPort &port, const TComPort::TriggerHandle &transmitTrigger,
+    Transmission(MachineProfile &profile, SerialPort &port, const SerialPort::TriggerHandle &transmitTrigger,
                  QObject *parent = nullptr);
 
-    SendState &State() { return m_state; }
-    const SendState &State() const { return m_state; }
+    SendState &state() { return m_state; }
+    const SendState &state() const { return m_state; }
 
     // The name of the program last received, shown after a transmission ends.
-    void SetProgramNameSource(std::function<QString()> source) { m_programName = std::move(source); }
+    void setProgramNameSource(std::function<QString()> source) { m_programName = std::move(source); }
 
     // The user's send command, first half: false, with its report, when the editor's file
     // `editorFileName` does not exist. The window then saves and closes the editor.
-    bool CheckSendCommandFile(const QString &editorFileName);
+    bool checkSendCommandFile(const QString &editorFileName);
     // Second half: the start countdown, the controls locked, the preparation of the file
     // and the "Verzögerung beim Start" report.
-    void StartSendCommand(const QString &editorFileName);
+    void startSendCommand(const QString &editorFileName);
 
     // Prepares the file `name` (a bare file name, looked up in the source folder, then the
     // group folder) and arms the transmit trigger with the start delay. Also the answer to a
     // machine's program request. True when a transmission is armed.
-    bool PrepareSend(const QString &name);
+    bool prepareSend(const QString &name);
 
     // The transmit trigger has fired: the send loop starts.
-    void TransmitTriggerFired();
+    void transmitTriggerFired();
     // The countdown display's tick (every second while it runs): shows the seconds left of
     // the start countdown.
-    void TimerTimer();
+    void showCountdown();
     // Restarts the wait before the next line (a reception does this on every line it
     // completes); a running delay then ends at the new time, and the countdown display runs.
-    void StartPacingCountdown(qint32 ticks);
+    void startPacingCountdown(qint32 ticks);
     // The operator's stop: a transmission prepared or running ends at once, without end
     // character or trailer; what the port holds unsent is thrown away. False when there was
     // none to stop.
-    bool Stop();
+    bool stop();
     // The window is closing: nothing more is written and no new transmission starts; the
     // bytes already written drain, and the closing port ends the transmission.
-    void HaltForClose();
+    void haltForClose();
 
     // The send loop runs or waits for the port to drain.
-    bool IsRunning() const { return m_phase != Phase::Idle; }
+    bool isRunning() const { return m_phase != Phase::Idle; }
     // A transmission is prepared (start delay), running, or waiting for its last bytes.
-    bool IsActive() const { return m_state.Transmitting || m_phase != Phase::Idle; }
+    bool isActive() const { return m_state.Transmitting || m_phase != Phase::Idle; }
 
     // The progress bar position for the line at `index` of a queue ending at `last`:
     // index ÷ last × 100 rounded to the nearest whole number, a half to the even one; 100
     // when the queue is one line.
-    static int ProgressPosition(qint32 index, qint32 last);
+    static int progressPosition(qint32 index, qint32 last);
 
 signals:
-    void SetStatusPanel(int panel, const QString &text);
-    void SetProgress(int position);
+    void statusChanged(int panel, const QString &text);
+    void progressChanged(int position);
     // The countdown display starts or stops (its own timer follows).
-    void SwitchStatusTimer(bool on);
-    void LockSendControls(bool enabled); // the send button and the machine list together
-    void EnableSendButton(bool enabled);
-    void ClearProgramName(); // the name field of the tool bar
+    void countdownRunningChanged(bool on);
+    void sendControlsEnabledChanged(bool enabled); // the send button and the machine list together
+    void sendEnabledChanged(bool enabled);
+    void programNameCleared(); // the name field of the tool bar
 
 private:
     enum class Phase { Idle, WaitingForRoom, WaitingForDelay, Draining };
 
-    void Log(const QString &text);
-    void StopLoop();
-    void RunLoop();
-    void DelayReached();
-    void RoomPoll();
-    void EndOfQueue();
-    void CheckDrained();
-    void Finish();
-    bool Write(const QString &text);
-    void Abort(const QString &reason);
-    void PortClosed();
+    void log(const QString &text);
+    void stopLoop();
+    void runLoop();
+    void delayReached();
+    void roomPoll();
+    void endOfQueue();
+    void checkDrained();
+    void finish();
+    bool write(const QString &text);
+    void abortTransmission(const QString &reason);
+    void onPortClosed();
 
     MachineProfile &m_profile;
-    TComPort &m_port;
-    const TComPort::TriggerHandle &m_transmitTrigger;
+    SerialPort &m_port;
+    const SerialPort::TriggerHandle &m_transmitTrigger;
     std::function<QString()> m_programName;
     SendState m_state;
 

@@ -1,4 +1,4 @@
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/gui/RenumberSettingsDialog.h"
 #include "library/gui/MessageBox.h"
 #include "selection/gui/FolderChooser.h"
@@ -21,7 +21,7 @@ class TestDialogKeys : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<TMainApp> app;
+    std::unique_ptr<MainWindow> app;
 
     QDialog *dialog(const QString &kind)
     {
@@ -39,9 +39,9 @@ class TestDialogKeys : public QObject
     void showDialog(const QString &kind, QDialog *box)
     {
         if (kind == "Transfer Konfiguration")
-            app->ProtocollClick();
+            app->editTransferSettings();
         else if (kind == "Sortieren")
-            app->smProgrammClick();
+            app->editRenumberSettings();
         else
             box->open();
     }
@@ -59,7 +59,7 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        app = std::make_unique<TMainApp>();
+        app = std::make_unique<MainWindow>();
         app->show();
     }
     void cleanup()
@@ -102,7 +102,7 @@ private slots:
         QTest::keyClick(app.get(), Qt::Key_F10);
         QMenuBar *bar = app->menuBar();
         QTRY_VERIFY(bar->activeAction());
-        QCOMPARE(bar->activeAction()->menu()->objectName(), QStringLiteral("mmDatei"));
+        QCOMPARE(bar->activeAction()->menu()->objectName(), QStringLiteral("fileMenu"));
     }
 };
 

@@ -13,7 +13,7 @@ class TestGermanTranslations : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(InstallGermanTranslations(*qApp)); }
+    void initTestCase() { QVERIFY(installGermanTranslations(*qApp)); }
 
     void standardButtonsAreGerman_data()
     {

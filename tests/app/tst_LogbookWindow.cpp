@@ -1,5 +1,5 @@
 #include "app/LogbookWindow.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/Logbook.h"
 #include "library/LogbookFollower.h"
 #include "library/gui/MessageBox.h"
@@ -38,24 +38,24 @@ private slots:
 
     void showsAndFollowsTheCurrentLogbook()
     {
-        TMainApp app;
+        MainWindow app;
         app.show();
-        const QString logbook = app.Profile.LogbookFile;
+        const QString logbook = app.profile().LogbookFile;
         QVERIFY(QDir().mkpath(QFileInfo(logbook).absolutePath()));
         WriteFile(logbook, "16.12.26 07:59:00 [R] Empfang freigeben\r\n"
                            "16.12.26 08:00:00 [T] Ende der \xdc"
                            "bertragung\r\n");
 
-        app.findChild<QAction *>(QStringLiteral("smLogbuch"))->trigger();
+        app.findChild<QAction *>(QStringLiteral("logbookAction"))->trigger();
         auto *window = app.findChild<LogbookWindow *>(QStringLiteral("LogbookWindow"));
         QVERIFY(window && window->isVisible());
-        QCOMPARE(window->windowTitle(), QStringLiteral("Logbuch %1").arg(app.Profile.MachineName));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Logbuch %1").arg(app.profile().MachineName));
         QCOMPARE(window->text(), QStringLiteral("16.12.26 07:59:00 [R] Empfang freigeben\n"
                                                 "16.12.26 08:00:00 [T] Ende der Übertragung\n"));
         window->follower()->setInterval(20);
-        window->showLogbook(app.Profile.MachineName, logbook);
+        window->showLogbook(app.profile().MachineName, logbook);
 
-        AppendToLogbook(logbook, QStringLiteral("16.12.26 08:05:00 [A] Protokoll beendet"));
+        appendToLogbook(logbook, QStringLiteral("16.12.26 08:05:00 [A] Protokoll beendet"));
         QTRY_VERIFY(window->text().endsWith(QStringLiteral("[A] Protokoll beendet\n")));
         auto *view = window->findChild<QPlainTextEdit *>(QStringLiteral("logbookView"));
         QTRY_VERIFY(view->textCursor().atEnd() ||

@@ -23,10 +23,10 @@ private slots:
     {
         combo = std::make_unique<QComboBox>();
         input = new MachineListInput(combo.get());
-        input->SetMachines({"Standard", "FRAES1", "dreh"});
-        input->SetText("Standard");
+        input->setMachines({"Standard", "FRAES1", "dreh"});
+        input->setText("Standard");
         reported.clear();
-        connect(input, &MachineListInput::UserChanged, this, [this] { reported << combo->currentText(); });
+        connect(input, &MachineListInput::userChanged, this, [this] { reported << combo->currentText(); });
         combo->show();
         QVERIFY(QTest::qWaitForWindowExposed(combo.get()));
         edit()->setFocus();
@@ -35,11 +35,11 @@ private slots:
 
     void listIsSortedInCapitals()
     {
-        QCOMPARE(input->Machines(), (QStringList{"DREH", "FRAES1", "STANDARD"}));
+        QCOMPARE(input->machines(), (QStringList{"DREH", "FRAES1", "STANDARD"}));
         QCOMPARE(combo->currentText(), QStringLiteral("STANDARD"));
-        input->AddMachine("Fraes1");
-        input->AddMachine("Bohr");
-        QCOMPARE(input->Machines(), (QStringList{"BOHR", "DREH", "FRAES1", "FRAES1", "STANDARD"}));
+        input->addMachine("Fraes1");
+        input->addMachine("Bohr");
+        QCOMPARE(input->machines(), (QStringList{"BOHR", "DREH", "FRAES1", "FRAES1", "STANDARD"}));
         QCOMPARE(combo->currentText(), QStringLiteral("STANDARD"));
         QVERIFY(reported.isEmpty());
     }
@@ -94,7 +94,7 @@ private slots:
 
     void programTextReportsNothing()
     {
-        input->SetText("neu");
+        input->setText("neu");
         combo->setEditText("fraes1"); // as the window-state store does
         QCOMPARE(combo->currentText(), QStringLiteral("FRAES1"));
         QVERIFY(reported.isEmpty());

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/gui/MessageBox.h"
 
@@ -54,19 +54,19 @@ class TestMainWindowEditing : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<TMainApp> window;
+    std::unique_ptr<MainWindow> window;
     TextFileEditor *editor = nullptr;
 
     QString openProgram(const QByteArray &content, bool editable)
     {
-        const QString path = QDir(window->Profile.SourcePath).filePath(QStringLiteral("O1000.nc"));
+        const QString path = QDir(window->profile().SourcePath).filePath(QStringLiteral("O1000.nc"));
         QFile file(path);
         file.open(QIODevice::WriteOnly);
         file.write(content);
         file.close();
-        window->OpenProgram(path);
+        window->openProgram(path);
         if (editable)
-            window->findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
+            window->findChild<QToolButton *>(QStringLiteral("editButton"))->click();
         return path;
     }
     void trigger(const char *action) { window->findChild<QAction *>(QLatin1String(action))->trigger(); }
@@ -76,9 +76,9 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         MessageBox::setAutoAnswer(QMessageBox::Ok); // no serial port here: answer its report
-        window = std::make_unique<TMainApp>();
+        window = std::make_unique<MainWindow>();
         MessageBox::setAutoAnswer(std::nullopt);
-        editor = window->findChild<TextFileEditor *>(QStringLiteral("Editor"));
+        editor = window->findChild<TextFileEditor *>(QStringLiteral("editor"));
         QVERIFY(editor);
     }
     void cleanup()
@@ -91,15 +91,15 @@ private slots:
     {
         const QString path = openProgram("%\r\nN5 G0 X0\r\n  N7   G1 X5  \r\nN20 M30\r\n", true);
         QTest::keyClicks(editor, QStringLiteral("(A)")); // unsaved change at the start
-        trigger("smSortieren");
+        trigger("renumberAction");
         QCOMPARE(ReadFile(path), QByteArray("(A)%\r\nN0010 G0 X0\r\nN0020 G1 X5\r\nN0030 M30\r\n"));
-        QCOMPARE(window->CurrentFile(), path);
-        QVERIFY(editor->IsOpen() && editor->ReadOnly());
+        QCOMPARE(window->currentFile(), path);
+        QVERIFY(editor->isOpen() && editor->isReadOnly());
         QCOMPARE(EditorLines(*editor).value(1), QStringLiteral("N0010 G0 X0"));
 
-        window->CloseProgram();
-        trigger("smSortieren"); // no program: nothing happens
-        QVERIFY(!editor->IsOpen());
+        window->closeProgram();
+        trigger("renumberAction"); // no program: nothing happens
+        QVERIFY(!editor->isOpen());
     }
 
     // The menu items follow the editor's undo history; Ctrl+S stores as the store button.
@@ -108,21 +108,21 @@ private slots:
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        window->findChild<QLineEdit *>(QStringLiteral("edName"))->setText(QStringLiteral("O1000"));
+        window->findChild<QLineEdit *>(QStringLiteral("programNameEdit"))->setText(QStringLiteral("O1000"));
         const QString path = openProgram("N10\r\n", true);
-        auto *undo = window->findChild<QAction *>(QStringLiteral("smRueckgaengig"));
-        auto *redo = window->findChild<QAction *>(QStringLiteral("smWiederherstellen"));
+        auto *undo = window->findChild<QAction *>(QStringLiteral("undoAction"));
+        auto *redo = window->findChild<QAction *>(QStringLiteral("redoAction"));
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());
         editor->setFocus();
         QTest::keyClicks(editor, QStringLiteral("X1"));
         QVERIFY(undo->isEnabled() && !redo->isEnabled());
-        trigger("smRueckgaengig");
+        trigger("undoAction");
         QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("N10"));
         QVERIFY(!undo->isEnabled() && redo->isEnabled());
-        trigger("smWiederherstellen");
+        trigger("redoAction");
         QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("X1N10"));
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier); // the button's click is animated
-        QTRY_VERIFY(!editor->IsOpen());                          // the store button closes the program
+        QTRY_VERIFY(!editor->isOpen());                          // the store button closes the program
         QCOMPARE(ReadFile(path), QByteArray("X1N10\r\n"));
         QVERIFY(!undo->isEnabled());
     }
@@ -132,22 +132,22 @@ private slots:
         openProgram("G0 X10\r\nG1 x20\r\n", false);
         AnswerDialog(
             *window, "FindDialog", [](QDialog *d) { SetText(d, "searchEdit", "x"); }, "okButton");
-        trigger("Suchen");
+        trigger("findAction");
         QCOMPARE(editor->document().selectionStart(), (TextPosition{0, 3}));
-        QVERIFY(window->findChild<QAction *>(QStringLiteral("SucheWeiter"))->isEnabled());
+        QVERIFY(window->findChild<QAction *>(QStringLiteral("findNextAction"))->isEnabled());
 
-        trigger("SucheWeiter");
+        trigger("findNextAction");
         QCOMPARE(editor->document().selectionStart(), (TextPosition{1, 3}));
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        trigger("SucheWeiter");
+        trigger("findNextAction");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Suchwort 'x' nicht gefunden"));
 
         // Cancelled: no search, no message.
         AnswerDialog(
             *window, "FindDialog", [](QDialog *d) { SetText(d, "searchEdit", "Q"); }, "cancelButton");
-        trigger("Suchen");
+        trigger("findAction");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
     }
 
@@ -166,7 +166,7 @@ private slots:
         // Exactly the answers the run takes: one left over would answer a later test's box.
         for (auto answer : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Yes})
             MessageBox::setNextAnswer(answer);
-        trigger("Ersetzen");
+        trigger("replaceAction");
         QCOMPARE(EditorLines(*editor), (QStringList{"Y1 X2", "Y3", ""}));
         QCOMPARE(MessageBox::shownCount(), shown + 3); // the last Yes ends the run without a message
     }
@@ -181,13 +181,13 @@ private slots:
         };
         AnswerDialog(*window, "ReplaceDialog", fill, "replaceAllButton");
         const int shown = MessageBox::shownCount();
-        trigger("Ersetzen");
+        trigger("replaceAction");
         QCOMPARE(EditorLines(*editor), (QStringList{"Z1 Z2", "Z3", ""}));
         QCOMPARE(MessageBox::shownCount(), shown);
 
         AnswerDialog(*window, "ReplaceDialog", fill, "replaceAllButton");
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        trigger("Ersetzen");
+        trigger("replaceAction");
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Suchwort'X' nicht gefunden"));
     }
 
@@ -215,13 +215,13 @@ private slots:
             "replaceAllButton");
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
-        trigger("Ersetzen");
+        trigger("replaceAction");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(),
                  QStringLiteral("Das Programm ist schreibgeschützt. Zum Bearbeiten freigeben?"));
         QCOMPARE(EditorLines(*editor), lines);
-        QCOMPARE(editor->ReadOnly(), answer != QMessageBox::Yes);
-        QCOMPARE(editor->Color(), answer == QMessageBox::Yes ? EditorColors::InfoBk : EditorColors::BtnFace);
+        QCOMPARE(editor->isReadOnly(), answer != QMessageBox::Yes);
+        QCOMPARE(editor->color(), answer == QMessageBox::Yes ? EditorColors::InfoBk : EditorColors::BtnFace);
     }
 
     void emptyEditorOpensNoDialog()
@@ -232,12 +232,12 @@ private slots:
             shown = findDialog->isVisible();
             findDialog->reject();
         });
-        trigger("Suchen");
-        trigger("Ersetzen");
+        trigger("findAction");
+        trigger("replaceAction");
         QCoreApplication::processEvents();
         QVERIFY(!shown);
-        window->findChild<QMenu *>(QStringLiteral("mEditorRoot"))->aboutToShow();
-        QVERIFY(!window->findChild<QAction *>(QStringLiteral("SucheWeiter"))->isEnabled());
+        window->findChild<QMenu *>(QStringLiteral("editMenu"))->aboutToShow();
+        QVERIFY(!window->findChild<QAction *>(QStringLiteral("findNextAction"))->isEnabled());
     }
 
     void printWithoutPrinterIsReported()
@@ -245,7 +245,7 @@ private slots:
         openProgram("%\r\nN10 G0\r\n", false);
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        window->findChild<QToolButton *>(QStringLiteral("sbPrint"))->click();
+        window->findChild<QToolButton *>(QStringLiteral("printButton"))->click();
         if (QPrinterInfo::defaultPrinter().isNull()) {
             QCOMPARE(MessageBox::shownCount(), shown + 1);
             QCOMPARE(MessageBox::lastText(), QStringLiteral("Es ist kein Standarddrucker eingerichtet."));

@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/gui/MessageBox.h"
 
@@ -29,9 +29,9 @@ private slots:
     {
         TestEnvironment env;
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        TMainApp window;
+        MainWindow window;
         MessageBox::setAutoAnswer(std::nullopt);
-        const QString source = window.Profile.SourcePath;
+        const QString source = window.profile().SourcePath;
         QVERIFY(QDir(source).exists());
         const QString program = QDir(source).filePath(QStringLiteral("P1.nc"));
         {
@@ -39,29 +39,29 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%\r\nN10 X1\r\n");
         }
-        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("Editor"));
-        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
+        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("editor"));
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("programNameEdit"));
         QVERIFY(editor && name);
-        QCOMPARE(editor->Color(), EditorColors::Silver);
+        QCOMPARE(editor->color(), EditorColors::Silver);
 
         name->setText(QStringLiteral("P1"));
         QTest::keyClick(name, Qt::Key_Return);
-        QCOMPARE(window.CurrentFile(), program);
-        QVERIFY(editor->IsOpen() && editor->ReadOnly());
-        QCOMPARE(window.StatusPanel(2), program);
+        QCOMPARE(window.currentFile(), program);
+        QVERIFY(editor->isOpen() && editor->isReadOnly());
+        QCOMPARE(window.statusText(2), program);
 
-        window.findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
-        QCOMPARE(editor->Color(), EditorColors::InfoBk);
+        window.findChild<QToolButton *>(QStringLiteral("editButton"))->click();
+        QCOMPARE(editor->color(), EditorColors::InfoBk);
         QTest::keyClicks(editor, QStringLiteral("G0"));
 
-        auto *lineNumbers = window.findChild<QAction *>(QStringLiteral("smZeilennummer"));
+        auto *lineNumbers = window.findChild<QAction *>(QStringLiteral("showLineNumbersAction"));
         lineNumbers->trigger();
-        QCOMPARE(editor->ShowLineNumbers(), lineNumbers->isChecked());
+        QCOMPARE(editor->showLineNumbers(), lineNumbers->isChecked());
 
-        window.findChild<QToolButton *>(QStringLiteral("sbSave"))->click();
-        QVERIFY(window.CurrentFile().isEmpty());
-        QVERIFY(!editor->IsOpen());
-        QVERIFY(window.StatusPanel(2).isEmpty());
+        window.findChild<QToolButton *>(QStringLiteral("storeButton"))->click();
+        QVERIFY(window.currentFile().isEmpty());
+        QVERIFY(!editor->isOpen());
+        QVERIFY(window.statusText(2).isEmpty());
         QVERIFY(name->text().isEmpty());
         QFile file(program);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -74,17 +74,17 @@ private slots:
     {
         TestEnvironment env;
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        TMainApp window;
+        MainWindow window;
         MessageBox::setAutoAnswer(std::nullopt);
-        const QDir source(window.Profile.SourcePath);
+        const QDir source(window.profile().SourcePath);
         WriteFile(source.filePath("P1.nc"), "%\r\nN10 X1\r\n");
         WriteFile(source.filePath("P2.nc"), "P2\r\n");
-        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("Editor"));
-        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
-        auto *store = window.findChild<QToolButton *>(QStringLiteral("sbSave"));
+        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("editor"));
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("programNameEdit"));
+        auto *store = window.findChild<QToolButton *>(QStringLiteral("storeButton"));
         name->setText(QStringLiteral("P1"));
         QTest::keyClick(name, Qt::Key_Return);
-        window.findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
+        window.findChild<QToolButton *>(QStringLiteral("editButton"))->click();
         QTest::keyClicks(editor, QStringLiteral("G0"));
 
         name->clear();
@@ -100,8 +100,8 @@ private slots:
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei überschreiben?"));
         QCOMPARE(ReadFile(source.filePath("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
         QCOMPARE(ReadFile(source.filePath("P2.nc")), QByteArray("P2\r\n"));
-        QCOMPARE(window.CurrentFile(), source.filePath("P1.nc"));
-        QVERIFY(editor->IsOpen() && editor->isModified());
+        QCOMPARE(window.currentFile(), source.filePath("P1.nc"));
+        QVERIFY(editor->isOpen() && editor->isModified());
         QCOMPARE(editor->document().line(0), QStringLiteral("G0%"));
     }
 
@@ -112,14 +112,14 @@ private slots:
     {
         TestEnvironment env;
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        TMainApp window;
+        MainWindow window;
         MessageBox::setAutoAnswer(std::nullopt);
-        WriteFile(QDir(window.Profile.SourcePath).filePath("P1.nc"), "N10 X1\r\n");
+        WriteFile(QDir(window.profile().SourcePath).filePath("P1.nc"), "N10 X1\r\n");
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("Editor"));
-        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
+        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("editor"));
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("programNameEdit"));
         name->setText(QStringLiteral("P1"));
         QTest::keyClick(name, Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), editor);
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(editor->document().line(0), QStringLiteral("N10 X1"));
         QCOMPARE(QApplication::focusWidget(), editor);
 
-        window.findChild<QToolButton *>(QStringLiteral("sbEdit"))->click();
+        window.findChild<QToolButton *>(QStringLiteral("editButton"))->click();
         QTest::keyClick(editor, Qt::Key_Tab);
         QTest::keyClick(editor, Qt::Key_Tab);
         QCOMPARE(editor->document().line(0), QStringLiteral("\t\tN10 X1"));
@@ -137,7 +137,7 @@ private slots:
 
         QTest::keyClick(editor, Qt::Key_Tab, Qt::ControlModifier);
         QVERIFY(QApplication::focusWidget() != editor);
-        QVERIFY(QApplication::focusWidget() != window.findChild<QToolButton *>(QStringLiteral("sbSendFile")));
+        QVERIFY(QApplication::focusWidget() != window.findChild<QToolButton *>(QStringLiteral("sendButton")));
         QCOMPARE(editor->document().line(0), QStringLiteral("\t\tN10 X1"));
     }
 
@@ -146,11 +146,11 @@ private slots:
     {
         TestEnvironment env;
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        TMainApp window;
+        MainWindow window;
         MessageBox::setAutoAnswer(std::nullopt);
-        const QString source = window.Profile.SourcePath;
+        const QString source = window.profile().SourcePath;
         WriteFile(QDir(source).filePath("P1.nc"), "N10 X1\r\n");
-        auto *name = window.findChild<QLineEdit *>(QStringLiteral("edName"));
+        auto *name = window.findChild<QLineEdit *>(QStringLiteral("programNameEdit"));
         name->setText(QStringLiteral("P1"));
         QTest::keyClick(name, Qt::Key_Return);
         QVERIFY(QDir::setCurrent(env.home()));
@@ -166,12 +166,12 @@ private slots:
                 cancel = buttons->button(QDialogButtonBox::Cancel)->text();
             dialog->reject();
         });
-        window.findChild<QAction *>(QStringLiteral("smSichern"))->trigger();
+        window.findChild<QAction *>(QStringLiteral("saveAsAction"))->trigger();
         QCOMPARE(title, QStringLiteral("Speichern unter"));
         QCOMPARE(folder, QDir(source).absolutePath());
         QCOMPARE(accept, QStringLiteral("Speichern"));
         QCOMPARE(cancel, QStringLiteral("Abbrechen"));
-        QCOMPARE(window.CurrentFile(), QDir(source).filePath("P1.nc")); // cancelled: still shown
+        QCOMPARE(window.currentFile(), QDir(source).filePath("P1.nc")); // cancelled: still shown
     }
 };
 

@@ -1,4 +1,4 @@
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/gui/MessageBox.h"
 #include "transfer/TransferSession.h"
 
@@ -27,19 +27,19 @@ class TestMainWindowUnsavedEdits : public QObject
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<PseudoTerminal> m_machine;
-    std::unique_ptr<TMainApp> m_app;
+    std::unique_ptr<MainWindow> m_app;
     TextFileEditor *m_editor = nullptr;
 
     template <typename T> T *control(const char *name) { return m_app->findChild<T *>(QLatin1String(name)); }
-    QString source(const QString &name) const { return QDir(m_app->Profile.SourcePath).filePath(name); }
+    QString source(const QString &name) const { return QDir(m_app->profile().SourcePath).filePath(name); }
 
     // Opens P1.nc, switches editing on and types "G0" at its start.
     void openAndEdit()
     {
-        control<QLineEdit>("edName")->setText(QStringLiteral("P1"));
-        control<QToolButton>("ButtonOffnen")->click();
-        QCOMPARE(m_app->CurrentFile(), source("P1.nc"));
-        control<QToolButton>("sbEdit")->click();
+        control<QLineEdit>("programNameEdit")->setText(QStringLiteral("P1"));
+        control<QToolButton>("openButton")->click();
+        QCOMPARE(m_app->currentFile(), source("P1.nc"));
+        control<QToolButton>("editButton")->click();
         QTest::keyClicks(m_editor, QStringLiteral("G0"));
         QVERIFY(m_editor->isModified());
     }
@@ -53,16 +53,16 @@ private slots:
         // A second machine on the same line, for the machine switch (only stored machines are
         // switched to).
         MachineProfile other;
-        SetProfileDefaults(other, QStringLiteral("X"));
+        setProfileDefaults(other, QStringLiteral("X"));
         other.ComPort = 1;
-        WriteOptionsGroup(other, SettingsRoot::User, OptionsKeyPath(other.MachineName));
-        WriteComPortGroup(other, SettingsRoot::User, ComPortKeyPath(other.MachineName));
-        m_app = std::make_unique<TMainApp>();
-        m_editor = control<TextFileEditor>("Editor");
+        writeOptionsGroup(other, SettingsRoot::User, optionsKeyPath(other.MachineName));
+        writeComPortGroup(other, SettingsRoot::User, comPortKeyPath(other.MachineName));
+        m_app = std::make_unique<MainWindow>();
+        m_editor = control<TextFileEditor>("editor");
         WriteFile(source("P1.nc"), "%\r\nN5 X1\r\nN7 M30\r\n");
         WriteFile(source("P2.nc"), "P2\r\n");
         m_app->show();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().isOpen(), 2000);
     }
     void cleanup()
     {
@@ -73,24 +73,24 @@ private slots:
 
     void marksShowUnsavedEdits()
     {
-        auto *mark = control<QLabel>("edNameModified");
+        auto *mark = control<QLabel>("modifiedMark");
         QVERIFY(mark);
         QCOMPARE(m_app->windowTitle(), QStringLiteral("Wendrix"));
-        control<QLineEdit>("edName")->setText(QStringLiteral("P1"));
-        control<QToolButton>("ButtonOffnen")->click();
+        control<QLineEdit>("programNameEdit")->setText(QStringLiteral("P1"));
+        control<QToolButton>("openButton")->click();
         QCOMPARE(m_app->windowTitle(), QStringLiteral("P1.nc - Wendrix"));
         QVERIFY(mark->isHidden());
 
-        control<QToolButton>("sbEdit")->click();
+        control<QToolButton>("editButton")->click();
         QTest::keyClicks(m_editor, QStringLiteral("G0"));
         QCOMPARE(m_app->windowTitle(), QStringLiteral("*P1.nc - Wendrix"));
         QVERIFY(mark->isVisible());
         QCOMPARE(mark->text(), QStringLiteral("*"));
         // Left of the name, which the field shows at its right edge.
-        auto *name = control<QLineEdit>("edName");
+        auto *name = control<QLineEdit>("programNameEdit");
         QVERIFY(mark->geometry().right() < name->width() - name->fontMetrics().horizontalAdvance("P1"));
 
-        control<QToolButton>("sbSave")->click(); // stored in place and closed
+        control<QToolButton>("storeButton")->click(); // stored in place and closed
         QCOMPARE(ReadFile(source("P1.nc")), QByteArray("G0%\r\nN5 X1\r\nN7 M30\r\n"));
         QCOMPARE(m_app->windowTitle(), QStringLiteral("Wendrix"));
         QVERIFY(mark->isHidden());
@@ -114,7 +114,7 @@ private slots:
         QFETCH(QString, command);
         QFETCH(int, answer);
         openAndEdit();
-        const QString machine = m_app->Profile.MachineName;
+        const QString machine = m_app->profile().MachineName;
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
         const QString program = source("P1.nc"); // a machine switch changes the source folder
@@ -122,19 +122,19 @@ private slots:
         if (command == "close") {
             closed = m_app->close();
         } else if (command == "machine switch") {
-            QLineEdit *edit = control<QComboBox>("cbMaschine")->lineEdit();
+            QLineEdit *edit = control<QComboBox>("machineCombo")->lineEdit();
             edit->setFocus();
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("x"));
         } else if (command == "open") {
-            control<QLineEdit>("edName")->setText(QStringLiteral("P2"));
-            control<QToolButton>("ButtonOffnen")->click();
+            control<QLineEdit>("programNameEdit")->setText(QStringLiteral("P2"));
+            control<QToolButton>("openButton")->click();
         } else if (command == "stop") {
-            control<QToolButton>("sbStop")->click();
+            control<QToolButton>("stopButton")->click();
         } else if (command == "F2") {
-            m_app->HotKeyMGrHotKeyPressed(Qt::Key_F2);
+            m_app->onHotKey(Qt::Key_F2);
         } else {
-            m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
+            m_app->onHotKey(Qt::Key_F1);
         }
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Änderungen an P1.nc speichern?"));
@@ -143,11 +143,11 @@ private slots:
         if (answer == QMessageBox::Cancel) {
             QCOMPARE(stored, QByteArray("%\r\nN5 X1\r\nN7 M30\r\n"));
             QVERIFY(!closed);
-            QCOMPARE(m_app->CurrentFile(), source("P1.nc"));
-            QVERIFY(m_editor->isModified() && !m_editor->ReadOnly());
+            QCOMPARE(m_app->currentFile(), source("P1.nc"));
+            QVERIFY(m_editor->isModified() && !m_editor->isReadOnly());
             QCOMPARE(m_editor->document().line(0), QStringLiteral("G0%"));
-            QCOMPARE(m_app->Profile.MachineName, machine);
-            QCOMPARE(control<QComboBox>("cbMaschine")->currentText(), machine.toUpper());
+            QCOMPARE(m_app->profile().MachineName, machine);
+            QCOMPARE(control<QComboBox>("machineCombo")->currentText(), machine.toUpper());
             QCOMPARE(m_app->windowTitle(), QStringLiteral("*P1.nc - Wendrix"));
             return;
         }
@@ -162,13 +162,13 @@ private slots:
         if (command == "close")
             QVERIFY(closed);
         else if (command == "machine switch")
-            QCOMPARE(m_app->Profile.MachineName, QStringLiteral("X"));
+            QCOMPARE(m_app->profile().MachineName, QStringLiteral("X"));
         else if (command == "open")
-            QCOMPARE(m_app->CurrentFile(), source("P2.nc"));
+            QCOMPARE(m_app->currentFile(), source("P2.nc"));
         else if (command == "F2")
             QCOMPARE(m_editor->document().line(1), QStringLiteral("N0010 X1")); // reopened, renumbered
         if (command == "machine switch" || command == "stop" || command == "F1")
-            QVERIFY(!m_editor->IsOpen() && m_app->CurrentFile().isEmpty());
+            QVERIFY(!m_editor->isOpen() && m_app->currentFile().isEmpty());
     }
 
     // A close by the system asks nothing: the edits go beside the program, never over a file,
@@ -178,13 +178,13 @@ private slots:
         WriteFile(source("P1 (ungesichert).nc"), "older\r\n");
         openAndEdit();
         const int shown = MessageBox::shownCount();
-        m_app->CloseForShutdown(QStringLiteral("Programm beendet (SIGTERM)"));
+        m_app->closeForShutdown(QStringLiteral("Programm beendet (SIGTERM)"));
         QTRY_VERIFY_WITH_TIMEOUT(!m_app->isVisible(), 5000);
         QCOMPARE(MessageBox::shownCount(), shown);
         QCOMPARE(ReadFile(source("P1.nc")), QByteArray("%\r\nN5 X1\r\nN7 M30\r\n"));
         QCOMPARE(ReadFile(source("P1 (ungesichert).nc")), QByteArray("older\r\n"));
         QCOMPARE(ReadFile(source("P1 (ungesichert 2).nc")), QByteArray("G0%\r\nN5 X1\r\nN7 M30\r\n"));
-        QVERIFY(ReadFile(m_app->Profile.LogbookFile)
+        QVERIFY(ReadFile(m_app->profile().LogbookFile)
                     .contains("[A] Ungesicherte \xc4nderungen gespeichert als " +
                               source("P1 (ungesichert 2).nc").toLocal8Bit()));
     }
@@ -192,11 +192,11 @@ private slots:
     // Without edits nothing is asked.
     void unmodifiedProgramIsClosedWithoutQuestion()
     {
-        control<QLineEdit>("edName")->setText(QStringLiteral("P1"));
-        control<QToolButton>("ButtonOffnen")->click();
+        control<QLineEdit>("programNameEdit")->setText(QStringLiteral("P1"));
+        control<QToolButton>("openButton")->click();
         const int shown = MessageBox::shownCount();
-        control<QToolButton>("sbStop")->click();
-        QVERIFY(!m_editor->IsOpen());
+        control<QToolButton>("stopButton")->click();
+        QVERIFY(!m_editor->isOpen());
         QVERIFY(m_app->close());
         QCOMPARE(MessageBox::shownCount(), shown);
     }

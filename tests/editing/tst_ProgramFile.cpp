@@ -34,7 +34,7 @@ private:
     {
         std::vector<QString> lines;
         QString error;
-        if (!ProgramFile::SplitLines(bytes, QStringLiteral("x"), lines, &error))
+        if (!ProgramFile::splitLines(bytes, QStringLiteral("x"), lines, &error))
             qFatal("split failed: %s", qPrintable(error));
         TextDocument document;
         document.setLines(std::move(lines));
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(got, lines);
         QString error;
         const QString path = m_dir.filePath(QStringLiteral("out.nc"));
-        QVERIFY2(ProgramFile::Write(path, document, false, QStringLiteral("BAK"), &error), qPrintable(error));
+        QVERIFY2(ProgramFile::write(path, document, false, QStringLiteral("BAK"), &error), qPrintable(error));
         QCOMPARE(read(path), saved);
     }
 
@@ -90,11 +90,11 @@ private slots:
         const QString path = write(QStringLiteral("bytes.nc"), all + "\r\n");
         std::vector<QString> lines;
         QString error;
-        QVERIFY(ProgramFile::Read(path, lines, &error));
-        QCOMPARE(lines.front(), Cp1252::Decode(all));
+        QVERIFY(ProgramFile::read(path, lines, &error));
+        QCOMPARE(lines.front(), Cp1252::decode(all));
         TextDocument document;
         document.setLines(std::move(lines));
-        QVERIFY(ProgramFile::Write(path, document, false, QStringLiteral("BAK"), &error));
+        QVERIFY(ProgramFile::write(path, document, false, QStringLiteral("BAK"), &error));
         QCOMPARE(read(path), all + "\r\n");
     }
 
@@ -102,7 +102,7 @@ private slots:
     {
         QString error;
         const QString path = m_dir.filePath(QStringLiteral("q.nc"));
-        QVERIFY(ProgramFile::Write(path, QStringList{QStringLiteral("Ä€ł")}, &error));
+        QVERIFY(ProgramFile::write(path, QStringList{QStringLiteral("Ä€ł")}, &error));
         QCOMPARE(read(path), QByteArray("\xC4\x80?\r\n"));
     }
 
@@ -122,7 +122,7 @@ private slots:
         QFETCH(QString, message);
         std::vector<QString> lines;
         QString error;
-        const bool ok = ProgramFile::Read(write(QStringLiteral("limit.nc"), file), lines, &error);
+        const bool ok = ProgramFile::read(write(QStringLiteral("limit.nc"), file), lines, &error);
         QCOMPARE(ok, message.isEmpty());
         QVERIFY2(error.contains(message) && (ok || error.contains("zu lang")), qPrintable(error));
     }
@@ -137,7 +137,7 @@ private slots:
         TextDocument document;
         document.setLines({QStringLiteral("N10")});
         QString error;
-        QVERIFY(!ProgramFile::Read(path, document, &error));
+        QVERIFY(!ProgramFile::read(path, document, &error));
         QVERIFY2(error.contains(QStringLiteral("zu groß für den Editor")) &&
                      error.contains(QStringLiteral("512 MB")),
                  qPrintable(error));
@@ -148,7 +148,7 @@ private slots:
     {
         std::vector<QString> lines;
         QString error;
-        QVERIFY(!ProgramFile::Read(m_dir.filePath(QStringLiteral("fehlt.nc")), lines, &error));
+        QVERIFY(!ProgramFile::read(m_dir.filePath(QStringLiteral("fehlt.nc")), lines, &error));
         QVERIFY2(error.startsWith(QStringLiteral("Die Datei")) && error.contains("kann nicht gelesen werden"),
                  qPrintable(error));
     }
@@ -169,7 +169,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, backup);
-        QCOMPARE(ProgramFile::BackupFileName(path, QStringLiteral("BAK")), backup);
+        QCOMPARE(ProgramFile::backupFileName(path, QStringLiteral("BAK")), backup);
     }
 
     void backupRule_data()
@@ -203,7 +203,7 @@ private slots:
             f.write("older\r\n");
         }
         QString error;
-        QVERIFY(ProgramFile::Write(path, documentOf("new\r\n"), makeBackup, QStringLiteral("BAK"), &error));
+        QVERIFY(ProgramFile::write(path, documentOf("new\r\n"), makeBackup, QStringLiteral("BAK"), &error));
         QCOMPARE(read(path), QByteArray("new\r\n"));
         QCOMPARE(QFile::exists(backup), !backupAfter.isEmpty());
         if (!backupAfter.isEmpty())
@@ -217,7 +217,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("P1.nc"));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("P1.nc")));
         QString error;
-        QVERIFY(!ProgramFile::Write(path, documentOf("new\r\n"), true, QStringLiteral("BAK"), &error));
+        QVERIFY(!ProgramFile::write(path, documentOf("new\r\n"), true, QStringLiteral("BAK"), &error));
         QVERIFY2(error.contains(QStringLiteral("kann nicht geschrieben werden")), qPrintable(error));
         QVERIFY(QFileInfo(path).isDir());
     }
@@ -226,7 +226,7 @@ private slots:
     {
         QString error;
         const QString path = m_dir.filePath(QStringLiteral("neu.nc"));
-        QVERIFY(ProgramFile::Write(path, ProgramFile::NewProgramTemplate(), &error));
+        QVERIFY(ProgramFile::write(path, ProgramFile::newProgramTemplate(), &error));
         QCOMPARE(read(path), QByteArray("%\r\nN0010 \r\nN0020 M30\r\n"));
     }
 };

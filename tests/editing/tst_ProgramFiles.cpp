@@ -47,14 +47,14 @@ private:
     void openByName(const QString &name)
     {
         m_name->setText(name);
-        m_files->ButtonOffnenClick();
+        m_files->openNamedProgram();
     }
 
     void type(const QString &text) { QTest::keyClicks(m_editor.get(), text); }
 
     void verifyClosed()
     {
-        QVERIFY(!m_editor->IsOpen());
+        QVERIFY(!m_editor->isOpen());
         QVERIFY(m_files->CurrentFile.isEmpty());
         QVERIFY(m_panel.isEmpty());
         QCOMPARE(m_image, 0);
@@ -75,14 +75,14 @@ private slots:
         m_errors.clear();
         m_chooserCalls.clear();
         m_chosen.clear();
-        SetApplicationErrorHandler([this](const QString &message) { m_errors << message; });
+        setApplicationErrorHandler([this](const QString &message) { m_errors << message; });
         ProgramFiles::Window window;
         window.setFilePanel = [this](const QString &text) { m_panel = text; };
         window.setSendImage = [this](int image) { m_image = image; };
         m_files = std::make_unique<ProgramFiles>(m_profile, *m_editor, *m_name, *m_filter, window);
         // As the main window connects them.
-        connect(m_name.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::edNameChange);
-        connect(m_filter.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::edFilterChange);
+        connect(m_name.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::onNameEdited);
+        connect(m_filter.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::onExtensionEdited);
         m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
             m_chooserCalls << QStringLiteral("simple %1 %2 %3").arg(folder, name, ext);
             return m_chosen;
@@ -101,7 +101,7 @@ private slots:
 
     void cleanup()
     {
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler({});
         m_files.reset();
     }
 
@@ -135,11 +135,11 @@ private slots:
         openByName(typed);
         QCOMPARE(m_chooserCalls.join(';'), QString(chooser).replace("<Q>", m_profile.SourcePath));
         QCOMPARE(m_files->CurrentFile, opened.isEmpty() ? QString() : source(opened));
-        QCOMPARE(m_editor->IsOpen(), !opened.isEmpty());
+        QCOMPARE(m_editor->isOpen(), !opened.isEmpty());
         QCOMPARE(m_name->text(), typed); // the name fields stay as typed
         if (!opened.isEmpty()) {
-            QVERIFY(m_editor->ReadOnly());
-            QCOMPARE(m_editor->Color(), EditorColors::BtnFace);
+            QVERIFY(m_editor->isReadOnly());
+            QCOMPARE(m_editor->color(), EditorColors::BtnFace);
             QCOMPARE(m_panel, source(opened));
             QCOMPARE(m_image, 1);
         }
@@ -160,11 +160,11 @@ private slots:
     void storeInPlaceWritesTheEditedText()
     {
         openByName(QStringLiteral("P1"));
-        m_files->sbEditClick();
-        QVERIFY(!m_editor->ReadOnly());
-        QCOMPARE(m_editor->Color(), EditorColors::InfoBk);
+        m_files->toggleEditing();
+        QVERIFY(!m_editor->isReadOnly());
+        QCOMPARE(m_editor->color(), EditorColors::InfoBk);
         type(QStringLiteral("G0"));
-        m_files->sbSaveClick();
+        m_files->storeInSourceFolder();
         QCOMPARE(read(source("P1.nc")), QByteArray("G0%\r\nN10 X1\r\n"));
         verifyClosed();
         QVERIFY(m_name->text().isEmpty());
@@ -182,11 +182,11 @@ private slots:
         QFETCH(bool, edited);
         openByName(QStringLiteral("P1"));
         if (edited) {
-            m_files->sbEditClick();
+            m_files->toggleEditing();
             type(QStringLiteral("G0"));
         }
         m_name->setText(QStringLiteral("P2"));
-        m_files->sbSaveClick();
+        m_files->storeInSourceFolder();
         QVERIFY(!QFile::exists(source("P1.nc")));
         QCOMPARE(read(source("P2.nc")),
                  edited ? QByteArray("G0%\r\nN10 X1\r\n") : QByteArray("%\r\nN10 X1\r\n"));
@@ -201,7 +201,7 @@ private slots:
         m_chosen = other;
         openByName(QStringLiteral("P5"));
         QCOMPARE(m_files->CurrentFile, other);
-        m_files->sbSaveClick();
+        m_files->storeInSourceFolder();
         QVERIFY(!QFile::exists(other));
         QCOMPARE(read(source("P5.nc")), QByteArray("N5\r\n"));
     }
@@ -224,12 +224,12 @@ private slots:
         QFETCH(bool, p1Kept);
         put(source("P2.nc"), "P2\r\n");
         openByName(QStringLiteral("P1"));
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("G0"));
         m_name->setText(QStringLiteral("P2"));
         const int shown = MessageBox::shownCount();
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
-        m_files->sbSaveClick();
+        m_files->storeInSourceFolder();
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei überschreiben?"));
         QCOMPARE(read(source("P2.nc")), p2After);
@@ -239,7 +239,7 @@ private slots:
             return;
         }
         QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
-        QVERIFY(m_editor->IsOpen() && m_editor->isModified());
+        QVERIFY(m_editor->isOpen() && m_editor->isModified());
         QCOMPARE(m_editor->document().line(0), QStringLiteral("G0%"));
         QCOMPARE(m_files->CurrentFile, source("P1.nc"));
         QCOMPARE(m_name->text(), QStringLiteral("P2"));
@@ -250,20 +250,20 @@ private slots:
     void storeWithoutNameIsRefused()
     {
         openByName(QStringLiteral("P1"));
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("G0"));
         for (const QString &empty : {QString(), QStringLiteral("  ")}) {
             m_name->setText(empty);
             const int shown = MessageBox::shownCount();
             MessageBox::setNextAnswer(QMessageBox::Ok);
-            m_files->sbSaveClick();
+            m_files->storeInSourceFolder();
             QCOMPARE(MessageBox::shownCount(), shown + 1);
             QCOMPARE(MessageBox::lastText(),
                      QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
             QVERIFY(QDir(m_profile.SourcePath).entryList(QDir::Files | QDir::Hidden).filter(".nc").size() ==
                     1);
             QVERIFY(!QFile::exists(source(".nc")) && !QFile::exists(source("  .nc")));
-            QVERIFY(m_editor->IsOpen() && m_editor->isModified());
+            QVERIFY(m_editor->isOpen() && m_editor->isModified());
             QCOMPARE(m_files->CurrentFile, source("P1.nc"));
         }
         QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
@@ -277,10 +277,10 @@ private slots:
         m_chosen = source("P1.nc");
         openByName(QStringLiteral("*"));
         QVERIFY(m_files->NamedFile != m_files->CurrentFile);
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("G0"));
         MessageBox::setAutoAnswer(QMessageBox::Yes);
-        m_files->sbSaveClick();
+        m_files->storeInSourceFolder();
         MessageBox::setAutoAnswer(std::nullopt);
         QCOMPARE(read(m_chosen), QByteArray("G0%\r\nN10 X1\r\n"));
     }
@@ -289,7 +289,7 @@ private slots:
     {
         openByName(QStringLiteral("P1"));
         m_chosen = m_env->path(QStringLiteral("kopie.nc"));
-        m_files->sbSichernClick();
+        m_files->saveAs();
         QCOMPARE(m_chooserCalls.join(';'), QStringLiteral("save %1 P1 nc").arg(m_profile.SourcePath));
         QCOMPARE(read(m_chosen), QByteArray("%\r\nN10 X1\r\n"));
         verifyClosed();
@@ -299,17 +299,17 @@ private slots:
     {
         // Start right after a second begins, so both commands fall into the same second.
         QTRY_VERIFY_WITH_TIMEOUT(QTime::currentTime().msec() < 300, 2000);
-        m_files->smErstellenClick();
+        m_files->createFromTemplate();
         const QString first = m_files->CurrentFile;
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("X"));
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        m_files->smErstellenClick(); // saves the first, then replaces it with the template
+        m_files->createFromTemplate(); // saves the first, then replaces it with the template
         QCOMPARE(m_files->CurrentFile, first);
         QCOMPARE(read(first), QByteArray("%\r\nN0010 \r\nN0020 M30\r\n"));
         QCOMPARE(m_name->text().size(), 19);
         QCOMPARE(first, source(m_name->text() + ".nc"));
-        QVERIFY(m_editor->IsOpen() && m_editor->ReadOnly());
+        QVERIFY(m_editor->isOpen() && m_editor->isReadOnly());
         QCOMPARE(m_editor->document().lineCount(), 4);
     }
 
@@ -346,7 +346,7 @@ private slots:
         QFETCH(QString, shownAfter);
         put(source("P2.nc"), "P2\r\n");
         openByName(QStringLiteral("P1"));
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("G0"));
         QVERIFY(m_editor->isModified());
         const int shown = MessageBox::shownCount();
@@ -357,11 +357,11 @@ private slots:
             m_chosen = source("P2.nc");
             openByName(QStringLiteral("*"));
         } else if (command == "new") {
-            m_files->smErstellenClick();
+            m_files->createFromTemplate();
         } else {
             if (answer != QMessageBox::Cancel)
                 MessageBox::setNextAnswer(QMessageBox::Yes); // "Vorhandene Datei löschen?"
-            m_files->mDelFileClick();
+            m_files->deleteProgram();
         }
         QVERIFY(MessageBox::shownCount() > shown);
         QCOMPARE(MessageBox::lastText(), command == "delete" && answer != QMessageBox::Cancel
@@ -374,12 +374,12 @@ private slots:
         if (answer == QMessageBox::Cancel) {
             // Nothing happened: the program and its edits are still there.
             QCOMPARE(m_files->CurrentFile, source("P1.nc"));
-            QVERIFY(m_editor->isModified() && !m_editor->ReadOnly());
+            QVERIFY(m_editor->isModified() && !m_editor->isReadOnly());
             QCOMPARE(m_editor->document().line(0), QStringLiteral("G0%"));
         } else if (shownAfter.isEmpty()) {
             verifyClosed();
         } else if (shownAfter == "*") {
-            QVERIFY(m_files->CurrentFile != source("P1.nc") && m_editor->IsOpen());
+            QVERIFY(m_files->CurrentFile != source("P1.nc") && m_editor->isOpen());
         } else {
             QCOMPARE(m_files->CurrentFile, source(shownAfter));
         }
@@ -389,14 +389,14 @@ private slots:
     void unmodifiedProgramIsNotAskedFor()
     {
         openByName(QStringLiteral("P1"));
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("G0"));
-        QVERIFY(m_editor->SaveFile(m_files->CurrentFile));
+        QVERIFY(m_editor->saveFile(m_files->CurrentFile));
         QVERIFY(!m_editor->isModified());
         const int shown = MessageBox::shownCount();
         put(source("P2.nc"), "P2\r\n");
         openByName(QStringLiteral("P2"));
-        m_files->smErstellenClick();
+        m_files->createFromTemplate();
         QCOMPARE(MessageBox::shownCount(), shown);
     }
 
@@ -404,12 +404,12 @@ private slots:
     void failedSaveAtYesKeepsTheEdits()
     {
         openByName(QStringLiteral("P1"));
-        m_files->sbEditClick();
+        m_files->toggleEditing();
         type(QStringLiteral("G0"));
         QVERIFY(QFile::remove(source("P1.nc")));
         QVERIFY(QDir(m_profile.SourcePath).removeRecursively());
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        m_files->smErstellenClick();
+        m_files->createFromTemplate();
         QCOMPARE(m_errors.size(), 1);
         QCOMPARE(m_files->CurrentFile, source("P1.nc"));
         QVERIFY(m_editor->isModified());
@@ -418,9 +418,9 @@ private slots:
     void newProgramInAMissingFolderIsReported()
     {
         m_profile.SourcePath = m_env->path(QStringLiteral("gibtsnicht"));
-        m_files->smErstellenClick();
+        m_files->createFromTemplate();
         QCOMPARE(m_errors.size(), 1);
-        QVERIFY(!m_editor->IsOpen());
+        QVERIFY(!m_editor->isOpen());
     }
 
     void deleteProgram_data()
@@ -443,14 +443,14 @@ private slots:
         else
             m_name->setText(QStringLiteral("P1"));
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
-        m_files->mDelFileClick();
+        m_files->deleteProgram();
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Vorhandene Datei löschen?"));
         QCOMPARE(QFile::exists(source("P1.nc")), p1Kept);
         if (answer == QMessageBox::Yes) {
             verifyClosed();
             QVERIFY(m_name->text().isEmpty());
         } else {
-            QCOMPARE(m_editor->IsOpen(), open);
+            QCOMPARE(m_editor->isOpen(), open);
         }
     }
 
@@ -464,7 +464,7 @@ private slots:
         verifyClosed();
         QCOMPARE(m_name->text(), QStringLiteral("lang"));
         // The program shown before stays as it was on disk when "Erstellen" saves next.
-        m_files->smErstellenClick();
+        m_files->createFromTemplate();
         QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN10 X1\r\n"));
     }
 

@@ -108,7 +108,7 @@ private slots:
         QFETCH(QByteArray, before);
         QFETCH(RenumberLayout, layout);
         QFETCH(QByteArray, after);
-        QCOMPARE(RenumberProgram(before, layout), after);
+        QCOMPARE(renumberProgram(before, layout), after);
     }
 
     void fileIsRewrittenOrLeftAlone()
@@ -120,12 +120,12 @@ private slots:
         f.write("%\nN5 G0\n");
         f.close();
         QString error;
-        QVERIFY(RenumberFile(path, RenumberLayout(), &error));
+        QVERIFY(renumberFile(path, RenumberLayout(), &error));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("%\r\nN0010 G0\r\n"));
         f.close();
 
-        QVERIFY(!RenumberFile(env.path("missing.nc"), RenumberLayout(), &error));
+        QVERIFY(!renumberFile(env.path("missing.nc"), RenumberLayout(), &error));
         QVERIFY(error.contains("missing.nc"));
         QVERIFY(!QFile::exists(env.path("missing.nc")));
     }
@@ -143,7 +143,7 @@ private slots:
 
         FailingSource source(stored, 12);
         QString error;
-        QVERIFY(!RenumberFile(source, path, RenumberLayout(), &error));
+        QVERIFY(!renumberFile(source, path, RenumberLayout(), &error));
         QVERIFY(error.contains("O2000.nc"));
         QVERIFY(error.contains("gelesen"));
         QVERIFY(f.open(QIODevice::ReadOnly));

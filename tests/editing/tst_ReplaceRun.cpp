@@ -36,12 +36,12 @@ SearchOptions Options(std::initializer_list<bool SearchOptions::*> on)
 struct DocumentEditor
 {
     TextDocument &document;
-    int ReplaceText(const QString &search, const QString &replacement, const SearchOptions &options)
+    int replaceText(const QString &search, const QString &replacement, const SearchOptions &options)
     {
-        return ::ReplaceText(document, search, replacement, options);
+        return ::replaceInDocument(document, search, replacement, options);
     }
-    bool SelectionExists() const { return document.SelectionExists(); }
-    void CollapseSelection(bool toEnd) { document.CollapseSelection(toEnd); }
+    bool hasSelection() const { return document.hasSelection(); }
+    void collapseSelection(bool toEnd) { document.collapseSelection(toEnd); }
 };
 
 } // namespace
@@ -92,7 +92,7 @@ private slots:
         DocumentEditor editor{document};
         std::deque<QString> script(answers.begin(), answers.end());
         int questions = 0;
-        const ReplaceRunResult result = RunReplace(editor, "a", "AA", options, [&] {
+        const ReplaceRunResult result = runReplace(editor, "a", "AA", options, [&] {
             ++questions;
             const QString answer = script.empty() ? "Cancel" : script.front();
             if (!script.empty())
@@ -112,7 +112,7 @@ private slots:
         TextDocument document = Document({"X1"});
         SearchOptions all = Options({&SearchOptions::replaceAll, &SearchOptions::wholeText});
         DocumentEditor editor{document};
-        QVERIFY(RunReplace(editor, "Q", "Z", all, [] { return ReplaceAnswer::Yes; }).notFound);
+        QVERIFY(runReplace(editor, "Q", "Z", all, [] { return ReplaceAnswer::Yes; }).notFound);
     }
 };
 

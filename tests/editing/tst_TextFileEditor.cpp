@@ -43,7 +43,7 @@ private:
     // An editable editor on the given text, caret at the end of the first line.
     void openEditable(TextFileEditor &editor, const QByteArray &bytes)
     {
-        QVERIFY(editor.LoadFile(put("edit.nc", bytes)));
+        QVERIFY(editor.loadFile(put("edit.nc", bytes)));
         editor.setReadOnly(false);
         editor.select({0, int(editor.document().line(0).size())}, {0, int(editor.document().line(0).size())});
     }
@@ -62,18 +62,18 @@ private slots:
     void init()
     {
         m_errors.clear();
-        SetApplicationErrorHandler([this](const QString &message) { m_errors << message; });
+        setApplicationErrorHandler([this](const QString &message) { m_errors << message; });
     }
 
     void copyGivesCrLf()
     {
         TextFileEditor editor;
-        QVERIFY(editor.LoadFile(put("a.nc", "N10\r\nN20\r\nN30\r\n")));
+        QVERIFY(editor.loadFile(put("a.nc", "N10\r\nN20\r\nN30\r\n")));
         QApplication::clipboard()->setText(QStringLiteral("vorher"));
-        editor.CopySelectionToClipboard(); // nothing selected: clipboard unchanged
+        editor.copySelectionToClipboard(); // nothing selected: clipboard unchanged
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("vorher"));
         editor.select({0, 1}, {2, 1});
-        editor.CopySelectionToClipboard();
+        editor.copySelectionToClipboard();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("10\r\nN20\r\nN"));
     }
 
@@ -90,11 +90,11 @@ private slots:
         QFETCH(bool, readOnly);
         QFETCH(QString, after);
         TextFileEditor editor;
-        QVERIFY(editor.LoadFile(put("b.nc", "N10\r\nN20\r\n")));
+        QVERIFY(editor.loadFile(put("b.nc", "N10\r\nN20\r\n")));
         editor.setReadOnly(readOnly);
         editor.select({0, 1}, {0, 2});
         QApplication::clipboard()->setText(QStringLiteral("A\r\nB\rC"));
-        editor.PasteClipboard();
+        editor.pasteClipboard();
         QCOMPARE(text(editor), after);
         QTest::keyClicks(&editor, QStringLiteral("Z"));
         QCOMPARE(text(editor).contains('Z'), !readOnly);
@@ -104,11 +104,11 @@ private slots:
     {
         TextFileEditor editor;
         const QString path = put("c.nc", "N10\r\n");
-        QVERIFY(editor.LoadFile(path));
+        QVERIFY(editor.loadFile(path));
         editor.setIsOpen(false);
         QVERIFY(editor.document().isEmpty());
-        QVERIFY(editor.FileName().isEmpty());
-        QVERIFY(editor.SaveFile(path));
+        QVERIFY(editor.fileName().isEmpty());
+        QVERIFY(editor.saveFile(path));
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         QCOMPARE(file.readAll(), QByteArray("N10\r\n"));
@@ -117,9 +117,9 @@ private slots:
     void refusedFileClosesTheEditor()
     {
         TextFileEditor editor;
-        QVERIFY(editor.LoadFile(put("d.nc", "N10\r\n")));
-        QVERIFY(!editor.LoadFile(put("e.nc", QByteArray(TextDocument::MaxLineLength + 1, 'X'))));
-        QVERIFY(!editor.IsOpen());
+        QVERIFY(editor.loadFile(put("d.nc", "N10\r\n")));
+        QVERIFY(!editor.loadFile(put("e.nc", QByteArray(TextDocument::MaxLineLength + 1, 'X'))));
+        QVERIFY(!editor.isOpen());
         QVERIFY(editor.document().isEmpty());
         QCOMPARE(m_errors.size(), 1);
     }
@@ -127,10 +127,10 @@ private slots:
     void pastingBeyondTheLimitIsReported()
     {
         TextFileEditor editor;
-        QVERIFY(editor.LoadFile(put("f.nc", "N10\r\n")));
+        QVERIFY(editor.loadFile(put("f.nc", "N10\r\n")));
         editor.setReadOnly(false);
         QApplication::clipboard()->setText(QString(TextDocument::MaxLineLength, QLatin1Char('X')));
-        editor.PasteClipboard();
+        editor.pasteClipboard();
         QCOMPARE(m_errors.size(), 1);
         QCOMPARE(text(editor), QStringLiteral("N10\n"));
     }
@@ -138,7 +138,7 @@ private slots:
     void editingKeys()
     {
         TextFileEditor editor;
-        QVERIFY(editor.LoadFile(put("g.nc", "  N10\r\n")));
+        QVERIFY(editor.loadFile(put("g.nc", "  N10\r\n")));
         editor.setReadOnly(false);
         editor.select({0, 5}, {0, 5});
         QTest::keyClick(&editor, Qt::Key_Return); // keeps the indent of the line above
@@ -205,7 +205,7 @@ private slots:
         if (key == Qt::Key_Plus)
             QCOMPARE(editor->zoomSteps(), zoom + 1);
         if (key == Qt::Key_A && modifiers == Qt::ControlModifier)
-            QVERIFY(editor->document().SelectionExists());
+            QVERIFY(editor->document().hasSelection());
     }
 
     // A dead key as the compose input method sends it: first the accent as composition,
@@ -251,7 +251,7 @@ private slots:
         QSignalSpy status(&editor, &TextFileEditor::statusText);
         QTest::sendKeyEvent(QTest::Click, &editor, Qt::Key_unknown, QStringLiteral("Ω"), Qt::NoModifier);
         QApplication::clipboard()->setText(QStringLiteral("X1 ✓"));
-        editor.PasteClipboard();
+        editor.pasteClipboard();
         QInputMethodEvent composed;
         composed.setCommitString(QStringLiteral("ő"));
         QApplication::sendEvent(&editor, &composed);
@@ -487,7 +487,7 @@ private slots:
         editor.setShowRules(false);
         editor.setHighlighting(false);
         QStringEncoder cp1252("windows-1252");
-        QVERIFY(editor.LoadFile(put("geo.nc", cp1252.encode(line))));
+        QVERIFY(editor.loadFile(put("geo.nc", cp1252.encode(line))));
         QCOMPARE(editor.document().line(0), line);
         const QImage image = editor.viewport()->grab().toImage();
         const int row = static_cast<int>(editor.caretRectAt({0, 0}).center().y());
@@ -526,15 +526,15 @@ private slots:
         TextFileEditor editor;
         QSignalSpy changes(&editor, &TextFileEditor::modificationChanged);
         const QString path = put(QStringLiteral("M.nc"), "N10\r\n");
-        QVERIFY(editor.LoadFile(path));
+        QVERIFY(editor.loadFile(path));
         editor.setReadOnly(false);
         QVERIFY(!editor.isModified());
         QTest::keyClicks(&editor, QStringLiteral("G1"));
         QVERIFY(editor.isModified());
-        QVERIFY(editor.SaveFile(path));
+        QVERIFY(editor.saveFile(path));
         QVERIFY(!editor.isModified());
         QTest::keyClick(&editor, Qt::Key_Delete);
-        QVERIFY(editor.LoadFile(path)); // reloading drops the edit
+        QVERIFY(editor.loadFile(path)); // reloading drops the edit
         QTest::keyClick(&editor, Qt::Key_Tab);
         editor.setIsOpen(false);
         QVERIFY(!editor.isModified());
@@ -544,7 +544,7 @@ private slots:
             QCOMPARE(changes.at(i).at(0).toBool(), expected.at(i));
 
         // Read-only: keys change nothing, so nothing is signalled.
-        QVERIFY(editor.LoadFile(path));
+        QVERIFY(editor.loadFile(path));
         editor.setReadOnly(true);
         changes.clear();
         QTest::keyClick(&editor, Qt::Key_Tab);

@@ -71,7 +71,7 @@ private slots:
         QFETCH(TextPosition, selectedFrom);
         TextDocument document = Document(text);
         document.setCaret(caret);
-        const bool found = SearchText(document, wanted, {backward, matchCase, wholeText, wholeWords, false});
+        const bool found = searchDocument(document, wanted, {backward, matchCase, wholeText, wholeWords, false});
         QCOMPARE(found, selectedFrom.line >= 0);
         if (found) {
             QCOMPARE(document.selectionStart(), selectedFrom);
@@ -83,20 +83,20 @@ private slots:
     {
         TextDocument document = Document(QStringLiteral("X1 X2\nX3"));
         const SearchOptions forward;
-        QVERIFY(SearchText(document, "X", forward));
-        QVERIFY(SearchText(document, "X", forward));
+        QVERIFY(searchDocument(document, "X", forward));
+        QVERIFY(searchDocument(document, "X", forward));
         QCOMPARE(document.selectionStart(), (TextPosition{0, 3}));
-        QVERIFY(SearchText(document, "X", forward));
+        QVERIFY(searchDocument(document, "X", forward));
         QCOMPARE(document.selectionStart(), (TextPosition{1, 0}));
-        QVERIFY(!SearchText(document, "X", forward));
+        QVERIFY(!searchDocument(document, "X", forward));
     }
 
     void emptyTextIsFoundAndSelectsNothing()
     {
         TextDocument document = Document(QStringLiteral("X1"));
         document.select({0, 0}, {0, 1});
-        QVERIFY(SearchText(document, QString(), {}));
-        QVERIFY(!document.SelectionExists());
+        QVERIFY(searchDocument(document, QString(), {}));
+        QVERIFY(!document.hasSelection());
     }
 
     void replaceOneByOne()
@@ -104,23 +104,23 @@ private slots:
         // A -> AA, answering "yes" each time: the inserted text is not found again.
         TextDocument document = Document(QStringLiteral("A B A\nA"));
         SearchOptions options;
-        QCOMPARE(ReplaceText(document, "A", "AA", options), 0); // found and selected only
-        QCOMPARE(ReplaceText(document, "A", "AA", options), 1);
+        QCOMPARE(replaceInDocument(document, "A", "AA", options), 0); // found and selected only
+        QCOMPARE(replaceInDocument(document, "A", "AA", options), 1);
         QCOMPARE(document.selectionStart(), (TextPosition{0, 5}));
-        QCOMPARE(ReplaceText(document, "A", "AA", options), 1);
-        QCOMPARE(ReplaceText(document, "A", "AA", options), 1);
-        QVERIFY(!document.SelectionExists());
+        QCOMPARE(replaceInDocument(document, "A", "AA", options), 1);
+        QCOMPARE(replaceInDocument(document, "A", "AA", options), 1);
+        QVERIFY(!document.hasSelection());
         QCOMPARE(Text(document), QStringLiteral("AA B AA\nAA"));
     }
 
     void replaceSkippingKeepsTheOccurrence()
     {
         TextDocument document = Document(QStringLiteral("A A"));
-        QCOMPARE(ReplaceText(document, "A", "B", {}), 0);
-        document.CollapseSelection(true); // "no"
-        QCOMPARE(ReplaceText(document, "A", "B", {}), 0);
-        document.CollapseSelection(true);
-        QCOMPARE(ReplaceText(document, "A", "B", {}), -1);
+        QCOMPARE(replaceInDocument(document, "A", "B", {}), 0);
+        document.collapseSelection(true); // "no"
+        QCOMPARE(replaceInDocument(document, "A", "B", {}), 0);
+        document.collapseSelection(true);
+        QCOMPARE(replaceInDocument(document, "A", "B", {}), -1);
         QCOMPARE(Text(document), QStringLiteral("A A"));
     }
 
@@ -150,9 +150,9 @@ private slots:
         QFETCH(QString, after);
         TextDocument document = Document(text);
         document.setCaret(caret);
-        QCOMPARE(ReplaceText(document, "X", "Y", {backward, false, wholeText, false, true}), count);
+        QCOMPARE(replaceInDocument(document, "X", "Y", {backward, false, wholeText, false, true}), count);
         QCOMPARE(Text(document), after);
-        QVERIFY(!document.SelectionExists());
+        QVERIFY(!document.hasSelection());
         if (count > 0) {
             document.undo();
             QCOMPARE(Text(document), text);
@@ -162,15 +162,15 @@ private slots:
     void refusedReplacementChangesNothing()
     {
         TextDocument document = Document(QString(TextDocument::MaxLineLength - 1, QLatin1Char('A')));
-        QCOMPARE(ReplaceText(document, "A", "BB", {false, false, true, false, true}), ReplaceRefused);
+        QCOMPARE(replaceInDocument(document, "A", "BB", {false, false, true, false, true}), ReplaceRefused);
         QVERIFY(!document.errorText().isEmpty());
         QCOMPARE(document.line(0).size(), TextDocument::MaxLineLength - 1);
     }
 
     void textSize()
     {
-        QCOMPARE(Document(QString()).TextSize(), 0);
-        QCOMPARE(Document(QStringLiteral("N10\nM30")).TextSize(), 10);
+        QCOMPARE(Document(QString()).textSize(), 0);
+        QCOMPARE(Document(QStringLiteral("N10\nM30")).textSize(), 10);
     }
 
     void editsUndoAndRedo()

@@ -73,12 +73,12 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         errors.clear();
-        SetApplicationErrorHandler([this](const QString &message) { errors << message; });
+        setApplicationErrorHandler([this](const QString &message) { errors << message; });
     }
 
     void cleanup()
     {
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler({});
         disk.reset();
         env.reset();
     }
@@ -95,11 +95,11 @@ private slots:
     {
         QFETCH(QByteArray, program);
         prepare();
-        const auto result = StoreReceivedProgram(disk->path(), "WELLE2", program, {env->path("rescue")});
+        const auto result = storeReceivedProgram(disk->path(), "WELLE2", program, {env->path("rescue")});
         QVERIFY(!result.Stored);
         QVERIFY(!result.ErrorText.isEmpty());
         QCOMPARE(ReadFile(result.RescuedPath), program);
-        QVERIFY(ReceivedProgramStoreMessage(result).contains(result.RescuedPath));
+        QVERIFY(receivedProgramStoreMessage(result).contains(result.RescuedPath));
         verifyNothingLeftBehind();
     }
 
@@ -107,7 +107,7 @@ private slots:
     {
         prepare();
         QString error;
-        QVERIFY(!RenumberFile(disk->filePath("WELLE2"), RenumberLayout{1000000, 1, 20, true, 10}, &error));
+        QVERIFY(!renumberFile(disk->filePath("WELLE2"), RenumberLayout{1000000, 1, 20, true, 10}, &error));
         QVERIFY2(error.contains(disk->filePath("WELLE2")), qPrintable(error));
         verifyNothingLeftBehind();
     }
@@ -129,7 +129,7 @@ private slots:
         prepare();
         const QStringList lines = QString::fromLatin1(program).split(QStringLiteral("\r\n"));
         QString error;
-        QVERIFY(!ProgramFile::WriteLines(
+        QVERIFY(!ProgramFile::writeLines(
             disk->filePath("WELLE2"), int(lines.size()),
             [&](int i) -> const QString & { return lines.at(i); }, makeBackup, QStringLiteral("BAK"),
             &error));
@@ -143,7 +143,7 @@ private slots:
     {
         QFETCH_GLOBAL(bool, readOnly);
         prepare();
-        AppendToLogbook(disk->filePath("FRAES1.txt"), QString(8000, u'x'));
+        appendToLogbook(disk->filePath("FRAES1.txt"), QString(8000, u'x'));
         if (readOnly) {
             QVERIFY(errors.isEmpty());
             QCOMPARE(ReadFile(disk->filePath("FRAES1.txt")), QByteArray("first line\r\n"));

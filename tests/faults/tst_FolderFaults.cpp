@@ -6,7 +6,7 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/gui/MessageBox.h"
 #include "transfer/TransferSession.h"
@@ -24,7 +24,7 @@ class TestFolderFaults : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<TMainApp> window;
+    std::unique_ptr<MainWindow> window;
     TextFileEditor *editor = nullptr;
 
     template <typename T> T *control(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
@@ -33,19 +33,19 @@ class TestFolderFaults : public QObject
     // Opens a program for editing, types a change, then the source folder goes away.
     QString editProgramAndLoseTheFolder()
     {
-        const QString path = QDir(window->Profile.SourcePath).filePath(QStringLiteral("O1000.nc"));
+        const QString path = QDir(window->profile().SourcePath).filePath(QStringLiteral("O1000.nc"));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return QString();
         file.write("%\r\nN5 G0 X0\r\nN20 M30\r\n");
         file.close();
-        control<QLineEdit>("edName")->setText(QStringLiteral("O1000"));
-        control<QToolButton>("ButtonOffnen")->click();
-        if (window->CurrentFile() != path)
+        control<QLineEdit>("programNameEdit")->setText(QStringLiteral("O1000"));
+        control<QToolButton>("openButton")->click();
+        if (window->currentFile() != path)
             return QString();
-        control<QToolButton>("sbEdit")->click();
+        control<QToolButton>("editButton")->click();
         QTest::keyClicks(editor, QStringLiteral("(GEAENDERT)"));
-        QDir(window->Profile.SourcePath).removeRecursively();
+        QDir(window->profile().SourcePath).removeRecursively();
         return path;
     }
 
@@ -55,9 +55,9 @@ class TestFolderFaults : public QObject
     {
         QCOMPARE(MessageBox::shownCount(), boxesBefore + 1);
         QVERIFY2(!MessageBox::lastText().isEmpty(), "an empty message");
-        QVERIFY(editor->IsOpen());
+        QVERIFY(editor->isOpen());
         QCOMPARE(editor->document().line(0), QStringLiteral("(GEAENDERT)%"));
-        QVERIFY(!QDir(window->Profile.SourcePath).exists());
+        QVERIFY(!QDir(window->profile().SourcePath).exists());
     }
 
 private slots:
@@ -65,8 +65,8 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         MessageBox::setAutoAnswer(QMessageBox::Ok); // no serial port in most rows: answer its report
-        window = std::make_unique<TMainApp>();
-        editor = window->findChild<TextFileEditor *>(QStringLiteral("Editor"));
+        window = std::make_unique<MainWindow>();
+        editor = window->findChild<TextFileEditor *>(QStringLiteral("editor"));
         QVERIFY(editor);
     }
 
@@ -89,18 +89,18 @@ private slots:
         QFETCH(QString, name);
         const QString path = editProgramAndLoseTheFolder();
         QVERIFY(!path.isEmpty());
-        control<QLineEdit>("edName")->setText(name);
+        control<QLineEdit>("programNameEdit")->setText(name);
         const int boxes = MessageBox::shownCount();
-        control<QToolButton>("sbSave")->click();
+        control<QToolButton>("storeButton")->click();
         verifyProgramKept(boxes);
-        QCOMPARE(window->CurrentFile(), path);
+        QCOMPARE(window->currentFile(), path);
     }
 
     void renumbering()
     {
         QVERIFY(!editProgramAndLoseTheFolder().isEmpty());
         const int boxes = MessageBox::shownCount();
-        trigger("smSortieren");
+        trigger("renumberAction");
         verifyProgramKept(boxes);
     }
 
@@ -110,22 +110,22 @@ private slots:
         const QString path = editProgramAndLoseTheFolder();
         QVERIFY(!path.isEmpty());
         const int boxes = MessageBox::shownCount();
-        trigger("smErstellen");
+        trigger("newProgramAction");
         verifyProgramKept(boxes);
-        QCOMPARE(window->CurrentFile(), path);
+        QCOMPARE(window->currentFile(), path);
     }
 
     // With no program open, the new program cannot be written: the message, and no name is
     // left in the name field for a file that does not exist.
     void creatingWithNothingOpen()
     {
-        QDir(window->Profile.SourcePath).removeRecursively();
+        QDir(window->profile().SourcePath).removeRecursively();
         const int boxes = MessageBox::shownCount();
-        trigger("smErstellen");
+        trigger("newProgramAction");
         QCOMPARE(MessageBox::shownCount(), boxes + 1);
-        QVERIFY(!editor->IsOpen());
-        QVERIFY(control<QLineEdit>("edName")->text().isEmpty());
-        QVERIFY(!QDir(window->Profile.SourcePath).exists());
+        QVERIFY(!editor->isOpen());
+        QVERIFY(control<QLineEdit>("programNameEdit")->text().isEmpty());
+        QVERIFY(!QDir(window->profile().SourcePath).exists());
     }
 
     // Without its logbook folder (here one of its own) the program receives and stores as
@@ -137,23 +137,23 @@ private slots:
         PseudoTerminal machine;
         QVERIFY(machine.isValid());
         machine.mapToComPort(1);
-        window = std::make_unique<TMainApp>();
-        QTRY_VERIFY_WITH_TIMEOUT(window->session().port().Open(), 3000);
-        window->Profile.ExitDelay = 1;
-        window->Profile.LogPath = env->path(QStringLiteral("Logbuch"));
-        window->Profile.LogbookFile = window->Profile.LogPath + QStringLiteral("/Standard.txt");
-        QVERIFY(QDir().mkpath(window->Profile.LogPath));
-        QVERIFY(QDir(window->Profile.LogPath).removeRecursively());
+        window = std::make_unique<MainWindow>();
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().port().isOpen(), 3000);
+        window->profile().ExitDelay = 1;
+        window->profile().LogPath = env->path(QStringLiteral("Logbuch"));
+        window->profile().LogbookFile = window->profile().LogPath + QStringLiteral("/Standard.txt");
+        QVERIFY(QDir().mkpath(window->profile().LogPath));
+        QVERIFY(QDir(window->profile().LogPath).removeRecursively());
         const int boxes = MessageBox::shownCount();
 
         machine.write("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n%");
         QTRY_VERIFY(window->session().reception().Receiving);
         QTRY_VERIFY_WITH_TIMEOUT(!window->session().reception().Receiving, 5000);
         const QByteArray stored =
-            ReadFile(QDir(window->Profile.SourcePath).filePath(QStringLiteral("WELLE")));
+            ReadFile(QDir(window->profile().SourcePath).filePath(QStringLiteral("WELLE")));
         QVERIFY2(stored.endsWith("%\r\n(WELLE)\r\nN10 G0 X0\r\nM30\r\n"), stored.constData());
         QCOMPARE(MessageBox::shownCount(), boxes);
-        QVERIFY(!QFileInfo::exists(window->Profile.LogbookFile));
+        QVERIFY(!QFileInfo::exists(window->profile().LogbookFile));
     }
 };
 

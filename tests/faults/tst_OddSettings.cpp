@@ -3,7 +3,7 @@
 // read, in the store's own words, and comes up all the same.
 
 #include "TestEnvironment.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 
@@ -43,10 +43,10 @@ private slots:
     static void StoreStandard()
     {
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("Standard"));
-        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(p.MachineName));
-        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(p.MachineName));
-        WriteStartupMachine(p, SettingsRoot::User);
+        setProfileDefaults(p, QStringLiteral("Standard"));
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(p.MachineName));
+        writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(p.MachineName));
+        writeStartupMachine(p, SettingsRoot::User);
     }
 
     void cleanup()
@@ -105,15 +105,15 @@ private slots:
             }
         }
         const int boxesBefore = MessageBox::shownCount();
-        TMainApp window;
+        MainWindow window;
         if (message.isEmpty()) {
             QCOMPARE(MessageBox::shownCount(), boxesBefore);
         } else {
             QVERIFY(MessageBox::shownCount() > boxesBefore);
             QCOMPARE(MessageBox::lastText(), message);
         }
-        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
-        QVERIFY(window.Profile.HeaderText.size() <= MaxControlTextLength);
+        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
+        QVERIFY(window.profile().HeaderText.size() <= MaxControlTextLength);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }

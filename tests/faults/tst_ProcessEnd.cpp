@@ -27,7 +27,7 @@ QStringList LogbookTexts(const QString &path)
 {
     QStringList texts;
     for (const QString &line :
-         Cp1252::Decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+         Cp1252::decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         texts << line.mid(17); // without the time stamp
     return texts;
 }
@@ -96,15 +96,15 @@ private slots:
         machine = std::make_unique<PseudoTerminal>();
         QVERIFY(machine->isValid());
         machine->mapToComPort(1);
-        SetProfileDefaults(profile, QStringLiteral("Standard"));
+        setProfileDefaults(profile, QStringLiteral("Standard"));
         profile.ComPort = 1;
         profile.Baud = 9600;
         profile.Databits = 8;
         profile.Parity = ParityKind::None;
-        ComputeDerivedValues(profile);
-        WriteStartupMachine(profile, SettingsRoot::User);
-        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
-        WriteComPortGroup(profile, SettingsRoot::User, ComPortKeyPath(profile.MachineName));
+        computeDerivedValues(profile);
+        writeStartupMachine(profile, SettingsRoot::User);
+        writeOptionsGroup(profile, SettingsRoot::User, optionsKeyPath(profile.MachineName));
+        writeComPortGroup(profile, SettingsRoot::User, comPortKeyPath(profile.MachineName));
     }
 
     void cleanup()

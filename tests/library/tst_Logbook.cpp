@@ -13,8 +13,8 @@ private slots:
         TestEnvironment env;
         const QString file = env.path("FRAES1.txt");
         const QDateTime moment(QDate(2010, 2, 3), QTime(9, 5, 7));
-        AppendToLogbook(file, LogbookLine(LogText::TransmitEnd, moment));
-        AppendToLogbook(file, LogbookLine(LogText::ReceptionEnd("O1000", "WELLE"), moment));
+        appendToLogbook(file, logbookLine(LogText::TransmitEnd, moment));
+        appendToLogbook(file, logbookLine(LogText::receptionEnd("O1000", "WELLE"), moment));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("03.02.10 09:05:07 [T] Ende der \xDC"
@@ -26,9 +26,9 @@ private slots:
     {
         TestEnvironment env;
         QStringList errors;
-        SetApplicationErrorHandler([&](const QString &m) { errors << m; });
-        AppendToLogbook(env.path("gone/M.txt"), LogbookLine(LogText::ProtocolEnd));
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler([&](const QString &m) { errors << m; });
+        appendToLogbook(env.path("gone/M.txt"), logbookLine(LogText::ProtocolEnd));
+        setApplicationErrorHandler({});
         QVERIFY(errors.isEmpty());
         QVERIFY(!QFile::exists(env.path("gone/M.txt")));
     }
@@ -38,9 +38,9 @@ private slots:
         if (!QFile::exists("/dev/full"))
             QSKIP("no /dev/full here");
         QStringList errors;
-        SetApplicationErrorHandler([&](const QString &m) { errors << m; });
-        AppendToLogbook("/dev/full", LogbookLine(LogText::ProtocolEnd));
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler([&](const QString &m) { errors << m; });
+        appendToLogbook("/dev/full", logbookLine(LogText::ProtocolEnd));
+        setApplicationErrorHandler({});
         QCOMPARE(errors.size(), 1);
     }
 };

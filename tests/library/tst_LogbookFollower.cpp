@@ -46,7 +46,7 @@ private slots:
         const int before = appends.size();
         QCOMPARE(before, 1);
 
-        AppendToLogbook(path, QStringLiteral("16.12.26 08:01:00 [T] Ende der Übertragung"));
+        appendToLogbook(path, QStringLiteral("16.12.26 08:01:00 [T] Ende der Übertragung"));
         follower.poll();
         QCOMPARE(appends.size(), before + 1);
         QCOMPARE(appends.last().at(0).toString(),

@@ -13,8 +13,8 @@ private slots:
     {
         TestEnvironment env;
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("FRAES1"));
-        ComputeDerivedValues(p);
+        setProfileDefaults(p, QStringLiteral("FRAES1"));
+        computeDerivedValues(p);
         const QString root = env.home() + "/Werkstatt/FRAES1";
         QCOMPARE(p.SourcePath, root + "/Quelle");
         QCOMPARE(p.GroupPath, root + "/Gruppe");
@@ -35,7 +35,7 @@ private slots:
         MachineProfile p;
         p.StartCtlChar = QStringLiteral("DC2");
         p.CheckEndProg = true;
-        SetProfileDefaults(p, QStringLiteral("DREH"));
+        setProfileDefaults(p, QStringLiteral("DREH"));
         QCOMPARE(p.StartCtlChar, QStringLiteral("DC2"));
         QVERIFY(p.CheckEndProg);
     }
@@ -45,7 +45,7 @@ private slots:
         MachineProfile p;
         p.Header = 3;
         p.Trailer = -2;
-        ComputeDerivedValues(p);
+        computeDerivedValues(p);
         QCOMPARE(p.HeaderText, QString(3, QChar(0)));
         QCOMPARE(p.TrailerText, QString());
     }
@@ -56,7 +56,7 @@ private slots:
         MachineProfile p;
         p.Header = std::numeric_limits<int>::max();
         p.Trailer = MaxControlTextLength + 1;
-        ComputeDerivedValues(p);
+        computeDerivedValues(p);
         QCOMPARE(p.HeaderText.size(), MaxControlTextLength);
         QCOMPARE(p.TrailerText.size(), MaxControlTextLength);
     }
@@ -93,7 +93,7 @@ private slots:
         MachineProfile p;
         p.SendLineEnd = QStringLiteral("previous");
         p.SndEndOfLine = setting;
-        ComputeDerivedValues(p);
+        computeDerivedValues(p);
         QCOMPARE(p.SendLineEnd, expected);
     }
 
@@ -117,7 +117,7 @@ private slots:
         MachineProfile p;
         p.ReceiveLineEndName = QStringLiteral("previous");
         p.RcvEndOfLine = setting;
-        ComputeDerivedValues(p);
+        computeDerivedValues(p);
         QCOMPARE(p.ReceiveLineEndName, expected);
     }
 
@@ -161,7 +161,7 @@ private slots:
         QFETCH(QString, expected);
         MachineProfile p;
         p.EndCharStr = setting;
-        ComputeDerivedValues(p);
+        computeDerivedValues(p);
         QCOMPARE(p.EndCharText, expected);
     }
 };

@@ -18,12 +18,12 @@ QSettings UserFile()
 void StoreMachine(const QString &name, const QString &startChar, int lineStart, int comPort)
 {
     MachineProfile p;
-    SetProfileDefaults(p, name);
+    setProfileDefaults(p, name);
     p.StartChar = startChar;
     p.LineStart = lineStart;
     p.ComPort = comPort;
-    WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(name));
-    WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(name));
+    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
+    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
 }
 
 } // namespace
@@ -61,7 +61,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, accepted);
-        QCOMPARE(MachineNameProblem(name).isEmpty(), accepted);
+        QCOMPARE(machineNameProblem(name).isEmpty(), accepted);
     }
 
     void completion_data()
@@ -90,7 +90,7 @@ private slots:
         QFETCH(QStringList, list);
         QFETCH(QString, typed);
         QFETCH(QString, completed);
-        QCOMPARE(CompleteMachineName(list, typed), completed);
+        QCOMPARE(completeMachineName(list, typed), completed);
     }
 
     void switchMovesEverything()
@@ -98,10 +98,10 @@ private slots:
         StoreMachine("STANDARD", "%", 10, 1);
         StoreMachine("FRAES1", "$", 5, 2);
         MachineProfile p;
-        SwitchMachineProfile(p, "STANDARD");
+        switchMachineProfile(p, "STANDARD");
         QCOMPARE(p.StartChar, QStringLiteral("%"));
 
-        SwitchMachineProfile(p, "FRAES1");
+        switchMachineProfile(p, "FRAES1");
         QCOMPARE(p.MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(p.StartChar, QStringLiteral("$"));
         QCOMPARE(p.LineStart, 5);
@@ -114,7 +114,7 @@ private slots:
     {
         StoreMachine("Standard", "%", 10, 1);
         MachineProfile p;
-        SwitchMachineProfile(p, "STANDARD");
+        switchMachineProfile(p, "STANDARD");
         QCOMPARE(p.MachineName, QStringLiteral("Standard"));
         QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/Standard/Standard.txt");
     }
@@ -123,14 +123,14 @@ private slots:
     {
         StoreMachine("STANDARD", "%", 7, 1);
         MachineProfile p;
-        SwitchMachineProfile(p, "STANDARD");
-        SwitchMachineProfile(p, "X");
+        switchMachineProfile(p, "STANDARD");
+        switchMachineProfile(p, "X");
         QCOMPARE(p.MachineName, QStringLiteral("X"));
         QCOMPARE(p.StartChar, QStringLiteral("%"));
         QCOMPARE(p.LineStart, 7);
         QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/STANDARD/X.txt");
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("X"));
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"STANDARD"});
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"STANDARD"});
     }
 
     void failedReadStopsBeforeTheDerivedValues()
@@ -142,9 +142,9 @@ private slots:
             file.remove("SOFTWARE/Wendrix/Maschinen/NEU/Options/CheckEndProg");
         }
         MachineProfile p;
-        SwitchMachineProfile(p, "ALT");
+        switchMachineProfile(p, "ALT");
         try {
-            SwitchMachineProfile(p, "NEU");
+            switchMachineProfile(p, "NEU");
             QFAIL("the read should fail");
         } catch (const SettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
@@ -157,10 +157,10 @@ private slots:
     {
         StoreMachine("STANDARD", "%", 10, 1);
         MachineProfile p;
-        SwitchMachineProfile(p, "STANDARD");
+        switchMachineProfile(p, "STANDARD");
         p.StartCtlChar = QStringLiteral("DC2");
         p.CheckEndProg = true;
-        DefineMachineProfile(p, "Fraes1");
+        defineMachineProfile(p, "Fraes1");
 
         const QString folder = env->home() + "/Werkstatt/Fraes1";
         QCOMPARE(p.MachineName, QStringLiteral("Fraes1"));
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(p.LogbookFile, folder + "/Fraes1.txt");
         QCOMPARE(p.StartCtlChar, QStringLiteral("DC2")); // taken over from the machine before
         QVERIFY(p.CheckEndProg);
-        QVERIFY(ProfileKeyExists(SettingsRoot::User, ComPortKeyPath("Fraes1")));
+        QVERIFY(profileKeyExists(SettingsRoot::User, comPortKeyPath("Fraes1")));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Maschinen/Fraes1/ComPort/Baud").toInt(), 2400);
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Fraes1"));
     }
@@ -185,12 +185,12 @@ private slots:
         QFETCH(QString, typed);
         StoreMachine("FRAES1", "$", 3, 4);
         MachineProfile p;
-        DefineMachineProfile(p, typed);
+        defineMachineProfile(p, typed);
         QCOMPARE(p.MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(p.StartChar, QStringLiteral("$"));
         QCOMPARE(p.LineStart, 3);
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/ComPort").toInt(), 4);
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 };
 

@@ -86,16 +86,16 @@ private slots:
     void roundTripOfAllGroups()
     {
         MachineProfile written;
-        SetProfileDefaults(written, QStringLiteral("FRAES1"));
+        setProfileDefaults(written, QStringLiteral("FRAES1"));
         written.StartCtlChar = QStringLiteral("\x12");
         written.CheckEndProg = true;
         written.Parity = ParityKind::Mark;
         written.HWFlowOptions = HwUseDTR | HwRequireDSR | HwUseRTS | HwRequireCTS;
         written.SWFlowOptions = SWFlowMode::Transmit;
         written.EndCncName = QStringLiteral("ß€");
-        WriteOptionsGroup(written, SettingsRoot::User, OptionsKeyPath("FRAES1"));
-        WriteComPortGroup(written, SettingsRoot::User, ComPortKeyPath("FRAES1"));
-        WriteStartupMachine(written, SettingsRoot::User);
+        writeOptionsGroup(written, SettingsRoot::User, optionsKeyPath("FRAES1"));
+        writeComPortGroup(written, SettingsRoot::User, comPortKeyPath("FRAES1"));
+        writeStartupMachine(written, SettingsRoot::User);
 
         QSettings file = UserFile();
         file.beginGroup("SOFTWARE/Wendrix/Maschinen/FRAES1/Options");
@@ -108,9 +108,9 @@ private slots:
         QCOMPARE(file.value("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/RTSFlow").toInt(), 1);
 
         MachineProfile read;
-        ReadStartupMachine(read, SettingsRoot::User);
-        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath(read.MachineName));
-        ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath(read.MachineName));
+        readStartupMachine(read, SettingsRoot::User);
+        readOptionsGroup(read, SettingsRoot::User, optionsKeyPath(read.MachineName));
+        readComPortGroup(read, SettingsRoot::User, comPortKeyPath(read.MachineName));
         QCOMPARE(read.MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(read.SourcePath, written.SourcePath);
         QCOMPARE(read.StartCtlChar, written.StartCtlChar);
@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(read.HWFlowOptions, written.HWFlowOptions);
         QCOMPARE(read.SWFlowOptions, SWFlowMode::Transmit);
         QCOMPARE(read.XoffChar, 19);
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 
     void comPortConversions_data()
@@ -148,8 +148,8 @@ private slots:
         QFETCH(int, stopbits);
         QFETCH(int, xon);
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("M"));
-        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath("M"));
+        setProfileDefaults(p, QStringLiteral("M"));
+        writeComPortGroup(p, SettingsRoot::User, comPortKeyPath("M"));
         {
             QSettings file = UserFile();
             file.beginGroup("SOFTWARE/Wendrix/Maschinen/M/ComPort");
@@ -160,7 +160,7 @@ private slots:
             file.setValue("SoftwareReceiveFlow", 7); // any number but 0 is yes
         }
         MachineProfile read;
-        ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath("M"));
+        readComPortGroup(read, SettingsRoot::User, comPortKeyPath("M"));
         QTEST(static_cast<int>(read.Parity), "parityRead");
         QTEST(read.Databits, "databitsRead");
         QTEST(read.Stopbits, "stopbitsRead");
@@ -171,8 +171,8 @@ private slots:
     void missingValueStopsTheReadThere()
     {
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("ALT"));
-        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("ALT"));
+        setProfileDefaults(p, QStringLiteral("ALT"));
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath("ALT"));
         {
             QSettings file = UserFile();
             file.remove("SOFTWARE/Wendrix/Maschinen/ALT/Options/CheckEndProg");
@@ -183,7 +183,7 @@ private slots:
         read.Trailer = 99;
         read.AddName = false;
         try {
-            ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath("ALT"));
+            readOptionsGroup(read, SettingsRoot::User, optionsKeyPath("ALT"));
             QFAIL("the read must fail");
         } catch (const SettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
@@ -197,14 +197,14 @@ private slots:
     void wrongTypeIsReported()
     {
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("M"));
-        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath("M"));
+        setProfileDefaults(p, QStringLiteral("M"));
+        writeComPortGroup(p, SettingsRoot::User, comPortKeyPath("M"));
         UserFile().setValue("SOFTWARE/Wendrix/Maschinen/M/ComPort/Baud", "schnell");
         MachineProfile read;
         QVERIFY_THROWS_EXCEPTION(SettingsError,
-                                 ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath("M")));
+                                 readComPortGroup(read, SettingsRoot::User, comPortKeyPath("M")));
         try {
-            ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath("M"));
+            readComPortGroup(read, SettingsRoot::User, comPortKeyPath("M"));
         } catch (const SettingsError &error) {
             QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'Baud'"));
         }
@@ -216,40 +216,40 @@ private slots:
         MachineProfile p;
         p.SourcePath = QStringLiteral("unchanged");
         p.MachineName = QStringLiteral("keep");
-        ReadOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("NOPE"));
-        ReadComPortGroup(p, SettingsRoot::User, ComPortKeyPath("NOPE"));
-        ReadStartupMachine(p, SettingsRoot::User);
+        readOptionsGroup(p, SettingsRoot::User, optionsKeyPath("NOPE"));
+        readComPortGroup(p, SettingsRoot::User, comPortKeyPath("NOPE"));
+        readStartupMachine(p, SettingsRoot::User);
         QCOMPARE(p.SourcePath, QStringLiteral("unchanged"));
         QCOMPARE(p.MachineName, QStringLiteral("keep"));
-        QVERIFY(ReadMachineList(SettingsRoot::User).isEmpty());
-        QVERIFY(!ProfileKeyExists(SettingsRoot::User, OptionsKeyPath("NOPE")));
+        QVERIFY(readMachineList(SettingsRoot::User).isEmpty());
+        QVERIFY(!profileKeyExists(SettingsRoot::User, optionsKeyPath("NOPE")));
     }
 
     void keyNamesIgnoreCase()
     {
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("Fraes1"));
-        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("Fraes1"));
-        QVERIFY(ProfileKeyExists(SettingsRoot::User, OptionsKeyPath("FRAES1")));
+        setProfileDefaults(p, QStringLiteral("Fraes1"));
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath("Fraes1"));
+        QVERIFY(profileKeyExists(SettingsRoot::User, optionsKeyPath("FRAES1")));
         p.StartDelay = 33;
-        WriteNumberingGroup(p, SettingsRoot::User, "\\software\\WENDRIX\\maschinen\\FRAES1\\options");
-        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("FRAES1"));
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"Fraes1"}); // one key, stored spelling
+        writeNumberingGroup(p, SettingsRoot::User, "\\software\\WENDRIX\\maschinen\\FRAES1\\options");
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath("FRAES1"));
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"Fraes1"}); // one key, stored spelling
         MachineProfile read;
-        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath("fraes1"));
+        readOptionsGroup(read, SettingsRoot::User, optionsKeyPath("fraes1"));
         QCOMPARE(read.StartDelay, 33);
     }
 
     void machineWideRoot()
     {
         MachineProfile admin;
-        SetProfileDefaults(admin, QStringLiteral("M"));
+        setProfileDefaults(admin, QStringLiteral("M"));
         admin.RequestName = QStringLiteral("900");
-        WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("M"));
-        QVERIFY(ProfileKeyExists(SettingsRoot::Machine, OptionsKeyPath("M")));
-        QVERIFY(!ProfileKeyExists(SettingsRoot::User, OptionsKeyPath("M")));
+        writeOptionsGroup(admin, SettingsRoot::Machine, optionsKeyPath("M"));
+        QVERIFY(profileKeyExists(SettingsRoot::Machine, optionsKeyPath("M")));
+        QVERIFY(!profileKeyExists(SettingsRoot::User, optionsKeyPath("M")));
         MachineProfile read;
-        ReadOptionsGroup(read, SettingsRoot::Machine, OptionsKeyPath("M"));
+        readOptionsGroup(read, SettingsRoot::Machine, optionsKeyPath("M"));
         QCOMPARE(read.RequestName, QStringLiteral("900"));
         QVERIFY(QFile::exists(env->machineSettingsDir() + "/Wendrix/Wendrix.conf"));
     }
@@ -257,18 +257,18 @@ private slots:
     void numberingGroupOnly()
     {
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("M"));
-        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath("M"));
+        setProfileDefaults(p, QStringLiteral("M"));
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath("M"));
         p.LineStart = 5;
         p.LineFill = false;
         p.StartDelay = 60;
-        WriteNumberingGroup(p, SettingsRoot::User, OptionsKeyPath("M"));
+        writeNumberingGroup(p, SettingsRoot::User, optionsKeyPath("M"));
         MachineProfile read;
-        ReadNumberingGroup(read, SettingsRoot::User, OptionsKeyPath("M"));
+        readNumberingGroup(read, SettingsRoot::User, optionsKeyPath("M"));
         QCOMPARE(read.LineStart, 5);
         QCOMPARE(read.LineFill, false);
         QCOMPARE(read.StartDelay, 0); // not a numbering value
-        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath("M"));
+        readOptionsGroup(read, SettingsRoot::User, optionsKeyPath("M"));
         QCOMPARE(read.StartDelay, 5);
     }
 
@@ -286,19 +286,19 @@ private slots:
         file.close();
 
         MachineProfile read;
-        ReadStartupMachine(read, SettingsRoot::User);
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{read.MachineName});
-        ReadOptionsGroup(read, SettingsRoot::User, OptionsKeyPath(read.MachineName));
-        ReadComPortGroup(read, SettingsRoot::User, ComPortKeyPath(read.MachineName));
+        readStartupMachine(read, SettingsRoot::User);
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{read.MachineName});
+        readOptionsGroup(read, SettingsRoot::User, optionsKeyPath(read.MachineName));
+        readComPortGroup(read, SettingsRoot::User, comPortKeyPath(read.MachineName));
         QVERIFY(read == StoredProfile());
     }
 
     void writesTheExistingFileLayout()
     {
         const MachineProfile p = StoredProfile();
-        WriteStartupMachine(p, SettingsRoot::User);
-        WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(p.MachineName));
-        WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(p.MachineName));
+        writeStartupMachine(p, SettingsRoot::User);
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(p.MachineName));
+        writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(p.MachineName));
         QFile file(env->userSettingsDir() + "/Wendrix/Wendrix.conf");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), FixtureFile());

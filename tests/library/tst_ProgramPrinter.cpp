@@ -72,19 +72,19 @@ private slots:
         TestEnvironment env;
         const QString path = WriteLines(env, "p.nc", lines);
         RecordingDevice device;
-        const PrintResult result = PrintProgramFile(path, device, [] { return Moment; });
+        const PrintResult result = printProgramFile(path, device, [] { return Moment; });
         QCOMPARE(result.kind, PrintResult::Printed);
         QVERIFY(device.opened && device.closed);
         QCOMPARE(device.lines.size(), lines + headers);
         for (int h = 0; h < headers; ++h)
-            QCOMPARE(device.lines.at(h * 71), PrintHeaderLine(h + 1, Moment, path));
+            QCOMPARE(device.lines.at(h * 71), printHeaderLine(h + 1, Moment, path));
         if (lines > 70)
             QCOMPARE(device.lines.at(72), QStringLiteral("71xxx"));
     }
 
     void headerForm()
     {
-        const QString header = PrintHeaderLine(2, Moment, "/w/O1.nc");
+        const QString header = printHeaderLine(2, Moment, "/w/O1.nc");
         QVERIFY2(header.startsWith("[ Seite:2] "), qPrintable(header));
         QVERIFY(header.endsWith(" / /w/O1.nc"));
         QVERIFY(header.contains(QLocale::system().toString(Moment.date(), QLocale::ShortFormat)));
@@ -98,7 +98,7 @@ private slots:
         f.write(QByteArray(300, 'A') + "\nnext\r\nlast");
         f.close();
         RecordingDevice device;
-        PrintProgramFile(f.fileName(), device);
+        printProgramFile(f.fileName(), device);
         QCOMPARE(device.lines.size(), 4);
         QCOMPARE(device.lines.at(1), QString(255, 'A'));
         QCOMPARE(device.lines.at(2), QStringLiteral("next"));
@@ -111,17 +111,17 @@ private slots:
         const QString path = WriteLines(env, "p.nc", 10);
         RecordingDevice failing;
         failing.failAtLine = 3;
-        QCOMPARE(PrintProgramFile(path, failing).kind, PrintResult::InputOutputError);
+        QCOMPARE(printProgramFile(path, failing).kind, PrintResult::InputOutputError);
         QVERIFY(failing.closed);
 
         RecordingDevice noPrinter;
         noPrinter.failOpenOther = true;
-        const PrintResult none = PrintProgramFile(path, noPrinter);
+        const PrintResult none = printProgramFile(path, noPrinter);
         QCOMPARE(none.kind, PrintResult::OtherError);
         QCOMPARE(none.message, QStringLiteral("kein Drucker"));
 
         RecordingDevice missingFile;
-        QCOMPARE(PrintProgramFile(env.path("gone.nc"), missingFile).kind, PrintResult::InputOutputError);
+        QCOMPARE(printProgramFile(env.path("gone.nc"), missingFile).kind, PrintResult::InputOutputError);
         QVERIFY(missingFile.closed);
     }
 
@@ -131,7 +131,7 @@ private slots:
         const QString path = WriteLines(env, "p.nc", 150, 20);
         const QString pdf = env.path("out.pdf");
         PrinterTextDevice device(pdf);
-        QCOMPARE(PrintProgramFile(path, device).kind, PrintResult::Printed);
+        QCOMPARE(printProgramFile(path, device).kind, PrintResult::Printed);
         // The listing as text, through poppler's pdftotext.
         QProcess pdftotext;
         pdftotext.start("pdftotext", {"-layout", pdf, "-"});

@@ -24,7 +24,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(int, width);
         QFETCH(QString, expected);
-        QCOMPARE(FormatZeroPadded(number, width), expected);
+        QCOMPARE(::formatZeroPadded(number, width), expected);
     }
 
     void timeStamps_data()
@@ -42,10 +42,10 @@ private slots:
         QFETCH(QDateTime, moment);
         QFETCH(QString, log);
         QFETCH(QString, file);
-        QCOMPARE(LogTimeStamp(moment), log);
-        QCOMPARE(LogTimeStamp(moment).size(), 17);
-        QCOMPARE(FileTimeStamp(moment), file);
-        QCOMPARE(FileTimeStamp(moment).size(), 19);
+        QCOMPARE(logTimeStamp(moment), log);
+        QCOMPARE(logTimeStamp(moment).size(), 17);
+        QCOMPARE(fileTimeStamp(moment), file);
+        QCOMPARE(fileTimeStamp(moment).size(), 19);
     }
 
     void containsAnyOf_data()
@@ -66,26 +66,26 @@ private slots:
         QFETCH(QString, letters);
         QFETCH(QString, text);
         QFETCH(bool, expected);
-        QCOMPARE(ContainsAnyOf(letters, text), expected);
+        QCOMPARE(::containsAnyOf(letters, text), expected);
     }
 
     void textAfterAndRemoveBlanks()
     {
-        QCOMPARE(TextAfter(QStringLiteral("N10 Z5.5"), QStringLiteral("N10 Z")), QStringLiteral("5.5"));
-        QCOMPARE(TextAfter(QStringLiteral("N10 Z"), QStringLiteral("N10 Z")), QString());
-        QCOMPARE(TextAfter(QStringLiteral("A=B=C"), QStringLiteral("=")), QStringLiteral("B=C"));
-        QCOMPARE(TextAfter(QStringLiteral("abc"), QStringLiteral("x")), QString());
-        QCOMPARE(RemoveBlanks(QStringLiteral("  O 12  34 ")), QStringLiteral("O1234"));
-        QCOMPARE(RemoveBlanks(QStringLiteral("a\tb c")), QStringLiteral("a\tbc"));
+        QCOMPARE(textAfter(QStringLiteral("N10 Z5.5"), QStringLiteral("N10 Z")), QStringLiteral("5.5"));
+        QCOMPARE(textAfter(QStringLiteral("N10 Z"), QStringLiteral("N10 Z")), QString());
+        QCOMPARE(textAfter(QStringLiteral("A=B=C"), QStringLiteral("=")), QStringLiteral("B=C"));
+        QCOMPARE(textAfter(QStringLiteral("abc"), QStringLiteral("x")), QString());
+        QCOMPARE(removeBlanks(QStringLiteral("  O 12  34 ")), QStringLiteral("O1234"));
+        QCOMPARE(removeBlanks(QStringLiteral("a\tb c")), QStringLiteral("a\tbc"));
     }
 
     void buildFilePath()
     {
         const QString sep = QDir::separator();
-        QCOMPARE(BuildFilePath(QStringLiteral("/w/Quelle"), QStringLiteral("O1000"), QStringLiteral("NC")),
+        QCOMPARE(::buildFilePath(QStringLiteral("/w/Quelle"), QStringLiteral("O1000"), QStringLiteral("NC")),
                  "/w/Quelle" + sep + "O1000.NC");
-        QCOMPARE(BuildFilePath(QStringLiteral("/w"), QStringLiteral("x"), QString()), "/w" + sep + "x.");
-        QCOMPARE(BuildFilePath("/w" + sep, QStringLiteral("x"), QStringLiteral("nc")), "/w" + sep + sep + "x.nc");
+        QCOMPARE(::buildFilePath(QStringLiteral("/w"), QStringLiteral("x"), QString()), "/w" + sep + "x.");
+        QCOMPARE(::buildFilePath("/w" + sep, QStringLiteral("x"), QStringLiteral("nc")), "/w" + sep + sep + "x.nc");
     }
 
     void fileNameParts_data()
@@ -108,8 +108,8 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, name);
         QFETCH(QString, extension);
-        QCOMPARE(FileNameWithoutExt(path), name);
-        QCOMPARE(ExtensionWithoutDot(path), extension);
+        QCOMPARE(fileNameWithoutExt(path), name);
+        QCOMPARE(extensionWithoutDot(path), extension);
     }
 };
 

@@ -70,7 +70,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, extension);
         QFETCH(bool, listed);
-        QCOMPARE(ExplorerListsFile(file, name, extension), listed);
+        QCOMPARE(explorerListsFile(file, name, extension), listed);
     }
 
     // Names sorted as the list shows them.
@@ -97,10 +97,10 @@ private slots:
     {
         QFETCH(QStringList, names);
         QFETCH(QStringList, sorted);
-        std::sort(names.begin(), names.end(), ExplorerNameLess);
+        std::sort(names.begin(), names.end(), explorerNameLess);
         QCOMPARE(names, sorted);
         for (const QString &name : sorted)
-            QVERIFY(!ExplorerNameLess(name, name));
+            QVERIFY(!explorerNameLess(name, name));
     }
 };
 

@@ -62,10 +62,10 @@ private slots:
         for (const char *name : {"AB12.nc", "X.cnc", "AB12.NC", "P1.txt", "AB12X.nc"})
             put(QString::fromLatin1(name));
         m_errors.clear();
-        SetApplicationErrorHandler([this](const QString &message) { m_errors << message; });
+        setApplicationErrorHandler([this](const QString &message) { m_errors << message; });
     }
 
-    void cleanup() { SetApplicationErrorHandler({}); }
+    void cleanup() { setApplicationErrorHandler({}); }
 
     void listsWhatTheFieldsAdmit()
     {

@@ -2,40 +2,40 @@
 
 #include "transfer/Reception.h"
 
-PortReceptionTriggers WirePortToReception(TComPort &port, Reception &receiver, const QString &startChar,
+PortReceptionTriggers WirePortToReception(SerialPort &port, Reception &receiver, const QString &startChar,
                                           qint64 *readCount)
 {
     PortReceptionTriggers t;
-    port.SetAvailThreshold(1);
-    t.Nul = port.RegisterTextTrigger(QString(QChar(0)), true);
-    t.Cr = port.RegisterTextTrigger(QStringLiteral("\r"), true);
-    t.Lf = port.RegisterTextTrigger(QStringLiteral("\n"), true);
-    t.StartChar = port.RegisterTextTrigger(startChar, true);
-    t.Receive = port.RegisterTimerTrigger();
+    port.setAvailThreshold(1);
+    t.Nul = port.registerTextTrigger(QString(QChar(0)), true);
+    t.Cr = port.registerTextTrigger(QStringLiteral("\r"), true);
+    t.Lf = port.registerTextTrigger(QStringLiteral("\n"), true);
+    t.StartChar = port.registerTextTrigger(startChar, true);
+    t.Receive = port.registerTimerTrigger();
     // As the main window does: the input events through the port's direct handlers.
     const auto available = [&port, &receiver, readCount](int count) {
-        const QString characters = port.ReadText(count);
+        const QString characters = port.readText(count);
         if (readCount)
             *readCount += characters.size();
-        receiver.Available(characters);
+        receiver.charactersAvailable(characters);
     };
-    const auto data = [&port, &receiver, readCount, t](TComPort::TriggerHandle handle) {
-        const QChar c = port.ReadChar();
+    const auto data = [&port, &receiver, readCount, t](SerialPort::TriggerHandle handle) {
+        const QChar c = port.readChar();
         if (readCount)
             ++*readCount;
         if (handle == t.StartChar)
-            receiver.StartCharArrived(c);
+            receiver.startCharArrived(c);
         else if (handle == t.Cr)
-            receiver.CrArrived();
+            receiver.crArrived();
         else if (handle == t.Lf)
-            receiver.LfArrived();
+            receiver.lfArrived();
         else if (handle == t.Nul)
-            receiver.NulArrived();
+            receiver.nulArrived();
     };
-    port.SetInputHandlers(available, data);
-    QObject::connect(&port, &TComPort::OnTriggerTimer, &port, [&receiver, t](TComPort::TriggerHandle handle) {
+    port.setInputHandlers(available, data);
+    QObject::connect(&port, &SerialPort::timerTriggerFired, &port, [&receiver, t](SerialPort::TriggerHandle handle) {
         if (handle == t.Receive)
-            receiver.ReceiveTriggerFired();
+            receiver.receiveCountdownExpired();
     });
     return t;
 }

@@ -13,18 +13,18 @@ public:
     QStringList Calls;
     QString Panels[3];
 
-    void SetStatusPanel(int panel, const QString &text) override { Panels[panel] = text; }
-    void ArmReceiveTrigger(int ticks) override { Calls << QStringLiteral("arm %1").arg(ticks); }
-    void StopTransmission() override { Calls << QStringLiteral("stop transmission"); }
-    void RestartPacingCountdown(int ticks) override { Calls << QStringLiteral("pacing %1").arg(ticks); }
-    void SetSendButtonEnabled(bool enabled) override
+    void showStatus(int panel, const QString &text) override { Panels[panel] = text; }
+    void armReceiveCountdown(int ticks) override { Calls << QStringLiteral("arm %1").arg(ticks); }
+    void stopTransmission() override { Calls << QStringLiteral("stop transmission"); }
+    void restartPacingCountdown(int ticks) override { Calls << QStringLiteral("pacing %1").arg(ticks); }
+    void setSendEnabled(bool enabled) override
     {
         Calls << QStringLiteral("send button %1").arg(enabled);
     }
-    void LockSendControls(bool enabled) override { Calls << QStringLiteral("lock %1").arg(enabled); }
-    void PrepareSend(const QString &fileName) override { Calls << QStringLiteral("prepare ") + fileName; }
+    void setSendControlsEnabled(bool enabled) override { Calls << QStringLiteral("lock %1").arg(enabled); }
+    void answerRequest(const QString &fileName) override { Calls << QStringLiteral("prepare ") + fileName; }
     // Kept apart from Calls: whether the machine choice is locked now.
-    void LockMachineChoice(bool locked) override { MachineChoiceLocked = locked; }
+    void lockMachineChoice(bool locked) override { MachineChoiceLocked = locked; }
     bool MachineChoiceLocked = false;
 
     QStringList Arms() const { return Calls.filter(QStringLiteral("arm ")); }
@@ -39,20 +39,20 @@ inline void FeedReception(Reception &reception, const QByteArray &bytes, QChar s
     QString pending;
     const auto flush = [&] {
         if (!pending.isEmpty())
-            reception.Available(pending);
+            reception.charactersAvailable(pending);
         pending.clear();
     };
-    for (const QChar c : Cp1252::Decode(bytes)) {
+    for (const QChar c : Cp1252::decode(bytes)) {
         if (c == u'\r' || c == u'\n' || c == u'\0' || c.toUpper() == startChar.toUpper()) {
             flush();
             if (c == u'\r')
-                reception.CrArrived();
+                reception.crArrived();
             else if (c == u'\n')
-                reception.LfArrived();
+                reception.lfArrived();
             else if (c == u'\0')
-                reception.NulArrived();
+                reception.nulArrived();
             else
-                reception.StartCharArrived(c);
+                reception.startCharArrived(c);
         } else {
             pending.append(c);
         }

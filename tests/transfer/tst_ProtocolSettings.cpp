@@ -11,7 +11,7 @@ namespace {
 MachineProfile UnusualProfile(const QString &root)
 {
     MachineProfile p;
-    SetProfileDefaults(p, QStringLiteral("FRAES1"));
+    setProfileDefaults(p, QStringLiteral("FRAES1"));
     p.SourcePath = root + "/q";
     p.GroupPath = root + "/g";
     p.LogPath = root + "/l";
@@ -66,7 +66,7 @@ private slots:
         MachineProfile p = UnusualProfile(root);
         p.EndCncName.clear(); // a blank would be trimmed away
         const MachineProfile before = p;
-        const ProtocolSaveResult result = SaveProtocolControls(ProtocolControlsFromProfile(p), p);
+        const ProtocolSaveResult result = saveProtocolControls(protocolControlsFromProfile(p), p);
         QVERIFY(result.Ok);
         QVERIFY(p == before);
         QVERIFY(QDir(root + "/q").exists());
@@ -77,10 +77,10 @@ private slots:
     void everyControlIsTakenOver()
     {
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("STANDARD"));
+        setProfileDefaults(p, QStringLiteral("STANDARD"));
         MachineProfile wanted = UnusualProfile(root);
         wanted.EndCncName.clear();
-        const ProtocolSaveResult result = SaveProtocolControls(ProtocolControlsFromProfile(wanted), p);
+        const ProtocolSaveResult result = saveProtocolControls(protocolControlsFromProfile(wanted), p);
         QVERIFY(result.Ok);
         wanted.MachineName = p.MachineName; // not a transfer setting
         QVERIFY(p == wanted);
@@ -89,14 +89,14 @@ private slots:
     void textsAreTrimmedExceptTheControlCharacter()
     {
         MachineProfile p = UnusualProfile(root);
-        ProtocolControls c = ProtocolControlsFromProfile(p);
+        ProtocolControls c = protocolControlsFromProfile(p);
         QString *texts[] = {&c.StartChar,   &c.EndCharStr, &c.StartPrgName, &c.EndPrgName, &c.StartCncName,
                             &c.EndCncName,  &c.SearchName, &c.SearchExt,    &c.SendName,   &c.SaveName,
                             &c.RequestName, &c.Extention,  &c.SourcePath,   &c.GroupPath,  &c.LogPath};
         for (QString *text : texts)
             *text = QStringLiteral("  ") + *text + QStringLiteral(" \t");
         c.StartCtlChar = QStringLiteral(" DC2 ");
-        QVERIFY(SaveProtocolControls(c, p).Ok);
+        QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.StartChar, QStringLiteral("$"));
         QCOMPARE(p.EndCncName, QString()); // a blank alone becomes empty
         QCOMPARE(p.SaveName, QStringLiteral("CNC PRG"));
@@ -132,10 +132,10 @@ private slots:
         QFETCH(int, taken);
         MachineProfile p = UnusualProfile(root);
         p.StopDelay = stored;
-        ProtocolControls c = ProtocolControlsFromProfile(p);
+        ProtocolControls c = protocolControlsFromProfile(p);
         QCOMPARE(c.StopDelay, shown);
         c.StopDelay = typed;
-        QVERIFY(SaveProtocolControls(c, p).Ok);
+        QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.StopDelay, taken);
     }
 
@@ -143,7 +143,7 @@ private slots:
     {
         MachineProfile p = UnusualProfile(root);
         p.StartDelay = p.SendDelay = p.LineDelay = p.StopDelay = p.ExitDelay = p.BreakDelay = 1000;
-        const ProtocolControls c = ProtocolControlsFromProfile(p);
+        const ProtocolControls c = protocolControlsFromProfile(p);
         QCOMPARE(
             (QStringList{c.StartDelay, c.SendDelay, c.LineDelay, c.StopDelay, c.ExitDelay, c.BreakDelay}),
             (QStringList{"60", "60", "20", "10", "60", "90"}));
@@ -197,12 +197,12 @@ private slots:
         QFETCH(int, failedField);
         QFETCH(QString, message);
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("STANDARD"));
+        setProfileDefaults(p, QStringLiteral("STANDARD"));
         const MachineProfile before = p;
-        ProtocolControls c = ProtocolControlsFromProfile(UnusualProfile(root));
+        ProtocolControls c = protocolControlsFromProfile(UnusualProfile(root));
         c.Trailer = trailer;
         c.Header = header;
-        const ProtocolSaveResult result = SaveProtocolControls(c, p);
+        const ProtocolSaveResult result = saveProtocolControls(c, p);
         QCOMPARE(result.Ok, ok);
         QCOMPARE(int(result.Field), failedField);
         QCOMPARE(result.Message, message);
@@ -226,14 +226,14 @@ private slots:
     {
         QFETCH(int, empty);
         MachineProfile p;
-        SetProfileDefaults(p, QStringLiteral("STANDARD"));
+        setProfileDefaults(p, QStringLiteral("STANDARD"));
         const MachineProfile before = p;
-        ProtocolControls c = ProtocolControlsFromProfile(UnusualProfile(root));
+        ProtocolControls c = protocolControlsFromProfile(UnusualProfile(root));
         const auto field = ProtocolField(empty);
         (field == ProtocolField::SourcePath  ? c.SourcePath
          : field == ProtocolField::GroupPath ? c.GroupPath
                                              : c.LogPath) = QStringLiteral("   ");
-        const ProtocolSaveResult result = SaveProtocolControls(c, p);
+        const ProtocolSaveResult result = saveProtocolControls(c, p);
         QVERIFY(!result.Ok);
         QCOMPARE(result.Field, field);
         QCOMPARE(result.Message, QStringLiteral("Unable to create directory"));
@@ -244,9 +244,9 @@ private slots:
     void foldersAreCreatedWithTheirParents()
     {
         MachineProfile p = UnusualProfile(root);
-        ProtocolControls c = ProtocolControlsFromProfile(p);
+        ProtocolControls c = protocolControlsFromProfile(p);
         c.SourcePath = root + "/a/b/c";
-        QVERIFY(SaveProtocolControls(c, p).Ok);
+        QVERIFY(saveProtocolControls(c, p).Ok);
         QVERIFY(QDir(root + "/a/b/c").exists());
     }
 
@@ -256,9 +256,9 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         MachineProfile p = UnusualProfile(root);
-        ProtocolControls c = ProtocolControlsFromProfile(p);
+        ProtocolControls c = protocolControlsFromProfile(p);
         c.GroupPath = env->path("file/below");
-        QVERIFY(SaveProtocolControls(c, p).Ok);
+        QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.GroupPath, env->path("file/below"));
         QVERIFY(QDir(root + "/l").exists());
     }
@@ -285,10 +285,10 @@ private slots:
         QFETCH(QString, second);
         MachineProfile p = UnusualProfile(root);
         p.SndEndOfLine = stored;
-        const ProtocolControls c = ProtocolControlsFromProfile(p);
+        const ProtocolControls c = protocolControlsFromProfile(p);
         QCOMPARE(c.LabelA, first);
         QCOMPARE(c.LabelB, second);
-        QVERIFY(SaveProtocolControls(c, p).Ok);
+        QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.SndEndOfLine, stored);
     }
 
@@ -318,15 +318,15 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, nextFirst);
         QFETCH(QString, nextSecond);
-        QCOMPARE(NextFirstLineEndName(caption), nextFirst);
-        QCOMPARE(NextSecondLineEndName(caption), nextSecond);
+        QCOMPARE(nextFirstLineEndName(caption), nextFirst);
+        QCOMPARE(nextSecondLineEndName(caption), nextSecond);
     }
 
     void secondLabelCyclesInThreeClicks()
     {
         QString caption = QStringLiteral("Lf");
         for (int i = 0; i < 3; ++i)
-            caption = NextSecondLineEndName(caption);
+            caption = nextSecondLineEndName(caption);
         QCOMPARE(caption, QStringLiteral("Lf"));
     }
 
@@ -346,11 +346,11 @@ private slots:
         QFETCH(QString, taken);
         MachineProfile p = UnusualProfile(root);
         p.RcvEndOfLine = QStringLiteral("Xx");
-        ProtocolControls c = ProtocolControlsFromProfile(p);
+        ProtocolControls c = protocolControlsFromProfile(p);
         QVERIFY(!c.RcvCr && !c.RcvLf);
         c.RcvCr = cr;
         c.RcvLf = lf;
-        QVERIFY(SaveProtocolControls(c, p).Ok);
+        QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.RcvEndOfLine, taken);
     }
 };

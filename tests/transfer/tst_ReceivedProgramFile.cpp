@@ -16,7 +16,7 @@ private slots:
         QDir().mkpath(env.path("Quelle"));
         WriteFile(env.path("Quelle/WELLE2"), "old\r\n");
         const auto result =
-            StoreReceivedProgram(env.path("Quelle"), "WELLE2", "new\r\n", {env.path("rescue")});
+            storeReceivedProgram(env.path("Quelle"), "WELLE2", "new\r\n", {env.path("rescue")});
         QVERIFY(result.Stored);
         QCOMPARE(ReadFile(env.path("Quelle/WELLE2")), QByteArray("new\r\n"));
         QVERIFY(!QFileInfo::exists(env.path("rescue")));
@@ -34,12 +34,12 @@ private slots:
             const QByteArray line = i % 1000 == 999
                                         ? QByteArray("(\x80 \x96 \xe4 ") + QByteArray(i % 5000, 'x') + ")"
                                         : "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 97);
-            lines.append(Cp1252::Decode(line));
+            lines.append(Cp1252::decode(line));
             expected += line + "\r\n";
         }
         QVERIFY(lines.blocks().size() >= 3);
         QCOMPARE(lines.fileContent(), expected);
-        const auto result = StoreReceivedProgram(env.path("Quelle"), "GROSS", lines.blocks(), {});
+        const auto result = storeReceivedProgram(env.path("Quelle"), "GROSS", lines.blocks(), {});
         QVERIFY(result.Stored);
         QCOMPARE(ReadFile(env.path("Quelle/GROSS")), expected);
     }
@@ -50,13 +50,13 @@ private slots:
         QDir().mkpath(env.path("rescue"));
         WriteFile(env.path("rescue/WELLE2"), "earlier rescue\r\n");
         const auto result =
-            StoreReceivedProgram(env.path("missing"), "WELLE2", "N1\r\n", {env.path("rescue")});
+            storeReceivedProgram(env.path("missing"), "WELLE2", "N1\r\n", {env.path("rescue")});
         QVERIFY(!result.Stored);
         QVERIFY(!result.ErrorText.isEmpty());
         QCOMPARE(result.RescuedPath, env.path("rescue/WELLE2 (2)"));
         QCOMPARE(ReadFile(result.RescuedPath), QByteArray("N1\r\n"));
         QCOMPARE(ReadFile(env.path("rescue/WELLE2")), QByteArray("earlier rescue\r\n"));
-        const QString message = ReceivedProgramStoreMessage(result);
+        const QString message = receivedProgramStoreMessage(result);
         QVERIFY(message.contains(env.path("missing/WELLE2")));
         QVERIFY(message.contains(result.ErrorText));
         QVERIFY(message.contains(result.RescuedPath));
@@ -67,7 +67,7 @@ private slots:
         TestEnvironment env;
         QDir().mkpath(env.path("Quelle/WELLE2"));
         WriteFile(env.path("file"), "x");
-        const auto result = StoreReceivedProgram(env.path("Quelle"), "WELLE2", "N1\r\n",
+        const auto result = storeReceivedProgram(env.path("Quelle"), "WELLE2", "N1\r\n",
                                                  {env.path("file/sub"), env.path("rescue")});
         QVERIFY(!result.Stored);
         QVERIFY(QFileInfo(env.path("Quelle/WELLE2")).isDir());
@@ -78,7 +78,7 @@ private slots:
     {
         TestEnvironment env;
         QDir::setCurrent(env.path(QString()));
-        const auto result = StoreReceivedProgram(QString(), "WELLE2", "N1\r\n", {env.path("rescue")});
+        const auto result = storeReceivedProgram(QString(), "WELLE2", "N1\r\n", {env.path("rescue")});
         QVERIFY(!result.Stored);
         QVERIFY(!QFile::exists(env.path("WELLE2")));
         QCOMPARE(result.RescuedPath, env.path("rescue/WELLE2"));
@@ -89,9 +89,9 @@ private slots:
         TestEnvironment env;
         WriteFile(env.path("file"), "x");
         const auto result =
-            StoreReceivedProgram(env.path("missing"), "WELLE2", "N1\r\n", {env.path("file/sub")});
+            storeReceivedProgram(env.path("missing"), "WELLE2", "N1\r\n", {env.path("file/sub")});
         QVERIFY(result.RescuedPath.isEmpty());
-        QVERIFY(ReceivedProgramStoreMessage(result).contains("in keinem Ersatzordner"));
+        QVERIFY(receivedProgramStoreMessage(result).contains("in keinem Ersatzordner"));
     }
 
     // A program cut off goes beside the good ones under a name of its own; no file of the
@@ -114,7 +114,7 @@ private slots:
         QDir().mkpath(env.path("Quelle"));
         for (const QString &name : existing)
             WriteFile(env.path("Quelle/" + name), name.toUtf8());
-        const auto result = StoreIncompleteProgram(env.path("Quelle"), "WELLE2", {"N1\r\n", "N2\r\n"}, {});
+        const auto result = storeIncompleteProgram(env.path("Quelle"), "WELLE2", {"N1\r\n", "N2\r\n"}, {});
         QVERIFY(result.Stored);
         QCOMPARE(result.Path, env.path("Quelle/" + stored));
         QCOMPARE(ReadFile(result.Path), QByteArray("N1\r\nN2\r\n"));
@@ -127,7 +127,7 @@ private slots:
     {
         TestEnvironment env;
         const auto result =
-            StoreIncompleteProgram(env.path("missing"), "WELLE2", {"N1\r\n"}, {env.path("rescue")});
+            storeIncompleteProgram(env.path("missing"), "WELLE2", {"N1\r\n"}, {env.path("rescue")});
         QVERIFY(!result.Stored);
         QCOMPARE(result.RescuedPath, env.path("rescue/WELLE2 (unvollständig)"));
         QCOMPARE(ReadFile(result.RescuedPath), QByteArray("N1\r\n"));
@@ -138,9 +138,9 @@ private slots:
         TestEnvironment env;
         qputenv("XDG_DATA_HOME", env.path("data").toLocal8Bit());
         QDir().mkpath(env.path("log"));
-        QCOMPARE(ReceptionRescueFolders(env.path("log")).mid(0, 2),
+        QCOMPARE(receptionRescueFolders(env.path("log")).mid(0, 2),
                  QStringList({env.path("log"), env.path("data/Wendrix")}));
-        QCOMPARE(ReceptionRescueFolders(env.path("gone")).first(), env.path("data/Wendrix"));
+        QCOMPARE(receptionRescueFolders(env.path("gone")).first(), env.path("data/Wendrix"));
         qunsetenv("XDG_DATA_HOME");
     }
 };

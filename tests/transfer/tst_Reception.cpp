@@ -30,7 +30,7 @@ class TestReception : public QObject
 
     QStringList Lines() const
     {
-        QStringList lines = reception->State().ReceivedLines.lines();
+        QStringList lines = reception->state().ReceivedLines.lines();
         if (!lines.isEmpty() && lines.first() == Header)
             lines.removeFirst();
         return lines;
@@ -38,7 +38,7 @@ class TestReception : public QObject
 
     QStringList Logbook() const
     {
-        return Cp1252::Decode(ReadFile(profile.LogbookFile))
+        return Cp1252::decode(ReadFile(profile.LogbookFile))
             .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     }
 
@@ -47,18 +47,18 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         profile = MachineProfile();
-        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
-        ComputeDerivedValues(profile);
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
+        computeDerivedValues(profile);
         host = RecordingReceptionHost();
         reception = std::make_unique<Reception>(profile, host);
-        reception->SetClock([] { return Moment; });
+        reception->setClock([] { return Moment; });
         errors.clear();
-        SetApplicationErrorHandler([this](const QString &m) { errors << m; });
+        setApplicationErrorHandler([this](const QString &m) { errors << m; });
     }
 
     void cleanup()
     {
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler({});
         reception.reset();
         env.reset();
     }
@@ -67,7 +67,7 @@ private slots:
     {
         FeedReception(*reception, QByteArray(20, '\0') + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n%" +
                                       QByteArray(20, '\0'));
-        const ReceptionState &s = reception->State();
+        const ReceptionState &s = reception->state();
         QVERIFY(s.Receiving);
         QCOMPARE(s.NcName, QString());
         QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
@@ -83,14 +83,14 @@ private slots:
         QCOMPARE(host.Panels[2], QStringLiteral("M30"));
 
         host.Calls.clear();
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         QVERIFY(!s.Receiving);
         QCOMPARE(host.Calls, QStringList({"lock 1"}));
         QCOMPARE(host.Panels[0], QStringLiteral("R"));
         QCOMPARE(host.Panels[1], QStringLiteral("Ende des Empfangs"));
         QCOMPARE(host.Panels[2], QStringLiteral("  ...  WELLE2"));
         QCOMPARE(ReadFile(profile.SourcePath + "/WELLE2"),
-                 Cp1252::Encode(Header) + "\r\n%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n");
+                 Cp1252::encode(Header) + "\r\n%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n");
         QCOMPARE(Logbook(), QStringList({"14.12.24 10:58:03 [R] Empfang freigeben",
                                          "14.12.24 10:58:03 [R]   ...  WELLE2"}));
         QVERIFY(s.ReceivedLines.isEmpty());
@@ -138,10 +138,10 @@ private slots:
         QFETCH(QStringList, lines);
         QFETCH(QString, rest);
         profile.RcvEndOfLine = lineEnd;
-        ComputeDerivedValues(profile);
+        computeDerivedValues(profile);
         FeedReception(*reception, bytes);
         QCOMPARE(Lines(), lines);
-        QCOMPARE(reception->State().LineBuffer, rest);
+        QCOMPARE(reception->state().LineBuffer, rest);
     }
 
     void countdowns_data()
@@ -174,15 +174,15 @@ private slots:
         QFETCH(bool, endFound);
         FeedReception(*reception, bytes);
         QCOMPARE(host.LineArms(), arms);
-        QCOMPARE(reception->State().EndFound, endFound);
+        QCOMPARE(reception->state().EndFound, endFound);
     }
 
     void idleControlsOnlyUpdateTheLastControl()
     {
         FeedReception(*reception, QByteArray("N1\r\n", 4) + QByteArray(2, '\0') + "X\n");
         QVERIFY(host.Calls.isEmpty());
-        QCOMPARE(reception->State().LastControl, LastControlKind::LFD);
-        QVERIFY(reception->State().ReceivedLines.isEmpty());
+        QCOMPARE(reception->state().LastControl, LastControlKind::LFD);
+        QVERIFY(reception->state().ReceivedLines.isEmpty());
     }
 
     void names_data()
@@ -260,17 +260,17 @@ private slots:
         profile.EndPrgName = endPrg;
         profile.ClearSpace = clearSpace;
         FeedReception(*reception, bytes);
-        QCOMPARE(reception->State().NcName, nc);
-        QCOMPARE(reception->State().ProgramName, prg);
-        QVERIFY(!reception->State().IsRequest);
+        QCOMPARE(reception->state().NcName, nc);
+        QCOMPARE(reception->state().ProgramName, prg);
+        QVERIFY(!reception->state().IsRequest);
     }
 
     void withoutNamesStoredUnderTheTimeStamp()
     {
         profile.StartCncName.clear();
         FeedReception(*reception, "%1\n(WELLE)\nM30\n");
-        reception->ReceiveTriggerFired();
-        QCOMPARE(reception->State().ProgramName, QStringLiteral("% 14-12-2024_10-58-03"));
+        reception->receiveCountdownExpired();
+        QCOMPARE(reception->state().ProgramName, QStringLiteral("% 14-12-2024_10-58-03"));
         QVERIFY(QFile::exists(profile.SourcePath + "/% 14-12-2024_10-58-03"));
     }
 
@@ -325,8 +325,8 @@ private slots:
         profile.EndCncName = endCnc;
         profile.RequestName = requestName;
         FeedReception(*reception, bytes);
-        QCOMPARE(reception->State().IsRequest, isRequest);
-        QCOMPARE(reception->State().ProgramName, name);
+        QCOMPARE(reception->state().IsRequest, isRequest);
+        QCOMPARE(reception->state().ProgramName, name);
         QCOMPARE(host.LineArms(), arms);
     }
 
@@ -334,7 +334,7 @@ private slots:
     {
         FeedReception(*reception, "%100\nN05 X4711\nN10 Z2\nM30\n");
         host.Calls.clear();
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         QCOMPARE(host.Calls, QStringList({"prepare 4711.NC2", "lock 1"}));
         QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList());
         QCOMPARE(Logbook().last(), QStringLiteral("14.12.24 10:58:03 [R] 100  ...  4711.NC2"));
@@ -355,7 +355,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         FeedReception(*reception, bytes);
         host.Calls.clear();
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         QCOMPARE(host.Calls, QStringList({"lock 1"}));
         QCOMPARE(Logbook().last(), QStringLiteral("14.12.24 10:58:03 [R] Anfrage nicht gefunden"));
         QCOMPARE(host.Panels[0], QStringLiteral("R"));
@@ -377,9 +377,9 @@ private slots:
     void sameNameReplacesTheEarlierFile()
     {
         FeedReception(*reception, "%\n(WELLE)\nN1\n");
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         FeedReception(*reception, "%\n(WELLE)\nN2\n");
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         QVERIFY(ReadFile(profile.SourcePath + "/WELLE").endsWith("(WELLE)\r\nN2\r\n"));
         QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList({"WELLE"}));
     }
@@ -388,10 +388,10 @@ private slots:
     {
         QVERIFY(QDir(profile.SourcePath).removeRecursively());
         FeedReception(*reception, "%\n(WELLE)\nN1\n");
-        reception->ReceiveTriggerFired();
-        QVERIFY(!reception->State().Receiving);
+        reception->receiveCountdownExpired();
+        QVERIFY(!reception->state().Receiving);
         QCOMPARE(host.Calls.last(), QStringLiteral("lock 1"));
-        QCOMPARE(ReadFile(profile.LogPath + "/WELLE"), Cp1252::Encode(Header) + "\r\n%\r\n(WELLE)\r\nN1\r\n");
+        QCOMPARE(ReadFile(profile.LogPath + "/WELLE"), Cp1252::encode(Header) + "\r\n%\r\n(WELLE)\r\nN1\r\n");
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors.first().contains(profile.SourcePath + "/WELLE"));
         QVERIFY(errors.first().contains(profile.LogPath + "/WELLE"));

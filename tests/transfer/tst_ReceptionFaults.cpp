@@ -9,7 +9,7 @@
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
 #include "transfer/TickClock.h"
 
@@ -29,27 +29,27 @@ namespace {
 class PortReception : public ReceptionHost
 {
 public:
-    PortReception(TComPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
+    PortReception(SerialPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
     {
         ReceiveTrigger = WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount).Receive;
     }
 
-    void SetStatusPanel(int, const QString &) override {}
-    void ArmReceiveTrigger(int ticks) override
+    void showStatus(int, const QString &) override {}
+    void armReceiveCountdown(int ticks) override
     {
-        if (Port.Open())
-            Port.ArmTimerTrigger(ReceiveTrigger, ticks, true);
+        if (Port.isOpen())
+            Port.armTimerTrigger(ReceiveTrigger, ticks, true);
     }
-    void StopTransmission() override {}
-    void RestartPacingCountdown(int) override {}
-    void SetSendButtonEnabled(bool) override {}
-    void LockSendControls(bool) override {}
-    void PrepareSend(const QString &) override {}
-    void LockMachineChoice(bool) override {}
+    void stopTransmission() override {}
+    void restartPacingCountdown(int) override {}
+    void setSendEnabled(bool) override {}
+    void setSendControlsEnabled(bool) override {}
+    void answerRequest(const QString &) override {}
+    void lockMachineChoice(bool) override {}
 
-    TComPort &Port;
+    SerialPort &Port;
     Reception Receiver;
-    TComPort::TriggerHandle ReceiveTrigger = 0;
+    SerialPort::TriggerHandle ReceiveTrigger = 0;
     qint64 ReadCount = 0;
 };
 
@@ -101,7 +101,7 @@ class TestReceptionFaults : public QObject
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<PseudoTerminal> pty;
     std::unique_ptr<VirtualTickClock> clock;
-    std::unique_ptr<TComPort> port;
+    std::unique_ptr<SerialPort> port;
     std::unique_ptr<PortReception> link;
     MachineProfile profile;
     QStringList errors;
@@ -124,18 +124,18 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         errors.clear();
-        SetApplicationErrorHandler([this](const QString &message) { errors << message; });
-        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
-        ComputeDerivedValues(profile);
+        setApplicationErrorHandler([this](const QString &message) { errors << message; });
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
+        computeDerivedValues(profile);
         pty = std::make_unique<PseudoTerminal>();
         QVERIFY(pty->isValid());
         pty->mapToComPort(1);
         clock = std::make_unique<VirtualTickClock>(1000);
-        port = std::make_unique<TComPort>(*clock);
-        port->SetComNumber(1);
-        port->SetHWFlowOptions(0);
-        port->SetOpen(true);
-        QVERIFY(port->Open());
+        port = std::make_unique<SerialPort>(*clock);
+        port->setComNumber(1);
+        port->setHwFlowOptions(0);
+        port->setOpen(true);
+        QVERIFY(port->isOpen());
         link = std::make_unique<PortReception>(*port, profile);
     }
 
@@ -145,7 +145,7 @@ private slots:
         port.reset();
         clock.reset();
         pty.reset();
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler({});
         env.reset();
     }
 
@@ -175,8 +175,8 @@ private slots:
         QCOMPARE(link->ReadCount, bytes.size());
         qInfo("longest event-loop stall: %lld ms for %lld bytes", stall, qlonglong(bytes.size()));
 
-        clock->Advance(10000); // past every receive countdown
-        QTRY_VERIFY(!link->Receiver.State().Receiving);
+        clock->advance(10000); // past every receive countdown
+        QTRY_VERIFY(!link->Receiver.state().Receiving);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         const QStringList files = StoredFiles();
         if (!stored) {
@@ -200,14 +200,14 @@ private slots:
     {
         const QByteArray half("%\nO1234 (WELLE)\nN10 G0 X0\nN20 G1 X");
         Deliver(half);
-        QVERIFY(link->Receiver.State().Receiving);
-        QSignalSpy closed(port.get(), &TComPort::OnPortClose);
+        QVERIFY(link->Receiver.state().Receiving);
+        QSignalSpy closed(port.get(), &SerialPort::closed);
         pty->closeMaster();
         QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(port->DeviceLost());
-        QVERIFY(!port->Open());
-        QCOMPARE(link->Receiver.State().ReceivedLines.count(), 4); // header and three lines
-        QCOMPARE(link->Receiver.State().LineBuffer, QStringLiteral("N20 G1 X"));
+        QVERIFY(port->isDeviceLost());
+        QVERIFY(!port->isOpen());
+        QCOMPARE(link->Receiver.state().ReceivedLines.count(), 4); // header and three lines
+        QCOMPARE(link->Receiver.state().LineBuffer, QStringLiteral("N20 G1 X"));
     }
 };
 

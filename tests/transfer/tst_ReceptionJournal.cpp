@@ -44,21 +44,21 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         profile = MachineProfile();
-        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
-        ComputeDerivedValues(profile);
-        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
+        computeDerivedValues(profile);
+        writeOptionsGroup(profile, SettingsRoot::User, optionsKeyPath(profile.MachineName));
         host = RecordingReceptionHost();
         journal = std::make_unique<ReceptionJournal>();
-        journal->SetFolder(folder());
+        journal->setFolder(folder());
         reception = std::make_unique<Reception>(profile, host);
-        reception->SetClock([] { return Moment; });
-        reception->SetJournal(journal.get());
-        SetApplicationErrorHandler([](const QString &) {});
+        reception->setClock([] { return Moment; });
+        reception->setJournal(journal.get());
+        setApplicationErrorHandler([](const QString &) {});
     }
 
     void cleanup()
     {
-        SetApplicationErrorHandler({});
+        setApplicationErrorHandler({});
         journal.reset(); // before the lines it reads
         reception.reset();
         env.reset();
@@ -73,7 +73,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ReadFile(journalFile()), Header + "%\r\n(WELLE)\r\nN10 G0 X0\r\n",
                                   ReceptionJournal::FlushIntervalMs * 3);
         FeedReception(*reception, "\r\nM30\r\n");
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         QVERIFY(QFile::exists(profile.SourcePath + "/WELLE"));
         QVERIFY(!QFile::exists(journalFile()));
         QVERIFY(!host.MachineChoiceLocked);
@@ -82,7 +82,7 @@ private slots:
     void requestLeavesNoJournal()
     {
         FeedReception(*reception, "%100\r\n(WELLE2)\r\nM30\r\n");
-        reception->ReceiveTriggerFired();
+        reception->receiveCountdownExpired();
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
     }
 
@@ -93,21 +93,21 @@ private slots:
         QDir().mkpath(folder());
         WriteFile(journalFile(), Header + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0\r\nN2");
         FeedReception(*reception, "%\r\n(NEU)\r\n");
-        reception->Abort(QStringLiteral("Test")); // the new one ends, its journal goes
+        reception->abort(QStringLiteral("Test")); // the new one ends, its journal goes
         QVERIFY(QFile::exists(journalFile()));
         WriteFile(journalFile("FRAES1.empfang.2"), Header + "%100\r\n(WELLE2)\r\n"); // a request
         WriteFile(journalFile("DREH1.empfang"), Header);                             // no line yet
 
-        const QList<RescuedReception> rescued = RescueLeftoverReceptions(folder());
+        const QList<RescuedReception> rescued = rescueLeftoverReceptions(folder());
         QCOMPARE(rescued.size(), 1);
         const QString stored = profile.SourcePath + "/WELLE2 (unvollständig)";
         QCOMPARE(rescued.first().StoredPath, stored);
         QCOMPARE(rescued.first().Machine, QStringLiteral("FRAES1"));
         QCOMPARE(ReadFile(stored), Header + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0\r\n");
-        QVERIFY(Cp1252::Decode(ReadFile(profile.LogbookFile))
+        QVERIFY(Cp1252::decode(ReadFile(profile.LogbookFile))
                     .endsWith(" [R] Empfang nach Absturz gerettet: " + stored + "\r\n"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
-        QVERIFY(RescuedReceptionsMessage(rescued).contains(stored));
+        QVERIFY(rescuedReceptionsMessage(rescued).contains(stored));
     }
 };
 

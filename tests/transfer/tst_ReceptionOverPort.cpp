@@ -4,7 +4,7 @@
 #include "TestFiles.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
 #include "transfer/TickClock.h"
 
@@ -23,9 +23,9 @@ const QDateTime Moment(QDate(2024, 12, 14), QTime(10, 58, 3));
 class PortReception : public ReceptionHost
 {
 public:
-    PortReception(TComPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
+    PortReception(SerialPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
     {
-        Receiver.SetClock([] { return Moment; });
+        Receiver.setClock([] { return Moment; });
         const PortReceptionTriggers triggers =
             WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount);
         NulTrigger = triggers.Nul;
@@ -35,22 +35,22 @@ public:
         ReceiveTrigger = triggers.Receive;
     }
 
-    void SetStatusPanel(int, const QString &) override {}
-    void ArmReceiveTrigger(int ticks) override
+    void showStatus(int, const QString &) override {}
+    void armReceiveCountdown(int ticks) override
     {
-        Port.ArmTimerTrigger(ReceiveTrigger, ticks, true);
+        Port.armTimerTrigger(ReceiveTrigger, ticks, true);
         ++Arms;
     }
-    void StopTransmission() override {}
-    void RestartPacingCountdown(int) override {}
-    void SetSendButtonEnabled(bool) override {}
-    void LockSendControls(bool) override { ++Ends; }
-    void PrepareSend(const QString &fileName) override { Requested << fileName; }
-    void LockMachineChoice(bool) override {}
+    void stopTransmission() override {}
+    void restartPacingCountdown(int) override {}
+    void setSendEnabled(bool) override {}
+    void setSendControlsEnabled(bool) override { ++Ends; }
+    void answerRequest(const QString &fileName) override { Requested << fileName; }
+    void lockMachineChoice(bool) override {}
 
-    TComPort &Port;
+    SerialPort &Port;
     Reception Receiver;
-    TComPort::TriggerHandle NulTrigger = 0, CrTrigger = 0, LfTrigger = 0, StartCharTrigger = 0,
+    SerialPort::TriggerHandle NulTrigger = 0, CrTrigger = 0, LfTrigger = 0, StartCharTrigger = 0,
                             ReceiveTrigger = 0;
     qint64 ReadCount = 0; // characters the wiring has read from the port
     int Arms = 0;
@@ -82,7 +82,7 @@ class TestReceptionOverPort : public QObject
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<PseudoTerminal> pty;
     std::unique_ptr<VirtualTickClock> clock;
-    std::unique_ptr<TComPort> port;
+    std::unique_ptr<SerialPort> port;
     std::unique_ptr<PortReception> link;
     MachineProfile profile;
 
@@ -110,13 +110,13 @@ class TestReceptionOverPort : public QObject
     {
         link.reset();
         port.reset();
-        port = std::make_unique<TComPort>(*clock);
-        port->SetComNumber(1);
-        port->SetBaud(9600);
-        port->SetDataBits(8);
-        port->SetParity(ParityKind::None);
-        port->SetHWFlowOptions(0);
-        port->SetOpen(true);
+        port = std::make_unique<SerialPort>(*clock);
+        port->setComNumber(1);
+        port->setBaud(9600);
+        port->setDataBits(8);
+        port->setParity(ParityKind::None);
+        port->setHwFlowOptions(0);
+        port->setOpen(true);
         link = std::make_unique<PortReception>(*port, profile);
     }
 
@@ -124,14 +124,14 @@ private slots:
     void init()
     {
         env = std::make_unique<TestEnvironment>();
-        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
-        ComputeDerivedValues(profile);
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
+        computeDerivedValues(profile);
         pty = std::make_unique<PseudoTerminal>();
         QVERIFY(pty->isValid());
         pty->mapToComPort(1);
         clock = std::make_unique<VirtualTickClock>(1000);
         OpenPort();
-        QVERIFY(port->Open());
+        QVERIFY(port->isOpen());
     }
 
     void cleanup()
@@ -161,12 +161,12 @@ private slots:
             pty->write(bytes);
         // Two data lines, the end line and 20 trailing NULs arm the countdown.
         QVERIFY(WaitForArms(23));
-        QCOMPARE(link->Receiver.State().LineBuffer, QStringLiteral("%"));
-        clock->Advance(181);
+        QCOMPARE(link->Receiver.state().LineBuffer, QStringLiteral("%"));
+        clock->advance(181);
         QCoreApplication::processEvents();
-        QVERIFY(link->Receiver.State().Receiving);
-        clock->Advance(1);
-        QTRY_VERIFY(!link->Receiver.State().Receiving);
+        QVERIFY(link->Receiver.state().Receiving);
+        clock->advance(1);
+        QTRY_VERIFY(!link->Receiver.state().Receiving);
         QCOMPARE(ReadFile(profile.SourcePath + "/WELLE2"),
                  QByteArray("{---------------  14.12.24 10:58:03  ---------------}\r\n"
                             "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n"));
@@ -184,8 +184,8 @@ private slots:
                 WriteSingly(program);
             // 301 data lines, the end line and five NULs.
             QVERIFY(WaitForArms(armsBefore + 307));
-            clock->Advance(SecondsToTicks(profile.ExitDelay));
-            QTRY_VERIFY(!link->Receiver.State().Receiving);
+            clock->advance(secondsToTicks(profile.ExitDelay));
+            QTRY_VERIFY(!link->Receiver.state().Receiving);
             stored[pass] = ReadFile(profile.SourcePath + "/WELLE2");
         }
         QCOMPARE(stored[1], stored[0]);
@@ -220,19 +220,19 @@ private slots:
         QFETCH(QStringList, lines);
         profile.StartChar = startChar;
         OpenPort();
-        QVERIFY(port->Open());
+        QVERIFY(port->isOpen());
         if (singly)
             WriteSingly(bytes);
         else
             pty->write(bytes);
-        QTRY_COMPARE(link->Receiver.State().ReceivedLines.lines().mid(1), lines);
+        QTRY_COMPARE(link->Receiver.state().ReceivedLines.lines().mid(1), lines);
     }
 
     void requestOverThePort()
     {
         pty->write(QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%\0\0", 33));
         QVERIFY(WaitForArms(5));
-        clock->Advance(SecondsToTicks(profile.StopDelay));
+        clock->advance(secondsToTicks(profile.StopDelay));
         QTRY_COMPARE(link->Requested, QStringList({"4711.NC2"}));
         QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList());
     }

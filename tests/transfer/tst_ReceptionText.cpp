@@ -83,7 +83,7 @@ private slots:
         QFETCH(QString, end);
         QFETCH(QString, expected);
         QString destination = QStringLiteral("<unchanged>");
-        ExtractDelimited(destination, text, start, end);
+        ::extractDelimited(destination, text, start, end);
         QCOMPARE(destination, expected);
     }
 
@@ -115,12 +115,12 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(int, kind);
-        QCOMPARE(int(ClassifyReceivedLine(line)), kind);
+        QCOMPARE(int(classifyReceivedLine(line)), kind);
     }
 
     void headerLine()
     {
-        QCOMPARE(ReceptionHeaderLine(QDateTime(QDate(2024, 12, 14), QTime(10, 58, 3))),
+        QCOMPARE(receptionHeaderLine(QDateTime(QDate(2024, 12, 14), QTime(10, 58, 3))),
                  QStringLiteral("{---------------  14.12.24 10:58:03  ---------------}"));
     }
 
@@ -144,7 +144,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, plain);
-        QCOMPARE(IsPlainFileName(name), plain);
+        QCOMPARE(isPlainFileName(name), plain);
     }
 
     void buildReceivedName_data()
@@ -213,14 +213,14 @@ private slots:
         QFETCH(bool, fileTime);
         QFETCH(QString, expected);
         const QDateTime moment(QDate(2024, 12, 14), QTime(10, 58, 3));
-        QCOMPARE(BuildReceivedName(nc, prg, scheme, fileTime, moment), expected);
+        QCOMPARE(::buildReceivedName(nc, prg, scheme, fileTime, moment), expected);
     }
 
     void overLongNameFallsBackToTheTimeStamp()
     {
         const QDateTime moment(QDate(2024, 12, 14), QTime(10, 58, 3));
         const QString longName(300, QLatin1Char('A'));
-        const QString name = BuildReceivedName(longName, QString(), QStringLiteral("CNC"), false, moment);
+        const QString name = ::buildReceivedName(longName, QString(), QStringLiteral("CNC"), false, moment);
         QVERIFY(name.startsWith(QLatin1String("%AAA")));
         QVERIFY(name.endsWith(QLatin1String(" 14-12-2024_10-58-03")));
         QVERIFY(QFile::encodeName(name).size() <= 255);

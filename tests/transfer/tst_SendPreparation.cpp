@@ -27,8 +27,8 @@ private slots:
     void init()
     {
         m_profile = MachineProfile();
-        SetProfileDefaults(m_profile, QStringLiteral("FRAES1"));
-        ComputeDerivedValues(m_profile);
+        setProfileDefaults(m_profile, QStringLiteral("FRAES1"));
+        computeDerivedValues(m_profile);
         for (const QString &folder : {m_profile.SourcePath, m_profile.GroupPath})
             for (const QString &file : QDir(folder).entryList(QDir::Files))
                 QFile::remove(folder + QDir::separator() + file);
@@ -99,8 +99,8 @@ private slots:
         QFETCH(QString, end);
         QFETCH(bool, has);
         QFETCH(QString, replaced);
-        QCOMPARE(HasDelimitedText(line, start, end), has);
-        QCOMPARE(ReplaceDelimitedText(line, newText, start, end), replaced);
+        QCOMPARE(hasDelimitedText(line, start, end), has);
+        QCOMPARE(replaceDelimitedText(line, newText, start, end), replaced);
     }
 
     void extensionNumberLine_data()
@@ -132,7 +132,7 @@ private slots:
         QFETCH(QString, fileName);
         QFETCH(QString, line);
         QFETCH(QString, expected);
-        QCOMPARE(ExtensionNumberLine(fileName, line), expected);
+        QCOMPARE(::extensionNumberLine(fileName, line), expected);
     }
 
     void sendNumberText_data()
@@ -160,7 +160,7 @@ private slots:
     {
         QFETCH(QString, sendName);
         QFETCH(QString, expected);
-        QCOMPARE(SendNumberText(sendName), expected);
+        QCOMPARE(::sendNumberText(sendName), expected);
     }
 
     void programEndWhenSent_data()
@@ -181,16 +181,16 @@ private slots:
     {
         QFETCH(QString, line);
         QFETCH(bool, ends);
-        QCOMPARE(EndsProgramWhenSent(line), ends);
+        QCOMPARE(endsProgramWhenSent(line), ends);
     }
 
     void followOnStart()
     {
-        QVERIFY(IsFollowOnStart(true, QStringLiteral("%2")));
-        QVERIFY(IsFollowOnStart(true, QStringLiteral("%PM")));
-        QVERIFY(!IsFollowOnStart(true, QStringLiteral("%")));
-        QVERIFY(!IsFollowOnStart(false, QStringLiteral("%2")));
-        QVERIFY(!IsFollowOnStart(true, QStringLiteral("N10 %2")));
+        QVERIFY(isFollowOnStart(true, QStringLiteral("%2")));
+        QVERIFY(isFollowOnStart(true, QStringLiteral("%PM")));
+        QVERIFY(!isFollowOnStart(true, QStringLiteral("%")));
+        QVERIFY(!isFollowOnStart(false, QStringLiteral("%2")));
+        QVERIFY(!isFollowOnStart(true, QStringLiteral("N10 %2")));
     }
 
     void splitSendLines_data()
@@ -212,7 +212,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, lines);
-        QCOMPARE(SplitSendLines(bytes), lines);
+        QCOMPARE(::splitSendLines(bytes), lines);
     }
 
     // Whole preparations of small files. Settings differ from the defaults only where a
@@ -304,10 +304,10 @@ private slots:
             else
                 QFAIL(qPrintable(QStringLiteral("unknown setting ") + key));
         }
-        ComputeDerivedValues(m_profile);
+        computeDerivedValues(m_profile);
         writeFile(m_profile.SourcePath, name, file);
 
-        const PreparedQueue prepared = PrepareSendQueue(m_profile, name);
+        const PreparedQueue prepared = ::prepareSendQueue(m_profile, name);
         QCOMPARE(prepared.result, PreparedQueue::Result::Ready);
         QCOMPARE(prepared.path, m_profile.SourcePath + QDir::separator() + name);
         QCOMPARE(prepared.lines, expected);
@@ -346,17 +346,17 @@ private slots:
         QFETCH(int, result);
         m_profile.StartCncName = startCncName;
         writeFile(m_profile.SourcePath, QStringLiteral("TEIL.NC"), file);
-        QCOMPARE(int(PrepareSendQueue(m_profile, name).result), result);
+        QCOMPARE(int(::prepareSendQueue(m_profile, name).result), result);
     }
 
     void sourceFolderBeforeGroupFolder()
     {
         writeFile(m_profile.GroupPath, QStringLiteral("G.NC"), "%\r\nN1 (GRUPPE)\r\n");
-        PreparedQueue prepared = PrepareSendQueue(m_profile, QStringLiteral("G.NC"));
+        PreparedQueue prepared = ::prepareSendQueue(m_profile, QStringLiteral("G.NC"));
         QCOMPARE(prepared.path, m_profile.GroupPath + QDir::separator() + QStringLiteral("G.NC"));
 
         writeFile(m_profile.SourcePath, QStringLiteral("G.NC"), "%\r\nN1 (QUELLE)\r\n");
-        prepared = PrepareSendQueue(m_profile, QStringLiteral("G.NC"));
+        prepared = ::prepareSendQueue(m_profile, QStringLiteral("G.NC"));
         QCOMPARE(prepared.path, m_profile.SourcePath + QDir::separator() + QStringLiteral("G.NC"));
         QCOMPARE(prepared.lines.value(1), QStringLiteral("N1 (*)"));
     }
@@ -394,7 +394,7 @@ private slots:
         if (!found.isEmpty())
             expected = (found.startsWith(u'Q') ? m_profile.SourcePath : m_profile.GroupPath) +
                        QDir::separator() + found.mid(2);
-        QCOMPARE(LocateSendFile(m_profile, QStringLiteral("welle2")), expected);
+        QCOMPARE(locateSendFile(m_profile, QStringLiteral("welle2")), expected);
     }
 };
 

@@ -1,4 +1,4 @@
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/SerialProblem.h"
 
 #include "PseudoTerminal.h"
@@ -169,22 +169,22 @@ void TestSerialProblem::freeAndHeldPseudoTerminal()
     machine.mapToComPort(2);
     QCOMPARE(SerialProblem::probe(2, machine.slaveName()).state(), LineState::Open);
 
-    TComPort other;
-    other.SetComNumber(2);
-    other.SetOpen(true);
+    SerialPort other;
+    other.setComNumber(2);
+    other.setOpen(true);
     const SerialProblem held = SerialProblem::probe(2, machine.slaveName());
     QCOMPARE(held.state(), LineState::Busy);
     const QString self = QStringLiteral("(PID %1)").arg(QCoreApplication::applicationPid());
     QVERIFY2(held.message().contains(self), qPrintable(held.message()));
 
-    TComPort second;
-    second.SetComNumber(2);
+    SerialPort second;
+    second.setComNumber(2);
     try {
-        second.SetOpen(true);
+        second.setOpen(true);
         QFAIL("a held port opened twice");
-    } catch (const ComPortError &error) {
-        QCOMPARE(error.message(), second.OpenProblem().message());
-        QCOMPARE(second.OpenProblem().state(), LineState::Busy);
+    } catch (const SerialPortError &error) {
+        QCOMPARE(error.message(), second.openProblem().message());
+        QCOMPARE(second.openProblem().state(), LineState::Busy);
     }
 }
 

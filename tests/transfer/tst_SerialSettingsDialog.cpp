@@ -1,7 +1,7 @@
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include "platform/SettingsKey.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
@@ -41,7 +41,7 @@ private:
 
     std::unique_ptr<TestEnvironment> m_env;
     MachineProfile m_profile;
-    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<SerialPort> m_port;
     std::unique_ptr<SerialSettingsDialog> m_dialog;
 };
 
@@ -54,8 +54,8 @@ void TestSerialSettingsDialog::init()
         for (int n = 1; n <= 50; ++n)
             ports.writeText(QStringLiteral("COM%1").arg(n), m_env->path(QStringLiteral("absent%1").arg(n)));
     }
-    SetProfileDefaults(m_profile, QStringLiteral("Standard"));
-    m_port = std::make_unique<TComPort>();
+    setProfileDefaults(m_profile, QStringLiteral("Standard"));
+    m_port = std::make_unique<SerialPort>();
     m_dialog = std::make_unique<SerialSettingsDialog>(*m_port);
 }
 

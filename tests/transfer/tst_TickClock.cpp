@@ -38,8 +38,8 @@ void TestTickClock::conversions()
     QFETCH(int, seconds);
     QFETCH(int, ticks);
     QFETCH(int, secondsBack);
-    QCOMPARE(SecondsToTicks(seconds), ticks);
-    QCOMPARE(TicksToSeconds(ticks), secondsBack);
+    QCOMPARE(secondsToTicks(seconds), ticks);
+    QCOMPARE(ticksToSeconds(ticks), secondsBack);
 }
 
 void TestTickClock::countdownRunsOutAfterItsTicks_data()
@@ -58,25 +58,25 @@ void TestTickClock::countdownRunsOutAfterItsTicks()
     QFETCH(qint32, ticks);
     VirtualTickClock clock(startTick);
     TickCountdown countdown;
-    StartTicks(countdown, ticks, clock);
+    startTicks(countdown, ticks, clock);
     QCOMPARE(countdown.StartTick, startTick);
     // Expired only once the clock has passed the expiry tick: n ticks last more than n.
-    clock.Advance(ticks);
-    QVERIFY(!IsExpired(countdown, clock));
-    QCOMPARE(TicksLeft(countdown, clock), 0);
-    clock.Advance(1);
-    QVERIFY(IsExpired(countdown, clock));
-    clock.Advance(1000);
-    QVERIFY(IsExpired(countdown, clock));
+    clock.advance(ticks);
+    QVERIFY(!isExpired(countdown, clock));
+    QCOMPARE(ticksLeft(countdown, clock), 0);
+    clock.advance(1);
+    QVERIFY(isExpired(countdown, clock));
+    clock.advance(1000);
+    QVERIFY(isExpired(countdown, clock));
 }
 
 void TestTickClock::countdownIsCappedAtItsLongest()
 {
     VirtualTickClock clock(100);
     TickCountdown countdown;
-    StartTicks(countdown, std::numeric_limits<qint32>::max(), clock);
+    startTicks(countdown, std::numeric_limits<qint32>::max(), clock);
     QCOMPARE(countdown.ExpireTick, 100 + MaxCountdownTicks);
-    StartTicks(countdown, -5, clock);
+    startTicks(countdown, -5, clock);
     QCOMPARE(countdown.ExpireTick, 100);
 }
 
@@ -84,53 +84,53 @@ void TestTickClock::secondsLeftCountsDown()
 {
     VirtualTickClock clock(-3);
     TickCountdown countdown;
-    StartSeconds(countdown, 5, clock); // 91 ticks
-    QCOMPARE(SecondsLeft(countdown, clock), 5);
-    clock.Advance(18);
-    QCOMPARE(SecondsLeft(countdown, clock), 4);
-    clock.Advance(72); // one tick left
-    QCOMPARE(SecondsLeft(countdown, clock), 0);
-    QVERIFY(!IsExpired(countdown, clock));
-    clock.Advance(2);
-    QCOMPARE(SecondsLeft(countdown, clock), 0);
+    startSeconds(countdown, 5, clock); // 91 ticks
+    QCOMPARE(secondsLeft(countdown, clock), 5);
+    clock.advance(18);
+    QCOMPARE(secondsLeft(countdown, clock), 4);
+    clock.advance(72); // one tick left
+    QCOMPARE(secondsLeft(countdown, clock), 0);
+    QVERIFY(!isExpired(countdown, clock));
+    clock.advance(2);
+    QCOMPARE(secondsLeft(countdown, clock), 0);
 }
 
 void TestTickClock::systemClockTicksEvery55ms()
 {
-    const TickClock &clock = TickClock::System();
-    const qint32 before = clock.Now();
+    const TickClock &clock = TickClock::system();
+    const qint32 before = clock.now();
     QTest::qWait(240);
-    const qint32 passed = clock.Now() - before;
+    const qint32 passed = clock.now() - before;
     QVERIFY2(passed >= 3 && passed <= 10, qPrintable(QString::number(passed)));
-    QCOMPARE(clock.MsecsUntilReached(before), 0);
-    QVERIFY(clock.MsecsUntilReached(clock.Now() + 2) > 55);
+    QCOMPARE(clock.msecsUntilReached(before), 0);
+    QVERIFY(clock.msecsUntilReached(clock.now() + 2) > 55);
 }
 
 void TestTickClock::alarmWakesWhenVirtualClockReachesTick()
 {
     VirtualTickClock clock(10);
     TickAlarm alarm(clock);
-    QSignalSpy reached(&alarm, &TickAlarm::Reached);
-    alarm.ArmAt(15);
-    clock.Advance(4);
+    QSignalSpy reached(&alarm, &TickAlarm::reached);
+    alarm.armAt(15);
+    clock.advance(4);
     QTest::qWait(20);
     QCOMPARE(reached.count(), 0);
-    clock.Advance(1);
+    clock.advance(1);
     QVERIFY(reached.wait(1000));
-    clock.Advance(10);
+    clock.advance(10);
     QTest::qWait(20);
     QCOMPARE(reached.count(), 1); // once per arming
 }
 
 void TestTickClock::alarmWakesOnTheSystemClock()
 {
-    const TickClock &clock = TickClock::System();
+    const TickClock &clock = TickClock::system();
     TickAlarm alarm(clock);
-    QSignalSpy reached(&alarm, &TickAlarm::Reached);
-    const qint32 target = clock.Now() + 2;
-    alarm.ArmAt(target);
+    QSignalSpy reached(&alarm, &TickAlarm::reached);
+    const qint32 target = clock.now() + 2;
+    alarm.armAt(target);
     QVERIFY(reached.wait(2000));
-    QVERIFY(TickReached(clock.Now(), target));
+    QVERIFY(tickReached(clock.now(), target));
 }
 
 QTEST_GUILESS_MAIN(TestTickClock)

@@ -66,7 +66,7 @@ const CheckControl CheckControls[] = {
 MachineProfile ProfileA(const QString &root)
 {
     MachineProfile p;
-    SetProfileDefaults(p, QStringLiteral("STANDARD"));
+    setProfileDefaults(p, QStringLiteral("STANDARD"));
     p.SourcePath = root + "/a/q";
     p.GroupPath = root + "/a/g";
     p.LogPath = root + "/a";

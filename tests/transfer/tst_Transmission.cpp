@@ -1,5 +1,5 @@
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/Transmission.h"
 
 #include "PseudoTerminal.h"
@@ -28,43 +28,43 @@ class SendRig : public QObject
 public:
     explicit SendRig(TestEnvironment &env) : clock(100000), port(clock), send(profile, port, TransmitTrigger)
     {
-        SetProfileDefaults(profile, QStringLiteral("FRAES1"));
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
         profile.LogPath = env.path(QStringLiteral("log"));
         QDir().mkpath(profile.LogPath);
-        ComputeDerivedValues(profile);
+        computeDerivedValues(profile);
         pty.mapToComPort(1);
-        port.SetComNumber(1);
+        port.setComNumber(1);
 
-        connect(&port, &TComPort::OnTriggerTimer, this, [this](TComPort::TriggerHandle handle) {
+        connect(&port, &SerialPort::timerTriggerFired, this, [this](SerialPort::TriggerHandle handle) {
             if (handle == TransmitTrigger)
-                send.TransmitTriggerFired();
+                send.transmitTriggerFired();
         });
-        connect(&send, &Transmission::SetStatusPanel, this, [this](int panel, const QString &text) {
+        connect(&send, &Transmission::statusChanged, this, [this](int panel, const QString &text) {
             panels[panel] = text;
             record(QStringLiteral("panel%1=%2").arg(panel).arg(text));
         });
-        connect(&send, &Transmission::SetProgress, this, [this](int position) { progress.append(position); });
-        connect(&send, &Transmission::SwitchStatusTimer, this,
+        connect(&send, &Transmission::progressChanged, this, [this](int position) { progress.append(position); });
+        connect(&send, &Transmission::countdownRunningChanged, this,
                 [this](bool on) { record(on ? QStringLiteral("timer on") : QStringLiteral("timer off")); });
-        connect(&send, &Transmission::LockSendControls, this, [this](bool enabled) {
+        connect(&send, &Transmission::sendControlsEnabledChanged, this, [this](bool enabled) {
             controlsEnabled = enabled;
             record(QStringLiteral("lock %1").arg(enabled));
         });
-        connect(&send, &Transmission::EnableSendButton, this,
+        connect(&send, &Transmission::sendEnabledChanged, this,
                 [this](bool enabled) { record(QStringLiteral("send button %1").arg(enabled)); });
-        connect(&send, &Transmission::ClearProgramName, this,
+        connect(&send, &Transmission::programNameCleared, this,
                 [this] { record(QStringLiteral("name cleared")); });
     }
 
     void open()
     {
         // Line settings a pseudo-terminal takes.
-        port.SetBaud(9600);
-        port.SetDataBits(8);
-        port.SetParity(ParityKind::None);
-        port.SetHWFlowOptions(0);
-        port.SetOpen(true);
-        TransmitTrigger = port.RegisterTimerTrigger();
+        port.setBaud(9600);
+        port.setDataBits(8);
+        port.setParity(ParityKind::None);
+        port.setHwFlowOptions(0);
+        port.setOpen(true);
+        TransmitTrigger = port.registerTimerTrigger();
     }
 
     void writeProgram(const QString &name, const QByteArray &bytes)
@@ -79,16 +79,16 @@ public:
     {
         for (int round = 0; round < 50; ++round) {
             QCoreApplication::processEvents();
-            maxPending = qMax(maxPending, port.OutputPending());
+            maxPending = qMax(maxPending, port.outputPending());
             const QByteArray bytes = machineReads ? pty.readAvailable() : QByteArray();
             if (!bytes.isEmpty()) {
                 received += bytes;
-                if (!arrivals.isEmpty() && arrivals.last().tick == clock.Now())
+                if (!arrivals.isEmpty() && arrivals.last().tick == clock.now())
                     arrivals.last().bytes += bytes;
                 else
-                    arrivals.append({clock.Now(), bytes});
+                    arrivals.append({clock.now(), bytes});
             }
-            if (round >= 2 && bytes.isEmpty() && (port.OutputPending() == 0 || !machineReads))
+            if (round >= 2 && bytes.isEmpty() && (port.outputPending() == 0 || !machineReads))
                 return;
         }
     }
@@ -96,7 +96,7 @@ public:
     void runTicks(int ticks)
     {
         for (int i = 0; i < ticks; ++i) {
-            clock.Advance(1);
+            clock.advance(1);
             settle();
         }
     }
@@ -118,8 +118,8 @@ public:
     PseudoTerminal pty;
     VirtualTickClock clock;
     MachineProfile profile;
-    TComPort port;
-    TComPort::TriggerHandle TransmitTrigger = 0;
+    SerialPort port;
+    SerialPort::TriggerHandle TransmitTrigger = 0;
     Transmission send;
 
     QByteArray received;
@@ -164,9 +164,9 @@ private slots:
         SendRig &rig = *m_rig;
         rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
-        const qint32 start = rig.clock.Now();
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("TEIL.NC")));
-        QVERIFY(rig.send.State().Transmitting);
+        const qint32 start = rig.clock.now();
+        QVERIFY(rig.send.prepareSend(QStringLiteral("TEIL.NC")));
+        QVERIFY(rig.send.state().Transmitting);
         const QString path = rig.profile.SourcePath + QDir::separator() + QStringLiteral("TEIL.NC");
         QCOMPARE(rig.panels[0], QStringLiteral("T"));
         QCOMPARE(rig.panels[1], QStringLiteral("Übertragung"));
@@ -186,8 +186,8 @@ private slots:
 
         QCOMPARE(rig.progress, (QList<int>{0, 33, 67, 100, 0}));
         QCOMPARE(rig.events.filter(QStringLiteral("timer")).last(), QStringLiteral("timer off"));
-        QVERIFY(!rig.send.State().Transmitting);
-        QVERIFY(rig.send.State().SendQueue.isEmpty());
+        QVERIFY(!rig.send.state().Transmitting);
+        QVERIFY(rig.send.state().SendQueue.isEmpty());
         QVERIFY(rig.controlsEnabled);
         QCOMPARE(rig.panels[0], QStringLiteral("T"));
         QCOMPARE(rig.panels[1], QStringLiteral("Ende der Übertragung"));
@@ -234,13 +234,13 @@ private slots:
         rig.profile.Trailer = trailer;
         rig.profile.EndCharStr = endChar;
         rig.profile.SndEndOfLine = lineEnd;
-        ComputeDerivedValues(rig.profile);
+        computeDerivedValues(rig.profile);
         rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("TEIL.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("TEIL.NC")));
         rig.runTicks(120);
         QCOMPARE(rig.received, expected);
-        QVERIFY(!rig.send.State().Transmitting);
+        QVERIFY(!rig.send.state().Transmitting);
     }
 
     // Two programs in one file: after the first program's end the loop pauses SendDelay
@@ -264,11 +264,11 @@ private slots:
         rig.profile.Header = header;
         rig.profile.SendDelay = 1; // 18 ticks
         rig.profile.AddName = false;
-        ComputeDerivedValues(rig.profile);
+        computeDerivedValues(rig.profile);
         rig.open();
         rig.writeProgram(QStringLiteral("ZWEI.NC"),
                          "%1\r\nN10 G0\r\n" + endLine + "\r\n%2\r\nN10 G1\r\n" + endLine + "\r\n%\r\n");
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("ZWEI.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("ZWEI.NC")));
         rig.runTicks(91);
         rig.events.clear();
         rig.runTicks(60);
@@ -295,35 +295,35 @@ private slots:
     {
         SendRig &rig = *m_rig;
         rig.profile.AddName = false;
-        ComputeDerivedValues(rig.profile);
+        computeDerivedValues(rig.profile);
         rig.open();
         QByteArray program("%\r\n");
         const QByteArray filler(180, 'X');
         for (int i = 1; i <= 600; ++i)
             program += "N" + QByteArray::number(i) + " (" + filler + ")\r\n";
         rig.writeProgram(QStringLiteral("VOLL.NC"), program);
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("VOLL.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("VOLL.NC")));
 
         rig.machineReads = false;
         rig.runTicks(91 + 600 * 2);
-        QVERIFY(rig.send.IsRunning()); // held up: the pseudo-terminal took what it could
+        QVERIFY(rig.send.isRunning()); // held up: the pseudo-terminal took what it could
         const int lineBytes = int(filler.size()) + 12;
-        QVERIFY2(rig.port.OutputPending() >= TComPort::OutSize / 2,
-                 qPrintable(QString::number(rig.port.OutputPending())));
-        QVERIFY2(rig.maxPending < TComPort::OutSize / 2 + lineBytes,
+        QVERIFY2(rig.port.outputPending() >= SerialPort::OutSize / 2,
+                 qPrintable(QString::number(rig.port.outputPending())));
+        QVERIFY2(rig.maxPending < SerialPort::OutSize / 2 + lineBytes,
                  qPrintable(QString::number(rig.maxPending)));
-        const qint32 heldAt = rig.send.State().SendIndex;
+        const qint32 heldAt = rig.send.state().SendIndex;
         rig.runTicks(50);
-        QCOMPARE(rig.send.State().SendIndex, heldAt);
+        QCOMPARE(rig.send.state().SendIndex, heldAt);
 
         rig.machineReads = true;
-        for (int round = 0; round < 200 && rig.send.State().Transmitting; ++round) {
+        for (int round = 0; round < 200 && rig.send.state().Transmitting; ++round) {
             rig.received += rig.pty.readAvailable();
             QTest::qWait(15); // the room poll runs in real time
             rig.runTicks(20);
         }
         rig.received += rig.pty.read(1, 200);
-        QVERIFY(!rig.send.State().Transmitting);
+        QVERIFY(!rig.send.state().Transmitting);
         QByteArray expected = program;
         expected.replace(0, 1, "%*");
         QCOMPARE(rig.received, expected + "%");
@@ -335,27 +335,27 @@ private slots:
     {
         SendRig &rig = *m_rig;
         rig.profile.AddName = false;
-        ComputeDerivedValues(rig.profile);
+        computeDerivedValues(rig.profile);
         rig.open();
         QByteArray program("%\r\n");
         for (int i = 2; i <= 20; ++i)
             program += "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number(i) + "\r\n";
         rig.writeProgram(QStringLiteral("LANG.NC"), program);
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("LANG.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("LANG.NC")));
         rig.runTicks(91 + 6 * 2); // lines 1 to 6 are out, the delay before line 7 runs
         QCOMPARE(rig.arrivals.size(), 6);
-        QCOMPARE(rig.send.State().SendIndex, 6);
+        QCOMPARE(rig.send.state().SendIndex, 6);
 
-        rig.send.State().Transmitting = false; // what a reception start does
-        rig.send.StartPacingCountdown(10);     // and its first line restarts the wait
+        rig.send.state().Transmitting = false; // what a reception start does
+        rig.send.startPacingCountdown(10);     // and its first line restarts the wait
         rig.runTicks(10);
         QCOMPARE(rig.arrivals.size(), 6);
         rig.runTicks(40);
         QCOMPARE(rig.arrivals.size(), 7);
         QCOMPARE(rig.arrivals.last().bytes, QByteArray("N70 G1 X7\r\n"));
-        QVERIFY(!rig.send.IsRunning());
-        QCOMPARE(rig.send.State().SendIndex, 7);
-        QCOMPARE(rig.send.State().SendQueue.size(), 20);
+        QVERIFY(!rig.send.isRunning());
+        QCOMPARE(rig.send.state().SendIndex, 7);
+        QCOMPARE(rig.send.state().SendQueue.size(), 20);
         QCOMPARE(rig.progress.last(), 32); // 6 / 19: kept, not reset
         QVERIFY(!rig.controlsEnabled);
         QCOMPARE(rig.logbook().size(), 1); // only the start line
@@ -367,13 +367,13 @@ private slots:
         SendRig &rig = *m_rig;
         rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("TEIL.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("TEIL.NC")));
         rig.runTicks(50);
-        rig.send.State().Transmitting = false;
+        rig.send.state().Transmitting = false;
         rig.runTicks(100);
         QVERIFY(rig.received.isEmpty());
-        QCOMPARE(rig.send.State().SendQueue.size(), 4);
-        QCOMPARE(rig.send.State().SendIndex, 0);
+        QCOMPARE(rig.send.state().SendQueue.size(), 4);
+        QCOMPARE(rig.send.state().SendIndex, 0);
     }
 
     // Closing the window: at most the current line, then the port closes under the loop.
@@ -391,16 +391,16 @@ private slots:
         SendRig &rig = *m_rig;
         rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("TEIL.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("TEIL.NC")));
         rig.runTicks(ticks);
         QCOMPARE(rig.arrivals.size(), linesSent);
 
-        rig.send.HaltForClose();
-        rig.port.SetOpen(false);
+        rig.send.haltForClose();
+        rig.port.setOpen(false);
         rig.runTicks(50);
         QCOMPARE(rig.arrivals.size(), linesSent);
-        QVERIFY(!rig.send.State().Transmitting);
-        QVERIFY(!rig.send.IsRunning());
+        QVERIFY(!rig.send.state().Transmitting);
+        QVERIFY(!rig.send.isRunning());
         QVERIFY(rig.controlsEnabled);
         QCOMPARE(rig.panels[1], QStringLiteral("Übertragung abgebrochen"));
         QCOMPARE(rig.panels[2], QStringLiteral("Schnittstelle geschlossen"));
@@ -414,14 +414,14 @@ private slots:
     {
         SendRig &rig = *m_rig;
         rig.profile.AddName = false;
-        ComputeDerivedValues(rig.profile);
+        computeDerivedValues(rig.profile);
         rig.open();
         rig.writeProgram(QStringLiteral("A.NC"), "%\r\nN1 A\r\nN2 A\r\nN3 A\r\nN4 M30\r\n");
         rig.writeProgram(QStringLiteral("B.NC"), "%\r\nN1 B\r\nN2 M30\r\n");
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("A.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("A.NC")));
         rig.runTicks(91 + 2 * 2);
         QCOMPARE(rig.received, QByteArray("%*\r\nN1 A\r\n"));
-        QVERIFY(rig.send.PrepareSend(QStringLiteral("B.NC")));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("B.NC")));
         rig.runTicks(91 + 4 * 2);
         QCOMPARE(rig.received, QByteArray("%*\r\nN1 A\r\n%*\r\nN1 B\r\nN2 M30\r\n%"));
     }
@@ -454,12 +454,12 @@ private slots:
             rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
         rig.writeProgram(QStringLiteral("OHNE.NC"), "N10 G0\r\nN20 M30\r\n");
-        rig.send.State().Transmitting = true; // an earlier preparation
+        rig.send.state().Transmitting = true; // an earlier preparation
 
-        QVERIFY(!rig.send.PrepareSend(name));
+        QVERIFY(!rig.send.prepareSend(name));
         QCOMPARE(rig.logbook(), QStringList{logLine});
         QCOMPARE((QStringList{rig.panels[0], rig.panels[1], rig.panels[2]}), panels);
-        QCOMPARE(rig.send.State().Transmitting, transmittingAfter);
+        QCOMPARE(rig.send.state().Transmitting, transmittingAfter);
         QVERIFY(rig.controlsEnabled);
         QCOMPARE(rig.events.last(), QStringLiteral("lock 1"));
     }
@@ -472,12 +472,12 @@ private slots:
         rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
         const QString path = rig.profile.SourcePath + QDir::separator() + QStringLiteral("TEIL.NC");
-        QVERIFY(!rig.send.CheckSendCommandFile(QString()));
+        QVERIFY(!rig.send.checkSendCommandFile(QString()));
         QCOMPARE(rig.panels[1], QStringLiteral("Dateiname nicht gefunden"));
-        QVERIFY(rig.send.CheckSendCommandFile(path));
+        QVERIFY(rig.send.checkSendCommandFile(path));
 
         rig.events.clear();
-        rig.send.StartSendCommand(QStringLiteral("/anderswo/TEIL.NC")); // sent from the source folder
+        rig.send.startSendCommand(QStringLiteral("/anderswo/TEIL.NC")); // sent from the source folder
         QCOMPARE(rig.events.mid(0, 2), (QStringList{"timer on", "lock 0"}));
         QCOMPARE(rig.panels[1], QStringLiteral("Verzögerung beim Start"));
         QCOMPARE(rig.logbook(), (QStringList{" [?] Dateiname nicht gefunden", " [T] " + path,
@@ -486,7 +486,7 @@ private slots:
         QStringList shown;
         for (int second = 0; second < 6; ++second) {
             rig.runTicks(18);
-            rig.send.TimerTimer();
+            rig.send.showCountdown();
             shown.append(rig.panels[0]);
         }
         QCOMPARE(shown, (QStringList{"4", "3", "2", "1", "0", "T"}));
@@ -513,7 +513,7 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, last);
         QFETCH(int, position);
-        QCOMPARE(Transmission::ProgressPosition(index, last), position);
+        QCOMPARE(Transmission::progressPosition(index, last), position);
     }
 };
 

@@ -56,7 +56,7 @@ bool SameFile(const QString &a, const QString &b)
 
 ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLineEdit &name,
                            QLineEdit &filter, Window window, QObject *parent)
-    : QObject(parent), m_profile(profile), Editor(editor), edName(name), edFilter(filter),
+    : QObject(parent), m_profile(profile), m_editor(editor), m_nameEdit(name), m_extensionEdit(filter),
       m_window(std::move(window))
 {
     chooseSaveFile = [this](const QString &startFolder, const QString &fileName, const QString &defaultExt) {
@@ -64,33 +64,33 @@ ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLin
     };
 }
 
-void ProgramFiles::edNameChange()
+void ProgramFiles::onNameEdited()
 {
-    NamedFile = BuildFilePath(m_profile.SourcePath, edName.text(), edFilter.text());
+    NamedFile = buildFilePath(m_profile.SourcePath, m_nameEdit.text(), m_extensionEdit.text());
 }
 
-void ProgramFiles::edFilterChange()
+void ProgramFiles::onExtensionEdited()
 {
-    edNameChange();
+    onNameEdited();
 }
 
-bool ProgramFiles::OpenProgram(const QString &path)
+bool ProgramFiles::openProgram(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         return false;
-    if (!Editor.LoadFile(path)) {
+    if (!m_editor.loadFile(path)) {
         // The editor has reported why. Nothing may keep pointing at the file shown before:
         // a later save would write the empty editor over it.
         showClosed();
         return false;
     }
     CurrentFile = path;
-    Editor.setIsOpen(true);
-    Editor.setReadOnly(true);
-    Editor.setColor(EditorColors::BtnFace);
-    Editor.setFocus();
+    m_editor.setIsOpen(true);
+    m_editor.setReadOnly(true);
+    m_editor.setColor(EditorColors::BtnFace);
+    m_editor.setFocus();
     if (m_window.setFilePanel)
-        m_window.setFilePanel(Editor.FileName());
+        m_window.setFilePanel(m_editor.fileName());
     if (m_window.setSendImage)
         m_window.setSendImage(1);
     return true;
@@ -98,8 +98,8 @@ bool ProgramFiles::OpenProgram(const QString &path)
 
 void ProgramFiles::showClosed()
 {
-    Editor.setIsOpen(false);
-    Editor.setColor(EditorColors::BtnFace);
+    m_editor.setIsOpen(false);
+    m_editor.setColor(EditorColors::BtnFace);
     CurrentFile.clear();
     if (m_window.setFilePanel)
         m_window.setFilePanel(QString());
@@ -107,29 +107,29 @@ void ProgramFiles::showClosed()
         m_window.setSendImage(0);
 }
 
-void ProgramFiles::CloseProgram()
+void ProgramFiles::closeProgram()
 {
-    Editor.setIsOpen(false);
-    Editor.setColor(EditorColors::BtnFace);
-    edName.setText(QString());
+    m_editor.setIsOpen(false);
+    m_editor.setColor(EditorColors::BtnFace);
+    m_nameEdit.setText(QString());
     showClosed();
 }
 
-QString ProgramFiles::ProgramName() const
+QString ProgramFiles::programName() const
 {
     return QFileInfo(CurrentFile).fileName();
 }
 
 ProgramFiles::EditsOutcome ProgramFiles::askToSaveEdits()
 {
-    if (!Editor.IsOpen() || !Editor.isModified())
+    if (!m_editor.isOpen() || !m_editor.isModified())
         return EditsOutcome::Unmodified;
     const auto answer = MessageBox::question(m_window.dialogParent,
-                                             QStringLiteral("Änderungen an %1 speichern?").arg(ProgramName()),
+                                             QStringLiteral("Änderungen an %1 speichern?").arg(programName()),
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     switch (answer) {
     case QMessageBox::Yes:
-        return Editor.SaveFile(CurrentFile) ? EditsOutcome::Saved : EditsOutcome::Cancelled;
+        return m_editor.saveFile(CurrentFile) ? EditsOutcome::Saved : EditsOutcome::Cancelled;
     case QMessageBox::No:
         return EditsOutcome::Dropped;
     default:
@@ -139,7 +139,7 @@ ProgramFiles::EditsOutcome ProgramFiles::askToSaveEdits()
 
 QString ProgramFiles::keepEditsAside(QString *error)
 {
-    if (!Editor.IsOpen() || !Editor.isModified() || CurrentFile.isEmpty())
+    if (!m_editor.isOpen() || !m_editor.isModified() || CurrentFile.isEmpty())
         return {};
     const QFileInfo program(CurrentFile);
     const QString base = program.completeBaseName();
@@ -150,7 +150,7 @@ QString ProgramFiles::keepEditsAside(QString *error)
         const QString path = program.dir().filePath(base + mark + ext);
         if (QFileInfo::exists(path))
             continue;
-        if (!ProgramFile::Write(path, Editor.document(), false, QString(), error))
+        if (!ProgramFile::write(path, m_editor.document(), false, QString(), error))
             return {};
         return path;
     }
@@ -159,27 +159,27 @@ QString ProgramFiles::keepEditsAside(QString *error)
     return {};
 }
 
-void ProgramFiles::ButtonOffnenClick()
+void ProgramFiles::openNamedProgram()
 {
-    const QString typed = edName.text();
-    const QString name = FileNameWithoutExt(typed);
-    QString ext = ExtensionWithoutDot(typed);
+    const QString typed = m_nameEdit.text();
+    const QString name = fileNameWithoutExt(typed);
+    QString ext = extensionWithoutDot(typed);
     if (ext.isEmpty())
-        ext = edFilter.text();
+        ext = m_extensionEdit.text();
     const bool pattern = name.contains(QLatin1Char('*'));
-    const QString direct = BuildFilePath(m_profile.SourcePath, name, ext);
+    const QString direct = buildFilePath(m_profile.SourcePath, name, ext);
     if (!pattern && QFileInfo(direct).isFile()) {
         if (askToSaveEdits() != EditsOutcome::Cancelled)
-            OpenProgram(direct);
+            openProgram(direct);
         return;
     }
 
     QString chosen;
     if (UseSimpleBrowser || !chooseExplorer) {
         if (chooseSimple)
-            chosen = chooseSimple(m_profile.SourcePath, typed, edFilter.text());
+            chosen = chooseSimple(m_profile.SourcePath, typed, m_extensionEdit.text());
     } else {
-        ExplorerFileName = pattern ? BuildFilePath(m_profile.SourcePath, QStringLiteral("*"), ext) : direct;
+        ExplorerFileName = pattern ? buildFilePath(m_profile.SourcePath, QStringLiteral("*"), ext) : direct;
         chosen = chooseExplorer(ExplorerFileName);
         if (!chosen.isEmpty())
             ExplorerFileName = chosen;
@@ -187,97 +187,97 @@ void ProgramFiles::ButtonOffnenClick()
     // Asked only now, so that a cancelled choice asks nothing.
     if (chosen.isEmpty() || !QFileInfo(chosen).isFile() || askToSaveEdits() == EditsOutcome::Cancelled)
         return;
-    edName.setText(FileNameWithoutExt(chosen));
-    edFilter.setText(ExtensionWithoutDot(chosen));
-    OpenProgram(chosen);
+    m_nameEdit.setText(fileNameWithoutExt(chosen));
+    m_extensionEdit.setText(extensionWithoutDot(chosen));
+    openProgram(chosen);
 }
 
-void ProgramFiles::sbSichernClick()
+void ProgramFiles::saveAs()
 {
-    if (!Editor.IsOpen() || !chooseSaveFile)
+    if (!m_editor.isOpen() || !chooseSaveFile)
         return;
-    const QString chosen = chooseSaveFile(m_profile.SourcePath, edName.text(), edFilter.text());
+    const QString chosen = chooseSaveFile(m_profile.SourcePath, m_nameEdit.text(), m_extensionEdit.text());
     if (chosen.isEmpty())
         return;
-    if (Editor.SaveFile(chosen))
-        CloseProgram();
+    if (m_editor.saveFile(chosen))
+        closeProgram();
 }
 
-void ProgramFiles::sbSaveClick()
+void ProgramFiles::storeInSourceFolder()
 {
-    if (Editor.IsOpen() && edName.text().trimmed().isEmpty()) {
+    if (m_editor.isOpen() && m_nameEdit.text().trimmed().isEmpty()) {
         // The name fields would give a hidden file ".nc" in the source folder.
         MessageBox::error(m_window.dialogParent,
                           QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
         return;
     }
-    if (Editor.IsOpen()) {
+    if (m_editor.isOpen()) {
         if (SameFile(NamedFile, CurrentFile)) {
-            if (!Editor.SaveFile(CurrentFile))
+            if (!m_editor.saveFile(CurrentFile))
                 return; // reported; the program stays in the editor
         } else if (QFile::rename(CurrentFile, NamedFile)) {
             // The stored text moves under the new name; changes made in the editor since it
             // was opened go with it instead of being dropped.
-            if (Editor.document().isModified() && !Editor.SaveFile(NamedFile))
+            if (m_editor.document().isModified() && !m_editor.saveFile(NamedFile))
                 return;
         } else if (!QFileInfo::exists(NamedFile)) {
             // Not renamed, though nothing is in the way (the folder is gone, say): the text is
             // written under the new name, and when that fails too it stays in the editor.
-            if (!Editor.SaveFile(NamedFile))
+            if (!m_editor.saveFile(NamedFile))
                 return;
             QFile::remove(CurrentFile);
         } else if (MessageBox::question(m_window.dialogParent,
                                         QStringLiteral("Vorhandene Datei überschreiben?")) ==
                    QMessageBox::Yes) {
-            if (!Editor.SaveFile(NamedFile))
+            if (!m_editor.saveFile(NamedFile))
                 return;
             QFile::remove(CurrentFile);
         } else {
             return; // not stored: the program and its edits stay in the editor
         }
     }
-    CloseProgram();
+    closeProgram();
 }
 
-void ProgramFiles::sbEditClick()
+void ProgramFiles::toggleEditing()
 {
-    if (!Editor.IsOpen())
+    if (!m_editor.isOpen())
         return;
-    const bool editable = Editor.ReadOnly();
-    Editor.setReadOnly(!editable);
-    Editor.setColor(editable ? EditorColors::InfoBk : EditorColors::BtnFace);
+    const bool editable = m_editor.isReadOnly();
+    m_editor.setReadOnly(!editable);
+    m_editor.setColor(editable ? EditorColors::InfoBk : EditorColors::BtnFace);
 }
 
-void ProgramFiles::smErstellenClick()
+void ProgramFiles::createFromTemplate()
 {
     // Edits are saved or dropped as the user answers; an unmodified program is written back
     // as before.
     const EditsOutcome edits = askToSaveEdits();
     if (edits == EditsOutcome::Cancelled)
         return;
-    if (edits == EditsOutcome::Unmodified && !edName.text().isEmpty() && !Editor.SaveFile(CurrentFile))
+    if (edits == EditsOutcome::Unmodified && !m_nameEdit.text().isEmpty() && !m_editor.saveFile(CurrentFile))
         return;
-    const QString name = FileTimeStamp();
-    const QString path = BuildFilePath(m_profile.SourcePath, name, edFilter.text());
+    const QString name = fileTimeStamp();
+    const QString path = buildFilePath(m_profile.SourcePath, name, m_extensionEdit.text());
     QString error;
-    if (!ProgramFile::Write(path, ProgramFile::NewProgramTemplate(), &error)) {
+    if (!ProgramFile::write(path, ProgramFile::newProgramTemplate(), &error)) {
         // Nothing was created: the name field and the current file stay as they were.
-        ShowApplicationError(error);
+        showApplicationError(error);
         return;
     }
-    edName.setText(name);
+    m_nameEdit.setText(name);
     CurrentFile = path;
-    OpenProgram(CurrentFile);
+    openProgram(CurrentFile);
 }
 
-void ProgramFiles::mDelFileClick()
+void ProgramFiles::deleteProgram()
 {
-    if (edName.text().isEmpty() || askToSaveEdits() == EditsOutcome::Cancelled)
+    if (m_nameEdit.text().isEmpty() || askToSaveEdits() == EditsOutcome::Cancelled)
         return;
     if (MessageBox::question(m_window.dialogParent, QStringLiteral("Vorhandene Datei löschen?")) !=
         QMessageBox::Yes)
         return;
     if (!CurrentFile.isEmpty())
         QFile::remove(CurrentFile);
-    CloseProgram();
+    closeProgram();
 }

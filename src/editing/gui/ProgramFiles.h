@@ -14,7 +14,7 @@ struct MachineProfile;
 // open by name or by a chooser, save under a chosen name, store in the source folder (which
 // renames when the name fields changed), switch editing, create from the template, delete.
 // The main window owns one and routes its buttons, menu items and the name fields' changes
-// (edNameChange, edFilterChange, Enter in edName) here.
+// (onNameEdited, onExtensionEdited, Enter in edName) here.
 class ProgramFiles : public QObject
 {
     Q_OBJECT
@@ -54,9 +54,9 @@ public:
 
     // Shows the file read-only; a path with no file does nothing. A file the editor refuses
     // leaves no program shown and CurrentFile empty (the name fields keep their text).
-    bool OpenProgram(const QString &path);
+    bool openProgram(const QString &path);
     // Empties the editor without saving and forgets CurrentFile and the name field.
-    void CloseProgram();
+    void closeProgram();
     // Before a command empties or replaces the editor's text: a modified program prompts
     // "Änderungen an <Name> speichern?" (Ja / Nein / Abbrechen). Ja writes the text to its
     // file; a write that fails has been reported and counts as Cancelled, so that the edits
@@ -69,23 +69,23 @@ public:
     // there was nothing to keep or it could not be written (`error` says why).
     QString keepEditsAside(QString *error = nullptr);
     // The file name of the program shown ("P1.nc"); empty while none is shown.
-    QString ProgramName() const;
+    QString programName() const;
 
-    void ButtonOffnenClick(); // open the named program, or choose one
-    void sbSichernClick();    // save under a chosen name
-    void sbSaveClick();       // store in the source folder under the name of the fields
-    void sbEditClick();       // switch editing on or off
-    void smErstellenClick();  // new program from the template
-    void mDelFileClick();     // delete the program file
-    void edNameChange();
-    void edFilterChange();
+    void openNamedProgram(); // open the named program, or choose one
+    void saveAs();    // save under a chosen name
+    void storeInSourceFolder();       // store in the source folder under the name of the fields
+    void toggleEditing();       // switch editing on or off
+    void createFromTemplate();  // new program from the template
+    void deleteProgram();     // delete the program file
+    void onNameEdited();
+    void onExtensionEdited();
 
 private:
     void showClosed();
 
     MachineProfile &m_profile;
-    TextFileEditor &Editor;
-    QLineEdit &edName;
-    QLineEdit &edFilter;
+    TextFileEditor &m_editor;
+    QLineEdit &m_nameEdit;
+    QLineEdit &m_extensionEdit;
     Window m_window;
 };

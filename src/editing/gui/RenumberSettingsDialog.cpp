@@ -105,20 +105,20 @@ MachineProfile RenumberSettingsDialog::profile() const
 
 void RenumberSettingsDialog::showProfileValues()
 {
-    m_startNumberSpin->setValue(SpinShownValue(m_profile.LineStart, LineStartRange));
-    m_stepSpin->setValue(SpinShownValue(m_profile.LineStep, LineStepRange));
-    m_widthSpin->setValue(SpinShownValue(m_profile.LineSize, LineSizeRange));
+    m_startNumberSpin->setValue(spinShownValue(m_profile.LineStart, LineStartRange));
+    m_stepSpin->setValue(spinShownValue(m_profile.LineStep, LineStepRange));
+    m_widthSpin->setValue(spinShownValue(m_profile.LineSize, LineSizeRange));
     m_zeroFillCheck->setChecked(m_profile.LineFill);
-    m_trailingBlanksSpin->setValue(SpinShownValue(m_profile.LineSpace, LineSpaceRange));
+    m_trailingBlanksSpin->setValue(spinShownValue(m_profile.LineSpace, LineSpaceRange));
 }
 
 void RenumberSettingsDialog::takeOverValues()
 {
-    m_profile.LineStart = SpinTextValue(m_startNumberSpin->cleanText(), LineStartRange);
-    m_profile.LineStep = SpinTextValue(m_stepSpin->cleanText(), LineStepRange);
-    m_profile.LineSize = SpinTextValue(m_widthSpin->cleanText(), LineSizeRange);
+    m_profile.LineStart = spinTextValue(m_startNumberSpin->cleanText(), LineStartRange);
+    m_profile.LineStep = spinTextValue(m_stepSpin->cleanText(), LineStepRange);
+    m_profile.LineSize = spinTextValue(m_widthSpin->cleanText(), LineSizeRange);
     m_profile.LineFill = m_zeroFillCheck->isChecked();
-    m_profile.LineSpace = SpinTextValue(m_trailingBlanksSpin->cleanText(), LineSpaceRange);
+    m_profile.LineSpace = spinTextValue(m_trailingBlanksSpin->cleanText(), LineSpaceRange);
 }
 
 void RenumberSettingsDialog::accept()

@@ -143,12 +143,12 @@ TextFileEditor::~TextFileEditor() = default;
 
 // ---- files and states ----
 
-bool TextFileEditor::LoadFile(const QString &path)
+bool TextFileEditor::loadFile(const QString &path)
 {
     QString error;
-    if (!ProgramFile::Read(path, m_document, &error)) {
+    if (!ProgramFile::read(path, m_document, &error)) {
         setIsOpen(false);
-        ShowApplicationError(error);
+        showApplicationError(error);
         return false;
     }
     m_fileName = path;
@@ -158,13 +158,13 @@ bool TextFileEditor::LoadFile(const QString &path)
     return true;
 }
 
-bool TextFileEditor::SaveFile(const QString &path)
+bool TextFileEditor::saveFile(const QString &path)
 {
     if (path.isEmpty() || !m_isOpen)
         return true;
     QString error;
-    if (!ProgramFile::Write(path, m_document, m_makeBackup, m_backupExt, &error)) {
-        ShowApplicationError(error);
+    if (!ProgramFile::write(path, m_document, m_makeBackup, m_backupExt, &error)) {
+        showApplicationError(error);
         return false;
     }
     m_fileName = path;
@@ -284,16 +284,16 @@ void TextFileEditor::textChanged()
 
 // ---- clipboard and search ----
 
-void TextFileEditor::CopySelectionToClipboard()
+void TextFileEditor::copySelectionToClipboard()
 {
-    if (!m_document.SelectionExists())
+    if (!m_document.hasSelection())
         return;
     QString text = m_document.selectedText();
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QApplication::clipboard()->setText(text);
 }
 
-void TextFileEditor::PasteClipboard()
+void TextFileEditor::pasteClipboard()
 {
     if (!editable())
         return;
@@ -306,7 +306,7 @@ void TextFileEditor::PasteClipboard()
         return;
     }
     if (!m_document.fitsLimits(m_document.selectionStart(), m_document.selectionEnd(), text)) {
-        ShowApplicationError(m_document.errorText());
+        showApplicationError(m_document.errorText());
         return;
     }
     edit([&] { return m_document.insertText(text); });
@@ -314,15 +314,15 @@ void TextFileEditor::PasteClipboard()
 
 void TextFileEditor::cut()
 {
-    if (!editable() || !m_document.SelectionExists())
+    if (!editable() || !m_document.hasSelection())
         return;
-    CopySelectionToClipboard();
+    copySelectionToClipboard();
     deleteSelection();
 }
 
 void TextFileEditor::deleteSelection()
 {
-    if (m_document.SelectionExists())
+    if (m_document.hasSelection())
         edit([this] { return m_document.insertText(QString()); });
 }
 
@@ -357,32 +357,32 @@ void TextFileEditor::goToLine()
         moveCaret({line - 1, 0}, false);
 }
 
-bool TextFileEditor::SearchText(const QString &text, const SearchOptions &options)
+bool TextFileEditor::searchText(const QString &text, const SearchOptions &options)
 {
-    const bool found = ::SearchText(m_document, text, options);
+    const bool found = ::searchDocument(m_document, text, options);
     ensureCaretVisible();
     viewport()->update();
     return found;
 }
 
-int TextFileEditor::ReplaceText(const QString &search, const QString &replacement,
+int TextFileEditor::replaceText(const QString &search, const QString &replacement,
                                 const SearchOptions &options)
 {
     int result = -1;
     edit([&] {
-        result = ::ReplaceText(m_document, search, replacement, options);
+        result = ::replaceInDocument(m_document, search, replacement, options);
         return result != ReplaceRefused;
     });
     if (result == ReplaceRefused)
-        ShowApplicationError(m_document.errorText());
+        showApplicationError(m_document.errorText());
     if (options.replaceAll)
         documentReplaced(), ensureCaretVisible();
     return result;
 }
 
-void TextFileEditor::CollapseSelection(bool toEnd)
+void TextFileEditor::collapseSelection(bool toEnd)
 {
-    m_document.CollapseSelection(toEnd);
+    m_document.collapseSelection(toEnd);
     viewport()->update();
 }
 
@@ -617,7 +617,7 @@ void TextFileEditor::paintEvent(QPaintEvent *event)
     const qreal left = textLeft();
     const TextPosition selStart = m_document.selectionStart();
     const TextPosition selEnd = m_document.selectionEnd();
-    const bool selection = m_document.SelectionExists();
+    const bool selection = m_document.hasSelection();
     const QColor highlight = palette().color(QPalette::Highlight);
     const QColor highlightText = palette().color(QPalette::HighlightedText);
     const QRectF clip(0, 0, viewport()->width(), viewport()->height());
@@ -729,12 +729,12 @@ TextPosition TextFileEditor::wordLeft(TextPosition position) const
     int column = position.column;
     while (column > 0 && text.at(column - 1).isSpace())
         --column;
-    if (column > 0 && IsWordDelimiter(text.at(column - 1)) && !text.at(column - 1).isSpace()) {
-        while (column > 0 && IsWordDelimiter(text.at(column - 1)) && !text.at(column - 1).isSpace())
+    if (column > 0 && isWordDelimiter(text.at(column - 1)) && !text.at(column - 1).isSpace()) {
+        while (column > 0 && isWordDelimiter(text.at(column - 1)) && !text.at(column - 1).isSpace())
             --column;
         return {position.line, column};
     }
-    while (column > 0 && !IsWordDelimiter(text.at(column - 1)))
+    while (column > 0 && !isWordDelimiter(text.at(column - 1)))
         --column;
     return {position.line, column};
 }
@@ -745,11 +745,11 @@ TextPosition TextFileEditor::wordRight(TextPosition position) const
     if (position.column >= text.size())
         return position.line + 1 < m_document.lineCount() ? TextPosition{position.line + 1, 0} : position;
     int column = position.column;
-    if (!IsWordDelimiter(text.at(column))) {
-        while (column < text.size() && !IsWordDelimiter(text.at(column)))
+    if (!isWordDelimiter(text.at(column))) {
+        while (column < text.size() && !isWordDelimiter(text.at(column)))
             ++column;
     } else if (!text.at(column).isSpace()) {
-        while (column < text.size() && IsWordDelimiter(text.at(column)) && !text.at(column).isSpace())
+        while (column < text.size() && isWordDelimiter(text.at(column)) && !text.at(column).isSpace())
             ++column;
     }
     while (column < text.size() && text.at(column).isSpace())
@@ -775,7 +775,7 @@ bool TextFileEditor::handleNavigation(QKeyEvent *event)
     };
     switch (event->key()) {
     case Qt::Key_Left:
-        if (!shift && !control && m_document.SelectionExists())
+        if (!shift && !control && m_document.hasSelection())
             moveCaret(m_document.selectionStart(), false);
         else if (control)
             moveCaret(wordLeft(caret), shift);
@@ -785,7 +785,7 @@ bool TextFileEditor::handleNavigation(QKeyEvent *event)
             moveCaret({caret.line - 1, int(m_document.line(caret.line - 1).size())}, shift);
         return true;
     case Qt::Key_Right:
-        if (!shift && !control && m_document.SelectionExists())
+        if (!shift && !control && m_document.hasSelection())
             moveCaret(m_document.selectionEnd(), false);
         else if (control)
             moveCaret(wordRight(caret), shift);
@@ -870,7 +870,7 @@ void TextFileEditor::notifyAccessibility(bool textChanged)
         QAccessibleValueChangeEvent changed(this, m_document.line(m_document.caret().line));
         QAccessible::updateAccessibility(&changed);
     }
-    if (m_document.SelectionExists()) {
+    if (m_document.hasSelection()) {
         QAccessibleTextSelectionEvent selection(this, int(m_document.offsetOf(m_document.selectionStart())),
                                                 int(m_document.offsetOf(m_document.selectionEnd())));
         selection.setCursorPosition(int(m_document.offsetOf(m_document.caret())));
@@ -885,7 +885,7 @@ void TextFileEditor::typeText(const QString &text)
 {
     const TextPosition caret = m_document.caret();
     edit([&] {
-        if (m_overwrite && !m_document.SelectionExists() && caret.column < m_document.line(caret.line).size())
+        if (m_overwrite && !m_document.hasSelection() && caret.column < m_document.line(caret.line).size())
             return m_document.replaceRange(caret, {caret.line, caret.column + int(text.size())}, text);
         return m_document.insertText(text);
     });
@@ -896,11 +896,11 @@ void TextFileEditor::typeText(const QString &text)
 bool TextFileEditor::handleShortcut(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Copy)) {
-        CopySelectionToClipboard();
+        copySelectionToClipboard();
         return true;
     }
     if (event->matches(QKeySequence::Paste)) {
-        PasteClipboard();
+        pasteClipboard();
         return true;
     }
     if (event->matches(QKeySequence::Cut)) {
@@ -934,7 +934,7 @@ bool TextFileEditor::handleShortcut(QKeyEvent *event)
     const TextPosition caret = m_document.caret();
     if (event->matches(QKeySequence::DeleteStartOfWord)) {
         edit([&] {
-            if (m_document.SelectionExists())
+            if (m_document.hasSelection())
                 return m_document.insertText(QString());
             return m_document.replaceRange(wordLeft(caret), caret, QString());
         });
@@ -942,7 +942,7 @@ bool TextFileEditor::handleShortcut(QKeyEvent *event)
     }
     if (event->matches(QKeySequence::DeleteEndOfWord)) {
         edit([&] {
-            if (m_document.SelectionExists())
+            if (m_document.hasSelection())
                 return m_document.insertText(QString());
             return m_document.replaceRange(caret, wordRight(caret), QString());
         });
@@ -957,7 +957,7 @@ bool TextFileEditor::handleEditing(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Backspace:
         edit([&] {
-            if (m_document.SelectionExists())
+            if (m_document.hasSelection())
                 return m_document.insertText(QString());
             if (caret == TextPosition{})
                 return true;
@@ -969,7 +969,7 @@ bool TextFileEditor::handleEditing(QKeyEvent *event)
         return true;
     case Qt::Key_Delete:
         edit([&] {
-            if (m_document.SelectionExists())
+            if (m_document.hasSelection())
                 return m_document.insertText(QString());
             const bool atLineEnd = caret.column >= m_document.line(caret.line).size();
             if (atLineEnd && caret.line + 1 >= m_document.lineCount())
@@ -1138,9 +1138,9 @@ void TextFileEditor::selectUnitsBetween(TextPosition anchor, TextPosition to)
     TextPosition end = to;
     if (m_selectionUnit == SelectionUnit::Word) {
         const QString &text = m_document.line(to.line);
-        while (start.column > 0 && !IsWordDelimiter(text.at(start.column - 1)))
+        while (start.column > 0 && !isWordDelimiter(text.at(start.column - 1)))
             --start.column;
-        while (end.column < text.size() && !IsWordDelimiter(text.at(end.column)))
+        while (end.column < text.size() && !isWordDelimiter(text.at(end.column)))
             ++end.column;
     } else if (m_selectionUnit == SelectionUnit::Line) {
         start = {to.line, 0};
@@ -1242,9 +1242,9 @@ void TextFileEditor::mouseDoubleClickEvent(QMouseEvent *event)
     const QString &text = m_document.line(at.line);
     int from = at.column;
     int to = at.column;
-    while (from > 0 && !IsWordDelimiter(text.at(from - 1)))
+    while (from > 0 && !isWordDelimiter(text.at(from - 1)))
         --from;
-    while (to < text.size() && !IsWordDelimiter(text.at(to)))
+    while (to < text.size() && !isWordDelimiter(text.at(to)))
         ++to;
     m_selectionUnit = SelectionUnit::Word;
     m_unitAnchorStart = {at.line, from};
@@ -1277,7 +1277,7 @@ void TextFileEditor::wheelEvent(QWheelEvent *event)
 QMenu *TextFileEditor::createContextMenu()
 {
     auto *menu = new QMenu(this);
-    const bool selection = m_document.SelectionExists();
+    const bool selection = m_document.hasSelection();
     const auto add = [&](const QString &text, const QKeySequence &keys, bool enabled, auto slot) {
         QAction *action = menu->addAction(text, this, slot);
         action->setShortcut(keys);
@@ -1289,9 +1289,9 @@ QMenu *TextFileEditor::createContextMenu()
         &TextFileEditor::redo);
     menu->addSeparator();
     add(QStringLiteral("Ausschneiden"), QKeySequence::Cut, editable() && selection, &TextFileEditor::cut);
-    add(QStringLiteral("Kopieren"), QKeySequence::Copy, selection, &TextFileEditor::CopySelectionToClipboard);
+    add(QStringLiteral("Kopieren"), QKeySequence::Copy, selection, &TextFileEditor::copySelectionToClipboard);
     add(QStringLiteral("Einfügen"), QKeySequence::Paste,
-        editable() && !QApplication::clipboard()->text().isEmpty(), &TextFileEditor::PasteClipboard);
+        editable() && !QApplication::clipboard()->text().isEmpty(), &TextFileEditor::pasteClipboard);
     add(QStringLiteral("Löschen"), QKeySequence(), editable() && selection, &TextFileEditor::deleteSelection);
     menu->addSeparator();
     add(QStringLiteral("Alles markieren"), QKeySequence::SelectAll, m_isOpen && !m_document.isEmpty(),

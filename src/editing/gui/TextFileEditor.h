@@ -35,8 +35,8 @@ class LineNumberArea;
 // Typing follows Qt's own text widgets: input method events (dead keys, compose, IME),
 // printable text whatever the modifiers (AltGr), shortcuts only for keys without text.
 //
-// LoadFile and SaveFile report a failure through the application's error report
-// (ShowApplicationError) and return false; the caller ends its command there.
+// loadFile and saveFile report a failure through the application's error report
+// (showApplicationError) and return false; the caller ends its command there.
 class TextFileEditor : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -46,45 +46,45 @@ public:
 
     // Shows the file's lines (code page 1252; Cr Lf, Lf or Cr end a line). A file beyond the
     // limits or one that cannot be read is refused: the editor is then closed.
-    bool LoadFile(const QString &path);
+    bool loadFile(const QString &path);
     // Writes the text with Cr Lf after every line, an empty last line left out, with the
-    // backup rule of MakeBackup. An empty path, or a closed editor, writes nothing.
-    bool SaveFile(const QString &path);
+    // backup rule of makeBackup. An empty path, or a closed editor, writes nothing.
+    bool saveFile(const QString &path);
 
     // Whether the text differs from the file it was loaded from or last saved to: set by every
     // edit, cleared by loading, saving and closing. modificationChanged tells each change.
     bool isModified() const { return m_document.isModified(); }
 
-    QString FileName() const { return m_fileName; }
-    bool IsOpen() const { return m_isOpen; }
+    QString fileName() const { return m_fileName; }
+    bool isOpen() const { return m_isOpen; }
     void setIsOpen(bool open); // closing drops the text, nothing is saved
 
-    bool ReadOnly() const { return m_readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
-    QColor Color() const { return m_color; }
+    QColor color() const { return m_color; }
     void setColor(const QColor &color);
 
-    bool ShowRules() const { return m_showRules; }
+    bool showRules() const { return m_showRules; }
     void setShowRules(bool show);
-    bool ShowLineNumbers() const { return m_showLineNumbers; }
+    bool showLineNumbers() const { return m_showLineNumbers; }
     void setShowLineNumbers(bool show);
-    bool MakeBackup() const { return m_makeBackup; }
+    bool makeBackup() const { return m_makeBackup; }
     void setMakeBackup(bool make) { m_makeBackup = make; }
-    QString BackupExt() const { return m_backupExt; }
+    QString backupExt() const { return m_backupExt; }
     void setBackupExt(const QString &ext) { m_backupExt = ext; }
 
     // The selection as plain text, lines separated by Cr Lf; nothing without a selection.
-    void CopySelectionToClipboard();
+    void copySelectionToClipboard();
     // The clipboard's plain text replaces the selection; nothing while read-only or closed.
-    void PasteClipboard();
+    void pasteClipboard();
 
     // Find and replace (see TextSearch.h); the view follows the selection. A read-only or
-    // closed editor is never changed: ReplaceText then returns -1.
-    bool SearchText(const QString &text, const SearchOptions &options);
-    int ReplaceText(const QString &search, const QString &replacement, const SearchOptions &options);
-    bool SelectionExists() const { return m_document.SelectionExists(); }
-    void CollapseSelection(bool toEnd);
-    qint64 TextSize() const { return m_document.TextSize(); }
+    // closed editor is never changed: replaceText then returns -1.
+    bool searchText(const QString &text, const SearchOptions &options);
+    int replaceText(const QString &search, const QString &replacement, const SearchOptions &options);
+    bool hasSelection() const { return m_document.hasSelection(); }
+    void collapseSelection(bool toEnd);
+    qint64 textSize() const { return m_document.textSize(); }
 
     const TextDocument &document() const { return m_document; }
     // Selects a range and scrolls it into view (used by tests and by find).
@@ -92,7 +92,7 @@ public:
 
     bool canUndo() const { return editable() && m_document.canUndo(); }
     bool canRedo() const { return editable() && m_document.canRedo(); }
-    bool Highlighting() const { return m_highlighting; }
+    bool highlighting() const { return m_highlighting; }
     void setHighlighting(bool on);
     // Font size steps of Ctrl+wheel and Ctrl+Plus/Minus; 0 is the normal size.
     int zoomSteps() const { return m_zoomSteps; }

@@ -32,7 +32,7 @@ QAccessible::State TextFileEditorAccessible::state() const
 {
     QAccessible::State state = QAccessibleWidget::state();
     state.multiLine = true;
-    state.editable = editor()->IsOpen() && !editor()->ReadOnly();
+    state.editable = editor()->isOpen() && !editor()->isReadOnly();
     state.readOnly = !state.editable;
     state.selectableText = true;
     return state;
@@ -51,7 +51,7 @@ void TextFileEditorAccessible::selection(int selectionIndex, int *startOffset, i
 {
     *startOffset = *endOffset = 0;
     const TextDocument &document = editor()->document();
-    if (selectionIndex != 0 || !document.SelectionExists())
+    if (selectionIndex != 0 || !document.hasSelection())
         return;
     *startOffset = static_cast<int>(document.offsetOf(document.selectionStart()));
     *endOffset = static_cast<int>(document.offsetOf(document.selectionEnd()));
@@ -59,7 +59,7 @@ void TextFileEditorAccessible::selection(int selectionIndex, int *startOffset, i
 
 int TextFileEditorAccessible::selectionCount() const
 {
-    return editor()->document().SelectionExists() ? 1 : 0;
+    return editor()->document().hasSelection() ? 1 : 0;
 }
 
 void TextFileEditorAccessible::addSelection(int startOffset, int endOffset)
@@ -70,7 +70,7 @@ void TextFileEditorAccessible::addSelection(int startOffset, int endOffset)
 void TextFileEditorAccessible::removeSelection(int selectionIndex)
 {
     if (selectionIndex == 0)
-        editor()->CollapseSelection(true);
+        editor()->collapseSelection(true);
 }
 
 void TextFileEditorAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)

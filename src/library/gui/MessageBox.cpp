@@ -51,7 +51,7 @@ void error(QWidget *parent, const QString &text)
 void installApplicationErrorHandler(QWidget *parent)
 {
     QPointer<QWidget> owner(parent);
-    SetApplicationErrorHandler([owner](const QString &message) { error(owner.data(), message); });
+    setApplicationErrorHandler([owner](const QString &message) { error(owner.data(), message); });
 }
 
 void setNextAnswer(QMessageBox::StandardButton answer)

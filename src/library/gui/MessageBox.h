@@ -19,7 +19,7 @@ QMessageBox::StandardButton question(QWidget *parent, const QString &text,
 void information(QWidget *parent, const QString &text);
 void error(QWidget *parent, const QString &text);
 
-// Routes the application's standard error report (ShowApplicationError) to error boxes.
+// Routes the application's standard error report (showApplicationError) to error boxes.
 void installApplicationErrorHandler(QWidget *parent);
 
 // Test hooks.

@@ -66,7 +66,7 @@ protected:
         const QModelIndex index = m_files->index(row, 0, parent);
         if (m_files->isDir(index))
             return false;
-        return ExplorerListsFile(m_files->fileName(index), m_name, m_extension);
+        return explorerListsFile(m_files->fileName(index), m_name, m_extension);
     }
 
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
@@ -77,7 +77,7 @@ protected:
         case 3:
             return m_files->lastModified(left) < m_files->lastModified(right);
         default:
-            return ExplorerNameLess(left.data().toString(), right.data().toString());
+            return explorerNameLess(left.data().toString(), right.data().toString());
         }
     }
 
@@ -245,8 +245,8 @@ void ProgramFileChooser::done(int result)
 void ProgramFileChooser::showStartFolder()
 {
     layoutHeader();
-    m_nameEdit->setText(FileNameWithoutExt(m_fileName));
-    m_extensionEdit->setText(ExtensionWithoutDot(m_fileName));
+    m_nameEdit->setText(fileNameWithoutExt(m_fileName));
+    m_extensionEdit->setText(extensionWithoutDot(m_fileName));
     const QModelIndex folder = m_folders->index(m_startFolder);
     if (folder.isValid() && QFileInfo(m_startFolder).isDir()) {
         rootTreeAbove(m_startFolder);
@@ -257,7 +257,7 @@ void ProgramFileChooser::showStartFolder()
         // Closing the message activates this window again; the same folder is not reported
         // a second time while the window stays open.
         m_reportedFolder = m_startFolder;
-        ShowApplicationError(
+        showApplicationError(
             QStringLiteral("Der Ordner \"%1\" kann nicht angezeigt werden: er existiert nicht.")
                 .arg(QDir::toNativeSeparators(m_startFolder)));
     }

@@ -2,7 +2,7 @@
 
 #include <QFileDialog>
 
-QString ChooseProgramFile(QWidget *parent, const QString &startFolder, const QString &fileName,
+QString chooseProgramFile(QWidget *parent, const QString &startFolder, const QString &fileName,
                           const QString &defaultExt)
 {
     QFileDialog dialog(parent, QStringLiteral("NC-Program wählen"), startFolder);

@@ -8,5 +8,5 @@ class QWidget;
 // detail view), starting in `startFolder` with `fileName` filled in; a name typed without
 // extension gets `defaultExt`. Only an existing file can be chosen. Returns its full path,
 // or an empty text when the user cancelled.
-QString ChooseProgramFile(QWidget *parent, const QString &startFolder, const QString &fileName,
+QString chooseProgramFile(QWidget *parent, const QString &startFolder, const QString &fileName,
                           const QString &defaultExt);

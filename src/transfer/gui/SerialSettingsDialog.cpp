@@ -2,7 +2,7 @@
 
 #include "app/EnterKeyConfirms.h"
 #include "platform/PlatformPaths.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -62,7 +62,7 @@ QString portEntry(int number)
 
 } // namespace
 
-SerialSettingsDialog::SerialSettingsDialog(const TComPort &port, QWidget *parent)
+SerialSettingsDialog::SerialSettingsDialog(const SerialPort &port, QWidget *parent)
     : QDialog(parent), m_port(port)
 {
     setObjectName(QStringLiteral("SerialSettingsDialog"));
@@ -269,7 +269,7 @@ void SerialSettingsDialog::probeNextPort()
 {
     if (!isBuildingPortList())
         return;
-    if (m_port.ProbePort(m_probeNumber))
+    if (m_port.probePort(m_probeNumber))
         m_foundPorts.append(portEntry(m_probeNumber));
     if (++m_probeNumber > HighestPortNumber) {
         finishPortList();
@@ -309,7 +309,7 @@ void SerialSettingsDialog::showProfilePort()
 
 void SerialSettingsDialog::showDevice(int comNumber)
 {
-    const QString device = comNumber > 0 ? PlatformPaths::SerialDeviceName(comNumber) : QString();
+    const QString device = comNumber > 0 ? PlatformPaths::serialDeviceName(comNumber) : QString();
     m_portDeviceLabel->setText(device.isEmpty() ? QStringLiteral("(kein Gerät)") : device);
 }
 

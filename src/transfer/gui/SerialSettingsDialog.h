@@ -13,7 +13,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class TComPort;
+class SerialPort;
 
 // The interface dialog "Schnittstellen einstellen": created once at start by the main window
 // and shown modally. It works on its own copy of the machine profile (setProfile), fills its
@@ -29,7 +29,7 @@ public:
     static constexpr int BaudTable[10] = {30, 60, 120, 240, 480, 960, 1920, 3840, 5760, 11520};
     static constexpr int DefaultBaudIndex = 6; // 19200
 
-    explicit SerialSettingsDialog(const TComPort &port, QWidget *parent = nullptr);
+    explicit SerialSettingsDialog(const SerialPort &port, QWidget *parent = nullptr);
     ~SerialSettingsDialog() override;
 
     // The profile the next showing starts from, and the dialog's copy as it stands: after OK
@@ -68,7 +68,7 @@ private:
     void showDevice(int comNumber);
 
     MachineProfile m_profile; // the dialog's own copy
-    const TComPort &m_port;
+    const SerialPort &m_port;
 
     // Probing the ports one per pass of the event loop keeps the window responsive.
     QTimer m_probeTimer;

@@ -283,7 +283,7 @@ void TransferSettingsDialog::showEvent(QShowEvent *event)
 
 void TransferSettingsDialog::fillFromProfile()
 {
-    showControls(ProtocolControlsFromProfile(m_profile));
+    showControls(protocolControlsFromProfile(m_profile));
     m_pages->setCurrentIndex(FoldersPage);
 }
 
@@ -374,7 +374,7 @@ ProtocolControls TransferSettingsDialog::controls() const
 
 void TransferSettingsDialog::save()
 {
-    const ProtocolSaveResult result = SaveProtocolControls(controls(), m_profile);
+    const ProtocolSaveResult result = saveProtocolControls(controls(), m_profile);
     if (!result.Ok) {
         MessageBox::error(this, result.Message);
         showField(result.Field);
@@ -415,7 +415,7 @@ void TransferSettingsDialog::chooseFolder(QLineEdit *field)
     if (!m_folderPicker)
         return;
     const QString typed = field->text();
-    QString folder = !typed.isEmpty() && QDir(typed).exists() ? typed : PlatformPaths::FileSystemRoot();
+    QString folder = !typed.isEmpty() && QDir(typed).exists() ? typed : PlatformPaths::fileSystemRoot();
     if (m_folderPicker(folder))
         field->setText(folder);
 }
@@ -447,10 +447,10 @@ void TransferSettingsDialog::onReceiveLfToggled(bool checked)
 
 void TransferSettingsDialog::toggleFirstLineEnd()
 {
-    m_lineEndFirst->setText(NextFirstLineEndName(m_lineEndFirst->text()));
+    m_lineEndFirst->setText(nextFirstLineEndName(m_lineEndFirst->text()));
 }
 
 void TransferSettingsDialog::cycleSecondLineEnd()
 {
-    m_lineEndSecond->setText(NextSecondLineEndName(m_lineEndSecond->text()));
+    m_lineEndSecond->setText(nextSecondLineEndName(m_lineEndSecond->text()));
 }

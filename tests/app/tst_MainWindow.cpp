@@ -1,6 +1,6 @@
 #include "TestEnvironment.h"
 #include "app/ElidedLabel.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/Cp1252.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
@@ -28,18 +28,18 @@ QSettings UserFile()
 void StoreMachine(const QString &name, int baud, const QString &sourcePath)
 {
     MachineProfile p;
-    SetProfileDefaults(p, name);
+    setProfileDefaults(p, name);
     p.Baud = baud;
     p.SourcePath = sourcePath;
-    WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(name));
-    WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(name));
+    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
+    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
 }
 
 void SetStartupMachine(const QString &name)
 {
     MachineProfile p;
     p.MachineName = name;
-    WriteStartupMachine(p, SettingsRoot::User);
+    writeStartupMachine(p, SettingsRoot::User);
 }
 
 QAction *Action(QWidget &window, const char *name)
@@ -52,7 +52,7 @@ QAction *Action(QWidget &window, const char *name)
 
 QComboBox *MachineCombo(QWidget &window)
 {
-    return window.findChild<QComboBox *>(QStringLiteral("cbMaschine"));
+    return window.findChild<QComboBox *>(QStringLiteral("machineCombo"));
 }
 
 QStringList Items(QComboBox *combo)
@@ -71,7 +71,7 @@ QByteArray FileBytes(const QString &path)
 
 } // namespace
 
-class TestWendrixMain : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
@@ -91,7 +91,7 @@ private slots:
     void firstStartCreatesStandard()
     {
         const int boxesBefore = MessageBox::shownCount();
-        TMainApp window;
+        MainWindow window;
 
         QSettings file = UserFile();
         QVERIFY(file.childGroups().contains("SOFTWARE"));
@@ -102,14 +102,14 @@ private slots:
         for (const QString &folder : {root, root + "/Quelle", root + "/Gruppe"})
             QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
 
-        QCOMPARE(window.Profile.MachineName, QStringLiteral("Standard"));
-        QCOMPARE(window.Profile.SourcePath, root + "/Quelle");
+        QCOMPARE(window.profile().MachineName, QStringLiteral("Standard"));
+        QCOMPARE(window.profile().SourcePath, root + "/Quelle");
         QCOMPARE(Items(MachineCombo(window)), QStringList{"STANDARD"});
         QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("STANDARD"));
-        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
-        QCOMPARE(window.StatusPanel(2), QString());
+        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.statusText(2), QString());
         QCOMPARE(window.windowTitle(), QStringLiteral("Wendrix"));
-        QVERIFY(!QFile::exists(window.Profile.LogbookFile)); // no logbook line at start
+        QVERIFY(!QFile::exists(window.profile().LogbookFile)); // no logbook line at start
         QCOMPARE(MessageBox::shownCount(), boxesBefore);
 
         // 748 by 553, centred on the screen: nothing stored yet.
@@ -125,10 +125,10 @@ private slots:
         StoreMachine("drehen", 4800, "/dreh");
         SetStartupMachine("FRAES1");
 
-        TMainApp window;
-        QCOMPARE(window.Profile.MachineName, QStringLiteral("FRAES1"));
-        QCOMPARE(window.Profile.Baud, 9600);
-        QCOMPARE(window.Profile.SourcePath, QStringLiteral("/fraes"));
+        MainWindow window;
+        QCOMPARE(window.profile().MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(window.profile().Baud, 9600);
+        QCOMPARE(window.profile().SourcePath, QStringLiteral("/fraes"));
         QCOMPARE(Items(MachineCombo(window)), (QStringList{"DREHEN", "FRAES1", "STANDARD"}));
         QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("FRAES1"));
     }
@@ -140,14 +140,14 @@ private slots:
         StoreMachine("Standard", 19200, "/std");
         SetStartupMachine("GONE");
 
-        TMainApp window;
-        QCOMPARE(window.Profile.MachineName, QStringLiteral("GONE"));
+        MainWindow window;
+        QCOMPARE(window.profile().MachineName, QStringLiteral("GONE"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("GONE"));
         QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("GONE"));
-        QCOMPARE(window.Profile.Baud, 0);
-        QCOMPARE(window.Profile.SourcePath, QString());
-        QVERIFY(window.Profile.LogbookFile.endsWith("GONE.txt")); // derived values follow the name
-        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.profile().Baud, 0);
+        QCOMPARE(window.profile().SourcePath, QString());
+        QVERIFY(window.profile().LogbookFile.endsWith("GONE.txt")); // derived values follow the name
+        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
     }
 
     // A value missing from the store: its message is shown, and the start still runs to its end.
@@ -169,19 +169,19 @@ private slots:
         UserFile().remove("SOFTWARE/Wendrix/Maschinen/Standard/" + value);
 
         const int boxesBefore = MessageBox::shownCount();
-        TMainApp window;
+        MainWindow window;
         QCOMPARE(MessageBox::shownCount(), boxesBefore + 1);
         QCOMPARE(MessageBox::lastText(), message);
-        QVERIFY(!window.Profile.LogbookFile.isEmpty());
-        QCOMPARE(window.StatusPanel(1), QStringLiteral("Protokoll gestartet"));
+        QVERIFY(!window.profile().LogbookFile.isEmpty());
+        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
     }
 
     void closingWritesTheLastLogbookLine()
     {
-        auto window = std::make_unique<TMainApp>();
-        const QString logbook = window->Profile.LogbookFile;
+        auto window = std::make_unique<MainWindow>();
+        const QString logbook = window->profile().LogbookFile;
         QVERIFY(window->close());
-        const QString text = Cp1252::Decode(FileBytes(logbook));
+        const QString text = Cp1252::decode(FileBytes(logbook));
         static const QRegularExpression line(
             R"(^\d\d\.\d\d\.\d\d \d\d:\d\d:\d\d \[A\] Protokoll beendet\r\n$)");
         QVERIFY2(line.match(text).hasMatch(), qPrintable(text));
@@ -191,13 +191,13 @@ private slots:
     // once, the panel is not repainted for every change, and it shows the latest text shortly.
     void statusPanelsShowTheLatestTexts()
     {
-        TMainApp window;
-        auto *detail = window.findChild<QLabel *>(QStringLiteral("StatusPanel2"));
+        MainWindow window;
+        auto *detail = window.findChild<QLabel *>(QStringLiteral("statusPanel2"));
         QVERIFY(detail);
         const QString latest = QStringLiteral("N10000 G1 X5");
         for (int line = 1; line <= 1000; ++line)
-            window.SetStatusPanel(2, QStringLiteral("N%1 G1 X5").arg(line * 10));
-        QCOMPARE(window.StatusPanel(2), latest);
+            window.showStatus(2, QStringLiteral("N%1 G1 X5").arg(line * 10));
+        QCOMPARE(window.statusText(2), latest);
         QVERIFY(detail->text() != latest);
         QTRY_COMPARE(detail->text(), latest);
     }
@@ -205,14 +205,14 @@ private slots:
     // A long path in the detail panel is shortened in the middle; the window keeps its size.
     void longPathDoesNotWidenTheWindow()
     {
-        TMainApp window;
+        MainWindow window;
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QSize before = window.size();
         const QString path = QStringLiteral("/home/otto/Werkstatt/") + QString(40, 'X') +
                              QStringLiteral("/Quelle/") + QString(30, 'Y') + QStringLiteral("/O1000.nc");
-        window.SetStatusPanel(2, path);
-        auto *detail = window.findChild<ElidedLabel *>(QStringLiteral("StatusPanel2"));
+        window.showStatus(2, path);
+        auto *detail = window.findChild<ElidedLabel *>(QStringLiteral("statusPanel2"));
         QTRY_COMPARE(detail->text(), path);
         QApplication::processEvents();
         QCOMPARE(window.size(), before);
@@ -229,40 +229,40 @@ private slots:
         SetStartupMachine("Standard");
         const QRect geometry(100, 120, 800, 600);
         {
-            TMainApp window;
-            QVERIFY(Action(window, "smLinien")->isChecked()); // initial marks of a first start
-            QVERIFY(Action(window, "mBrowser")->isChecked());
+            MainWindow window;
+            QVERIFY(Action(window, "showRulesAction")->isChecked()); // initial marks of a first start
+            QVERIFY(Action(window, "simpleBrowserAction")->isChecked());
             window.setGeometry(geometry);
-            Action(window, "smLinien")->setChecked(false);
-            Action(window, "smZeilennummer")->setChecked(true);
-            Action(window, "smBackup")->setChecked(true);
-            Action(window, "mBrowser")->setChecked(false);
+            Action(window, "showRulesAction")->setChecked(false);
+            Action(window, "showLineNumbersAction")->setChecked(true);
+            Action(window, "makeBackupAction")->setChecked(true);
+            Action(window, "simpleBrowserAction")->setChecked(false);
             MachineCombo(window)->setEditText("FRAES1");
             QVERIFY(window.close());
         }
-        TMainApp window;
+        MainWindow window;
         QCOMPARE(window.geometry(), geometry);
         QCOMPARE(window.windowState(), Qt::WindowNoState);
-        QVERIFY(!Action(window, "smLinien")->isChecked());
-        QVERIFY(Action(window, "smZeilennummer")->isChecked());
-        QVERIFY(Action(window, "smBackup")->isChecked());
-        QVERIFY(!Action(window, "mBrowser")->isChecked());
+        QVERIFY(!Action(window, "showRulesAction")->isChecked());
+        QVERIFY(Action(window, "showLineNumbersAction")->isChecked());
+        QVERIFY(Action(window, "makeBackupAction")->isChecked());
+        QVERIFY(!Action(window, "simpleBrowserAction")->isChecked());
         QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("FRAES1"));
         // Restoring the shown machine name does not switch the machine.
-        QCOMPARE(window.Profile.MachineName, QStringLiteral("Standard"));
-        QCOMPARE(window.Profile.Baud, 2400);
+        QCOMPARE(window.profile().MachineName, QStringLiteral("Standard"));
+        QCOMPARE(window.profile().Baud, 2400);
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Standard"));
     }
 
     void maximisedStateSurvives()
     {
         {
-            TMainApp window;
+            MainWindow window;
             window.setGeometry(50, 60, 700, 500);
             window.setWindowState(Qt::WindowMaximized);
             QVERIFY(window.close());
         }
-        TMainApp window;
+        MainWindow window;
         QVERIFY(window.windowState() & Qt::WindowMaximized);
     }
 
@@ -277,18 +277,18 @@ private slots:
         file.setValue("SOFTWARE/Wendrix/Main/Windows/Height", 500);
         file.setValue("SOFTWARE/Wendrix/Main/Options/smLinien.Checked", "ja");
         file.sync();
-        TMainApp window;
+        MainWindow window;
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(screen.contains(window.geometry().center()));
-        QVERIFY(Action(window, "smLinien")->isChecked());
+        QVERIFY(Action(window, "showRulesAction")->isChecked());
     }
 
     // Every button and field of the two bars says in German what it does; no button shows
     // an empty picture.
     void everyControlHasATooltipAndEveryButtonAPicture()
     {
-        TMainApp window;
-        for (const char *bar : {"pnMenue", "pnAction"}) {
+        MainWindow window;
+        for (const char *bar : {"toolBar", "actionBar"}) {
             const auto controls = window.findChild<QWidget *>(QLatin1String(bar))->findChildren<QWidget *>();
             for (const QWidget *control : controls) {
                 if (control->objectName().isEmpty() || !control->isWidgetType() ||
@@ -296,7 +296,7 @@ private slots:
                     continue;
                 QVERIFY2(!control->toolTip().trimmed().isEmpty(), qPrintable(control->objectName()));
                 if (auto *button = qobject_cast<const QToolButton *>(control);
-                    button && button->objectName() != QLatin1String("sbSendFile"))
+                    button && button->objectName() != QLatin1String("sendButton"))
                     QVERIFY2(!button->icon().pixmap(32, 32).isNull(), qPrintable(button->objectName()));
             }
         }
@@ -307,15 +307,15 @@ private slots:
     // A second start of the program: the window comes back from the task bar.
     void bringToFrontRestoresAMinimizedWindow()
     {
-        TMainApp window;
+        MainWindow window;
         window.showMinimized();
         QVERIFY(window.isMinimized());
-        window.BringToFront();
+        window.bringToFront();
         QVERIFY(!window.isMinimized());
         QVERIFY(window.isVisible());
 
-        TMainApp hidden; // not shown yet: shown
-        hidden.BringToFront();
+        MainWindow hidden; // not shown yet: shown
+        hidden.bringToFront();
         QVERIFY(hidden.isVisible());
     }
 
@@ -324,28 +324,28 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entries");
-        QTest::newRow("Datei") << "mmDatei"
+        QTest::newRow("Datei") << "fileMenu"
                                << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Drucken|-|Einfügen|Löschen|-|"
                                   "Logbuch anzeigen";
         QTest::newRow("Bearbeiten")
-            << "mEditorRoot"
+            << "editMenu"
             << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
                "entfernen|-|Linien zeichnen|Zeilennummer anzeigen|Syntaxhervorhebung|-|"
                "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
-        QTest::newRow("Suchen") << "mmBearbeiten"
+        QTest::newRow("findAction") << "searchMenu"
                                 << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
-        QTest::newRow("Maschine") << "mmMaschine"
+        QTest::newRow("Maschine") << "machineMenu"
                                   << "Definieren|Entfernen";
-        QTest::newRow("Einstellungen") << "mSchnittstelleRoot"
+        QTest::newRow("Einstellungen") << "settingsMenu"
                                        << "Protokoll ..|-|Schnittstelle ..|-|Programm ..|Einfacher Browser";
-        QTest::newRow("Info") << "Info1"
+        QTest::newRow("Info") << "infoMenu"
                               << "Version";
     }
     void menuEntries()
     {
         QFETCH(QString, menu);
         QFETCH(QString, entries);
-        TMainApp window;
+        MainWindow window;
         auto *m = window.findChild<QMenu *>(menu);
         QVERIFY(m);
         QStringList captions;
@@ -359,7 +359,7 @@ private slots:
     // that the whole menu is at hand from the keyboard.
     void everyMenuEntryHasItsOwnAltLetter()
     {
-        TMainApp window;
+        MainWindow window;
         auto letters = [](const QList<QAction *> &actions, const QString &where) {
             QSet<QChar> seen;
             for (const QAction *a : actions) {
@@ -380,33 +380,33 @@ private slots:
 
     void menuShortcutsAndStates()
     {
-        TMainApp window;
+        MainWindow window;
         const struct
         {
             const char *name;
             QKeySequence keys;
         } shortcuts[] = {
-            {"smSortieren", QKeySequence(Qt::Key_F2)},
-            {"mToClipport", QKeySequence("Ctrl+C")},
-            {"smPaste", QKeySequence("Ctrl+V")},
-            {"Suchen", QKeySequence("Ctrl+F")},
-            {"SucheWeiter", QKeySequence(Qt::Key_F3)},
-            {"Ersetzen", QKeySequence("Ctrl+R")},
-            {"smRueckgaengig", QKeySequence("Ctrl+Z")},
-            {"smWiederherstellen", QKeySequence("Ctrl+Y")},
-            {"smGeheZuZeile", QKeySequence("Ctrl+G")},
-            {"smSenden", QKeySequence()}, // F1 is the system-wide hot key only
+            {"renumberAction", QKeySequence(Qt::Key_F2)},
+            {"copyLinesAction", QKeySequence("Ctrl+C")},
+            {"pasteLinesAction", QKeySequence("Ctrl+V")},
+            {"findAction", QKeySequence("Ctrl+F")},
+            {"findNextAction", QKeySequence(Qt::Key_F3)},
+            {"replaceAction", QKeySequence("Ctrl+R")},
+            {"undoAction", QKeySequence("Ctrl+Z")},
+            {"redoAction", QKeySequence("Ctrl+Y")},
+            {"goToLineAction", QKeySequence("Ctrl+G")},
+            {"sendAction", QKeySequence()}, // F1 is the system-wide hot key only
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);
-        QVERIFY(!Action(window, "CleearSpace")->isEnabled());
-        for (const char *name : {"smLinien", "smZeilennummer", "smSyntax", "smBackup", "mBrowser"})
+        QVERIFY(!Action(window, "removeBlanksAction")->isEnabled());
+        for (const char *name : {"showRulesAction", "showLineNumbersAction", "syntaxHighlightingAction", "makeBackupAction", "simpleBrowserAction"})
             QVERIFY2(Action(window, name)->isCheckable(), name);
-        QVERIFY(Action(window, "smSyntax")->isChecked());
-        QVERIFY(!Action(window, "smZeilennummer")->isChecked());
-        QVERIFY(!Action(window, "smBackup")->isChecked());
+        QVERIFY(Action(window, "syntaxHighlightingAction")->isChecked());
+        QVERIFY(!Action(window, "showLineNumbersAction")->isChecked());
+        QVERIFY(!Action(window, "makeBackupAction")->isChecked());
     }
 };
 
-QTEST_MAIN(TestWendrixMain)
-#include "tst_WendrixMain.moc"
+QTEST_MAIN(TestMainWindow)
+#include "tst_MainWindow.moc"

@@ -7,17 +7,17 @@
 #include <deque>
 #include <vector>
 
-using ComTriggerHandle = quint16;
+using PortTriggerHandle = quint16;
 
 // The input side of the serial component: received bytes wait here until the program reads
-// them, data triggers are matched as the bytes arrive, and NextEvent() tells in which order
+// them, data triggers are matched as the bytes arrive, and nextEvent() tells in which order
 // the program hears of them. The order guarantee: every byte before the last byte of a
 // matched trigger text is announced (Available) before that trigger's Data event, and the
 // matched byte is then the next one Take() returns, however the bytes were split on arrival.
 // Triggers ending on the same byte come in the order they were added; once the byte has been
 // taken, the rest are dropped, so each byte is matched once at most.
 // Positions count bytes since the port was opened.
-class ComPortInput
+class SerialInputBuffer
 {
 public:
     static constexpr int MaxTriggerText = 21;
@@ -26,37 +26,37 @@ public:
     {
         enum Kind { None, Available, Data } kind = None;
         int count = 0;               // Available: bytes waiting to be read
-        ComTriggerHandle handle = 0; // Data: the trigger that matched
+        PortTriggerHandle handle = 0; // Data: the trigger that matched
     };
 
     // A trigger on bytes (at most MaxTriggerText; an empty text never matches). With
     // `ignoreCase`, letters match in either case (code page 1252).
-    void AddTrigger(ComTriggerHandle handle, const QByteArray &text, bool ignoreCase);
+    void addTrigger(PortTriggerHandle handle, const QByteArray &text, bool ignoreCase);
     // Drops the trigger and any match of it not yet delivered.
-    void RemoveTrigger(ComTriggerHandle handle);
-    bool HasTrigger(ComTriggerHandle handle) const;
+    void removeTrigger(PortTriggerHandle handle);
+    bool hasTrigger(PortTriggerHandle handle) const;
 
-    void Append(const QByteArray &bytes);
-    int Count() const { return int(m_receivedPos - m_readPos); }
+    void append(const QByteArray &bytes);
+    int count() const { return int(m_receivedPos - m_readPos); }
     // Takes the next byte; Count() must be above 0.
-    unsigned char Take();
+    unsigned char take();
     // Takes the next `count` bytes (at most Count()) as code page 1252 characters.
-    QString TakeText(int count);
+    QString takeText(int count);
 
     // The next thing to tell the program, advancing past it. Trailing bytes with no trigger
     // are announced once at least `threshold` wait.
-    Event NextEvent(int threshold);
+    Event nextEvent(int threshold);
 
     // Forgets bytes, matches and triggers.
-    void Clear();
+    void clear();
 
     // The character a byte stands for in code page 1252.
-    static QChar Character(unsigned char byte);
+    static QChar character(unsigned char byte);
 
 private:
     struct Trigger
     {
-        ComTriggerHandle handle;
+        PortTriggerHandle handle;
         QByteArray text; // folded to lower case when ignoreCase
         bool ignoreCase;
         unsigned char last; // the last byte of text
@@ -67,13 +67,13 @@ private:
     struct Hit
     {
         qint64 position;
-        ComTriggerHandle handle;
+        PortTriggerHandle handle;
     };
 
-    void RebuildLastByteTable();
+    void rebuildLastByteTable();
     // Whether the trigger's text ends at byte `i` of the newly arrived `data`.
-    bool EndsAt(const Trigger &trigger, const unsigned char *data, qsizetype i) const;
-    void KeepHistory(const unsigned char *data, qsizetype size);
+    bool endsAt(const Trigger &trigger, const unsigned char *data, qsizetype i) const;
+    void keepHistory(const unsigned char *data, qsizetype size);
 
     QByteArray m_bytes; // waiting bytes start at m_offset
     qsizetype m_offset = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "library/MachineProfile.h"
-#include "transfer/ComPortInput.h"
+#include "transfer/SerialInputBuffer.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/TickClock.h"
 
@@ -19,10 +19,10 @@
 // The serial component's error: an operation that cannot be done (opening fails, writing
 // more than fits, reading an empty buffer, any data operation on a closed port). Event
 // handlers that call such operations catch it; message() is the German text for the user.
-class ComPortError : public std::runtime_error
+class SerialPortError : public std::runtime_error
 {
 public:
-    explicit ComPortError(const QString &message);
+    explicit SerialPortError(const QString &message);
     QString message() const { return m_message; }
 
 private:
@@ -30,149 +30,149 @@ private:
 };
 
 // The program's one serial port. Line settings are stored while the port is closed and take
-// effect at the next opening; the device behind ComNumber comes from
-// PlatformPaths::SerialDeviceName. Received characters wait in an input buffer until the
-// program takes them with ReadChar; data triggers (texts) and timer triggers (tick counts)
+// effect at the next opening; the device behind comNumber comes from
+// PlatformPaths::serialDeviceName. Received characters wait in an input buffer until the
+// program takes them with readChar; data triggers (texts) and timer triggers (tick counts)
 // tell the program through its events when to look.
 //
 // Event guarantees (all events come from the event loop of the thread the port lives in):
-// - OnTriggerAvail(count): count received characters wait to be read.
-// - OnTriggerData(handle): the text of that data trigger has arrived. Every character received
-//   before its last character has first been announced through OnTriggerAvail; the last
-//   character of the text is the next one ReadChar returns. This holds however the bytes
+// - charactersAvailable(count): count received characters wait to be read.
+// - dataTriggerMatched(handle): the text of that data trigger has arrived. Every character received
+//   before its last character has first been announced through charactersAvailable; the last
+//   character of the text is the next one readChar returns. This holds however the bytes
 //   arrive, one at a time or thousands in one read. When several triggers end on the same
 //   character, they come in the order of registration, and once a handler has read the
 //   character the triggers after it are dropped: each character is matched once at most.
-// - OnTriggerTimer(handle): an armed timer trigger has run down; delivered once per arming.
-// - OnPortOpen / OnPortClose: emitted by SetOpen at once, and OnPortClose also when the
-//   device fails or disappears while open (DeviceLost() then tells so).
+// - timerTriggerFired(handle): an armed timer trigger has run down; delivered once per arming.
+// - opened / closed: emitted by setOpen at once, and closed also when the
+//   device fails or disappears while open (isDeviceLost() then tells so).
 // A closed port has no triggers: closing, by the program or by a lost device, drops them all.
-class TComPort : public QObject
+class SerialPort : public QObject
 {
     Q_OBJECT
 public:
-    using TriggerHandle = ComTriggerHandle;
+    using TriggerHandle = PortTriggerHandle;
 
     static constexpr int InSize = 4096;
     static constexpr int OutSize = 4096;
     static constexpr int BufferFull = 3072;   // input flow control holds the machine from here
     static constexpr int BufferResume = 1024; // and releases it at or below this
-    static constexpr int MaxTriggerText = ComPortInput::MaxTriggerText;
+    static constexpr int MaxTriggerText = SerialInputBuffer::MaxTriggerText;
     static constexpr int MaxDiagnosticName = 255;
 
-    explicit TComPort(const TickClock &clock = TickClock::System(), QObject *parent = nullptr);
-    ~TComPort() override;
+    explicit SerialPort(const TickClock &clock = TickClock::system(), QObject *parent = nullptr);
+    ~SerialPort() override;
 
     // Line settings; stored, effective at the next opening.
-    void SetComNumber(int number) { m_comNumber = number; }
-    int ComNumber() const { return m_comNumber; }
-    void SetBaud(int baud) { m_baud = baud; }
-    int Baud() const { return m_baud; }
-    void SetDataBits(int bits) { m_dataBits = bits; }
-    int DataBits() const { return m_dataBits; }
-    void SetStopBits(int bits) { m_stopBits = bits; }
-    int StopBits() const { return m_stopBits; }
-    void SetParity(ParityKind parity) { m_parity = parity; }
-    ParityKind Parity() const { return m_parity; }
-    void SetXOnChar(int code) { m_xOnChar = code & 0xFF; }
-    int XOnChar() const { return m_xOnChar; }
-    void SetXOffChar(int code) { m_xOffChar = code & 0xFF; }
-    int XOffChar() const { return m_xOffChar; }
-    void SetHWFlowOptions(HWFlowOptionSet options) { m_hwFlow = options; }
-    HWFlowOptionSet HWFlowOptions() const { return m_hwFlow; }
-    void SetSWFlowOptions(SWFlowMode mode) { m_swFlow = mode; }
-    SWFlowMode SWFlowOptions() const { return m_swFlow; }
+    void setComNumber(int number) { m_comNumber = number; }
+    int comNumber() const { return m_comNumber; }
+    void setBaud(int baud) { m_baud = baud; }
+    int baud() const { return m_baud; }
+    void setDataBits(int bits) { m_dataBits = bits; }
+    int dataBits() const { return m_dataBits; }
+    void setStopBits(int bits) { m_stopBits = bits; }
+    int stopBits() const { return m_stopBits; }
+    void setParity(ParityKind parity) { m_parity = parity; }
+    ParityKind parity() const { return m_parity; }
+    void setXonChar(int code) { m_xOnChar = code & 0xFF; }
+    int xonChar() const { return m_xOnChar; }
+    void setXoffChar(int code) { m_xOffChar = code & 0xFF; }
+    int xoffChar() const { return m_xOffChar; }
+    void setHwFlowOptions(HWFlowOptionSet options) { m_hwFlow = options; }
+    HWFlowOptionSet hwFlowOptions() const { return m_hwFlow; }
+    void setSwFlowOptions(SWFlowMode mode) { m_swFlow = mode; }
+    SWFlowMode swFlowOptions() const { return m_swFlow; }
 
     // Names of a diagnostic log and trace (at most 255 characters); stored only, since this
     // component writes neither.
-    void SetLogName(const QString &name) { m_logName = name.left(MaxDiagnosticName); }
-    QString LogName() const { return m_logName; }
-    void SetTraceName(const QString &name) { m_traceName = name.left(MaxDiagnosticName); }
-    QString TraceName() const { return m_traceName; }
+    void setLogName(const QString &name) { m_logName = name.left(MaxDiagnosticName); }
+    QString logName() const { return m_logName; }
+    void setTraceName(const QString &name) { m_traceName = name.left(MaxDiagnosticName); }
+    QString traceName() const { return m_traceName; }
 
     // When true, a data operation on the closed port opens it first; when false, nothing
-    // opens the port but SetOpen(true).
-    void SetAutoOpen(bool autoOpen) { m_autoOpen = autoOpen; }
-    bool AutoOpen() const { return m_autoOpen; }
+    // opens the port but setOpen(true).
+    void setAutoOpen(bool autoOpen) { m_autoOpen = autoOpen; }
+    bool autoOpen() const { return m_autoOpen; }
 
-    // true: opens the device with the stored settings and emits OnPortOpen, or throws
-    // ComPortError. false: closes it, drops triggers and buffers, emits OnPortClose.
-    void SetOpen(bool open);
-    bool Open() const { return m_serial.isOpen(); }
+    // true: opens the device with the stored settings and emits opened, or throws
+    // SerialPortError. false: closes it, drops triggers and buffers, emits closed.
+    void setOpen(bool open);
+    bool isOpen() const { return m_serial.isOpen(); }
     // True when the last closing came from the device (pulled, hung up, failed), not from
-    // SetOpen(false).
-    bool DeviceLost() const { return m_deviceLost; }
+    // setOpen(false).
+    bool isDeviceLost() const { return m_deviceLost; }
     // Why the last opening failed, in the operator's words; state Closed after a good one.
-    const SerialProblem &OpenProblem() const { return m_openProblem; }
+    const SerialProblem &openProblem() const { return m_openProblem; }
     // The device the port number stands for on this system.
-    QString DeviceName() const;
+    QString deviceName() const;
 
-    void SetAvailThreshold(int count);
+    void setAvailThreshold(int count);
     // A trigger on a text of at most 21 characters (an empty text never matches); throws for
     // a longer text or a closed port.
-    TriggerHandle RegisterTextTrigger(const QString &text, bool ignoreCase);
+    TriggerHandle registerTextTrigger(const QString &text, bool ignoreCase);
     // An inactive timer trigger; throws on a closed port.
-    TriggerHandle RegisterTimerTrigger();
+    TriggerHandle registerTimerTrigger();
     // (Re)starts a timer trigger: it fires once when `ticks` ticks have passed; arming again
     // before that replaces the remaining time; 0 ticks keeps the count given last.
-    void ArmTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate);
+    void armTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate);
     // Drops a trigger; does nothing for a closed port or an unknown handle.
-    void UnregisterTrigger(TriggerHandle handle);
+    void unregisterTrigger(TriggerHandle handle);
 
     // Appends the text (code page 1252) to the output buffer at once, without waiting; throws
     // when fewer bytes are free than the text needs or the port is closed.
-    void WriteText(const QString &text);
+    void writeText(const QString &text);
     // Takes the next received character out of the input buffer; throws when none waits.
-    QChar ReadChar();
+    QChar readChar();
     // Takes the next `count` received characters at once (fewer when fewer wait); throws
     // when none waits.
-    QString ReadText(int count);
+    QString readText(int count);
     // Received characters waiting to be read.
-    int InputCount() const { return m_input.Count(); }
+    int inputCount() const { return m_input.count(); }
     // Bytes written but not yet on the line: held here, in Qt's buffer and in the driver's
     // queue. 0 while closed.
-    int OutputPending() const;
-    // OutSize minus OutputPending, never below 0; OutSize while closed.
-    int OutputFree() const;
+    int outputPending() const;
+    // OutSize minus outputPending, never below 0; OutSize while closed.
+    int outputFree() const;
     // True when nothing written waits any more: nothing is pending, and where the driver
     // can tell, the line's transmitter is empty too. True while closed.
-    bool OutputDrained() const;
+    bool isOutputDrained() const;
     // Milliseconds the pending bytes need on the line at the configured speed and framing.
-    int OutputDrainMilliseconds() const;
+    int outputDrainMilliseconds() const;
     // Throws away what was written but has not gone out (ours, Qt's, the driver's) and
     // returns how many bytes that were.
-    int DiscardOutput();
+    int discardOutput();
     // Bytes that were still pending when the port last closed: closing discards them, so
     // that the line settings are never put back while bytes still go out.
-    int OutputDiscardedAtClose() const { return m_discardedAtClose; }
+    int outputDiscardedAtClose() const { return m_discardedAtClose; }
 
-    // With DSR required, at most this many bytes (or one whole text of WriteText, when that
+    // With DSR required, at most this many bytes (or one whole text of writeText, when that
     // is longer) are handed to Qt and the driver at a time: a machine that drops DSR stops
     // the output within that amount. The rest waits here.
     static constexpr int DsrHoldBytes = 64;
     // Reads the modem lines; tests replace the device's lines (a pseudo-terminal has none).
     using ModemLineReader = std::function<QSerialPort::PinoutSignals()>;
-    void SetModemLineReader(ModemLineReader reader) { m_modemLines = std::move(reader); }
+    void setModemLineReader(ModemLineReader reader) { m_modemLines = std::move(reader); }
 
     // True when the port can be opened now, or opening fails only because another program
     // holds it; false for port number 0 and for a device that does not exist.
-    bool ProbePort(int comNumber) const;
+    bool probePort(int comNumber) const;
 
-    const TickClock &Clock() const { return m_clock; }
+    const TickClock &clock() const { return m_clock; }
 
-    // The program's own handlers of OnTriggerAvail and OnTriggerData, called directly and
+    // The program's own handlers of charactersAvailable and dataTriggerMatched, called directly and
     // before the signals: these events come several times for every received line, and a
     // direct call costs a fraction of a signal. Other listeners use the signals.
     using AvailHandler = std::function<void(int count)>;
     using DataHandler = std::function<void(TriggerHandle handle)>;
-    void SetInputHandlers(AvailHandler avail, DataHandler data);
+    void setInputHandlers(AvailHandler avail, DataHandler data);
 
 signals:
-    void OnTriggerAvail(int count);
-    void OnTriggerData(TComPort::TriggerHandle handle);
-    void OnTriggerTimer(TComPort::TriggerHandle handle);
-    void OnPortOpen();
-    void OnPortClose();
+    void charactersAvailable(int count);
+    void dataTriggerMatched(SerialPort::TriggerHandle handle);
+    void timerTriggerFired(SerialPort::TriggerHandle handle);
+    void opened();
+    void closed();
 
 private:
     struct TimerTrigger
@@ -183,28 +183,28 @@ private:
         bool active;
     };
 
-    void OpenDevice();
-    void ConfigureLine();
-    void CloseDevice(bool lost);
-    void RequireOpen();
-    TriggerHandle NextHandle();
+    void openDevice();
+    void configureLine();
+    void closeDevice(bool lost);
+    void requireOpen();
+    TriggerHandle nextHandle();
 
-    void PullInput();
-    void DeliverInput();
-    void ReleaseInputHold();
+    void pullInput();
+    void deliverInput();
+    void releaseInputHold();
 
-    void PumpOutput();
-    bool OutputHeldByDsr();
-    int DriverOutputQueue() const;
-    bool TransmitterEmpty() const;
-    bool IsPseudoTerminal() const;
+    void pumpOutput();
+    bool isOutputHeldByDsr();
+    int driverOutputQueue() const;
+    bool isTransmitterEmpty() const;
+    bool isPseudoTerminal() const;
 
-    void RescheduleTimers();
-    void RescheduleTimers(qint32 now);
-    void FireTimers();
+    void rescheduleTimers();
+    void rescheduleTimers(qint32 now);
+    void fireTimers();
 
-    void SerialError(QSerialPort::SerialPortError error);
-    void HandleDeviceLoss();
+    void onSerialError(QSerialPort::SerialPortError error);
+    void handleDeviceLoss();
 
     const TickClock &m_clock;
     QSerialPort m_serial;
@@ -226,13 +226,13 @@ private:
     bool m_lossPending = false;
     QString m_openDevice;
 
-    ComPortInput m_input;
+    SerialInputBuffer m_input;
     int m_availThreshold = 1;
     AvailHandler m_availHandler;
     DataHandler m_dataHandler;
     bool m_inputHeld = false; // input waits with Qt and the driver until the program reads
     bool m_delivering = false;
-    int m_pulling = 0; // PullInput runs (nested when a handler lets the event loop run)
+    int m_pulling = 0; // pullInput runs (nested when a handler lets the event loop run)
 
     QByteArray m_output;                 // held back while DSR is required (see DsrHoldBytes)
     std::deque<qsizetype> m_outputTexts; // sizes of the texts in m_output, first one first

@@ -1,4 +1,4 @@
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
@@ -46,91 +46,91 @@ template <typename Emit> void Guarded(Emit emitEvent)
 {
     try {
         emitEvent();
-    } catch (const ComPortError &error) {
-        ShowApplicationError(error.message());
+    } catch (const SerialPortError &error) {
+        showApplicationError(error.message());
     } catch (const std::exception &error) {
-        ShowApplicationError(QString::fromStdString(error.what()));
+        showApplicationError(QString::fromStdString(error.what()));
     }
 }
 
 } // namespace
 
-ComPortError::ComPortError(const QString &message)
+SerialPortError::SerialPortError(const QString &message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
-TComPort::TComPort(const TickClock &clock, QObject *parent)
+SerialPort::SerialPort(const TickClock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_timerAlarm(clock)
 {
     // Qt keeps at most this much for us; beyond it the driver's buffer and its flow control
     // hold the machine.
     m_serial.setReadBufferSize(InSize);
-    connect(&m_serial, &QSerialPort::readyRead, this, &TComPort::PullInput);
-    connect(&m_serial, &QSerialPort::errorOccurred, this, &TComPort::SerialError);
-    connect(&m_timerAlarm, &TickAlarm::Reached, this, &TComPort::FireTimers);
+    connect(&m_serial, &QSerialPort::readyRead, this, &SerialPort::pullInput);
+    connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialPort::onSerialError);
+    connect(&m_timerAlarm, &TickAlarm::reached, this, &SerialPort::fireTimers);
     // Held output moves on as the driver sends: it tells nobody, so look again soon.
     m_outputPoll.setInterval(10);
-    connect(&m_outputPoll, &QTimer::timeout, this, &TComPort::PumpOutput);
+    connect(&m_outputPoll, &QTimer::timeout, this, &SerialPort::pumpOutput);
 }
 
-TComPort::~TComPort()
+SerialPort::~SerialPort()
 {
     // No events from a port that is going away.
     blockSignals(true);
     if (m_serial.isOpen())
-        CloseDevice(false);
+        closeDevice(false);
 }
 
-QString TComPort::DeviceName() const
+QString SerialPort::deviceName() const
 {
-    return PlatformPaths::SerialDeviceName(m_comNumber);
+    return PlatformPaths::serialDeviceName(m_comNumber);
 }
 
 // ---- opening and closing -----------------------------------------------------------------
 
-void TComPort::SetOpen(bool open)
+void SerialPort::setOpen(bool open)
 {
     if (open == m_serial.isOpen())
         return;
     if (open) {
-        OpenDevice();
-        emit OnPortOpen();
+        openDevice();
+        emit opened();
     } else {
-        CloseDevice(false);
+        closeDevice(false);
     }
 }
 
-void TComPort::OpenDevice()
+void SerialPort::openDevice()
 {
-    const QString device = DeviceName();
+    const QString device = deviceName();
     if (device.isEmpty())
-        throw ComPortError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_comNumber));
+        throw SerialPortError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_comNumber));
     m_serial.setPortName(device);
     if (!m_serial.open(QIODevice::ReadWrite)) {
         m_openProblem = SerialProblem(
             SerialProblem::gather(m_comNumber, device, m_serial.error(), m_serial.errorString()));
         m_serial.clearError();
-        throw ComPortError(m_openProblem.message());
+        throw SerialPortError(m_openProblem.message());
     }
     m_openProblem = SerialProblem();
     m_openDevice = device;
     m_deviceLost = false;
     m_lossPending = false;
     try {
-        ConfigureLine();
+        configureLine();
     } catch (...) {
         m_serial.close();
         throw;
     }
 }
 
-void TComPort::ConfigureLine()
+void SerialPort::configureLine()
 {
     const bool rtsCts = (m_hwFlow & (HwUseRTS | HwRequireCTS)) != 0;
     // A pseudo-terminal carries bytes without framing and keeps 8 bits without parity
     // whatever it is asked; that refusal is no reason to keep the port closed.
-    const bool framed = !IsPseudoTerminal();
+    const bool framed = !isPseudoTerminal();
     const bool ok =
         m_serial.setBaudRate(m_baud) &&
         (m_serial.setDataBits(static_cast<QSerialPort::DataBits>(std::clamp(m_dataBits, 5, 8))) || !framed) &&
@@ -143,7 +143,7 @@ void TComPort::ConfigureLine()
                 .arg(m_comNumber)
                 .arg(m_openDevice, m_serial.errorString());
         m_serial.clearError();
-        throw ComPortError(text);
+        throw SerialPortError(text);
     }
     m_serial.clearError();
 #ifdef Q_OS_UNIX
@@ -174,40 +174,40 @@ void TComPort::ConfigureLine()
     m_serial.clearError();
 }
 
-void TComPort::CloseDevice(bool lost)
+void SerialPort::closeDevice(bool lost)
 {
-    m_timerAlarm.Disarm();
+    m_timerAlarm.disarm();
     m_outputPoll.stop();
     // Qt puts the line settings of before the opening back at once: bytes still queued
     // would go out with them. The close waits for the output to drain where it can; what is
     // left now is dropped and counted.
-    m_discardedAtClose = DiscardOutput();
+    m_discardedAtClose = discardOutput();
     m_serial.close();
     m_serial.clearError();
     m_openDevice.clear();
     m_deviceLost = lost;
     m_lossPending = false;
 
-    m_input.Clear();
+    m_input.clear();
     m_timerTriggers.clear();
     m_inputHeld = false;
 
-    emit OnPortClose();
+    emit closed();
 }
 
-void TComPort::RequireOpen()
+void SerialPort::requireOpen()
 {
     if (!m_serial.isOpen() && m_autoOpen)
-        SetOpen(true);
+        setOpen(true);
     if (!m_serial.isOpen())
-        throw ComPortError(QStringLiteral("Die Schnittstelle COM%1 ist nicht geöffnet.").arg(m_comNumber));
+        throw SerialPortError(QStringLiteral("Die Schnittstelle COM%1 ist nicht geöffnet.").arg(m_comNumber));
 }
 
-bool TComPort::ProbePort(int comNumber) const
+bool SerialPort::probePort(int comNumber) const
 {
     if (comNumber <= 0)
         return false;
-    const QString device = PlatformPaths::SerialDeviceName(comNumber);
+    const QString device = PlatformPaths::serialDeviceName(comNumber);
     if (device.isEmpty())
         return false;
     if (m_serial.isOpen() && device == m_openDevice)
@@ -223,10 +223,10 @@ bool TComPort::ProbePort(int comNumber) const
 
 // ---- triggers ----------------------------------------------------------------------------
 
-TComPort::TriggerHandle TComPort::NextHandle()
+SerialPort::TriggerHandle SerialPort::nextHandle()
 {
     auto inUse = [this](TriggerHandle h) {
-        return m_input.HasTrigger(h) || std::any_of(m_timerTriggers.begin(), m_timerTriggers.end(),
+        return m_input.hasTrigger(h) || std::any_of(m_timerTriggers.begin(), m_timerTriggers.end(),
                                                     [h](const TimerTrigger &t) { return t.handle == h; });
     };
     // Handles keep counting across openings, so a handle from an earlier opening does not
@@ -237,61 +237,61 @@ TComPort::TriggerHandle TComPort::NextHandle()
     return m_lastHandle;
 }
 
-void TComPort::SetAvailThreshold(int count)
+void SerialPort::setAvailThreshold(int count)
 {
     m_availThreshold = std::max(1, count);
 }
 
-TComPort::TriggerHandle TComPort::RegisterTextTrigger(const QString &text, bool ignoreCase)
+SerialPort::TriggerHandle SerialPort::registerTextTrigger(const QString &text, bool ignoreCase)
 {
     if (text.size() > MaxTriggerText)
-        throw ComPortError(QStringLiteral("Der Trigger-Text \"%1\" ist länger als %2 Zeichen.")
+        throw SerialPortError(QStringLiteral("Der Trigger-Text \"%1\" ist länger als %2 Zeichen.")
                                .arg(text)
                                .arg(MaxTriggerText));
-    RequireOpen();
-    const TriggerHandle handle = NextHandle();
-    m_input.AddTrigger(handle, Cp1252::Encode(text), ignoreCase);
+    requireOpen();
+    const TriggerHandle handle = nextHandle();
+    m_input.addTrigger(handle, Cp1252::encode(text), ignoreCase);
     return handle;
 }
 
-TComPort::TriggerHandle TComPort::RegisterTimerTrigger()
+SerialPort::TriggerHandle SerialPort::registerTimerTrigger()
 {
-    RequireOpen();
-    const TriggerHandle handle = NextHandle();
+    requireOpen();
+    const TriggerHandle handle = nextHandle();
     m_timerTriggers.push_back({handle, 0, 0, false});
     return handle;
 }
 
-void TComPort::ArmTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate)
+void SerialPort::armTimerTrigger(TriggerHandle handle, qint32 ticks, bool activate)
 {
-    RequireOpen();
+    requireOpen();
     auto it = std::find_if(m_timerTriggers.begin(), m_timerTriggers.end(),
                            [handle](const TimerTrigger &t) { return t.handle == handle; });
     if (it == m_timerTriggers.end())
-        throw ComPortError(QStringLiteral("Unbekannter Timer-Trigger %1.").arg(handle));
+        throw SerialPortError(QStringLiteral("Unbekannter Timer-Trigger %1.").arg(handle));
     if (ticks > 0)
         it->ticks = std::min(ticks, MaxCountdownTicks);
-    const qint32 now = m_clock.Now();
+    const qint32 now = m_clock.now();
     it->startTick = now;
     it->active = activate;
-    RescheduleTimers(now);
+    rescheduleTimers(now);
 }
 
-void TComPort::UnregisterTrigger(TriggerHandle handle)
+void SerialPort::unregisterTrigger(TriggerHandle handle)
 {
     if (!m_serial.isOpen())
         return;
-    m_input.RemoveTrigger(handle);
+    m_input.removeTrigger(handle);
     std::erase_if(m_timerTriggers, [handle](const TimerTrigger &t) { return t.handle == handle; });
-    RescheduleTimers();
+    rescheduleTimers();
 }
 
-void TComPort::RescheduleTimers()
+void SerialPort::rescheduleTimers()
 {
-    RescheduleTimers(m_clock.Now());
+    rescheduleTimers(m_clock.now());
 }
 
-void TComPort::RescheduleTimers(qint32 now)
+void SerialPort::rescheduleTimers(qint32 now)
 {
     bool any = false;
     qint32 soonest = 0;
@@ -309,19 +309,19 @@ void TComPort::RescheduleTimers(qint32 now)
         }
     }
     if (any)
-        m_timerAlarm.ArmAt(soonest);
+        m_timerAlarm.armAt(soonest);
     else
-        m_timerAlarm.Disarm();
+        m_timerAlarm.disarm();
 }
 
-void TComPort::FireTimers()
+void SerialPort::fireTimers()
 {
     std::vector<TriggerHandle> due;
-    const qint32 now = m_clock.Now();
+    const qint32 now = m_clock.now();
     for (const TimerTrigger &t : m_timerTriggers) {
         const qint32 at =
             static_cast<qint32>(static_cast<quint32>(t.startTick) + static_cast<quint32>(t.ticks));
-        if (t.active && TickReached(now, at))
+        if (t.active && tickReached(now, at))
             due.push_back(t.handle);
     }
     for (TriggerHandle handle : due) {
@@ -332,18 +332,18 @@ void TComPort::FireTimers()
             continue;
         const qint32 at =
             static_cast<qint32>(static_cast<quint32>(it->startTick) + static_cast<quint32>(it->ticks));
-        if (!TickReached(m_clock.Now(), at))
+        if (!tickReached(m_clock.now(), at))
             continue;
         it->active = false;
-        Guarded([&] { emit OnTriggerTimer(handle); });
+        Guarded([&] { emit timerTriggerFired(handle); });
     }
     if (m_serial.isOpen())
-        RescheduleTimers();
+        rescheduleTimers();
 }
 
 // ---- input -------------------------------------------------------------------------------
 
-void TComPort::PullInput()
+void SerialPort::pullInput()
 {
     ++m_pulling;
     const auto done = qScopeGuard([this] { --m_pulling; });
@@ -353,7 +353,7 @@ void TComPort::PullInput()
     do {
         if (!m_serial.isOpen() || m_lossPending)
             return;
-        const qint64 room = BufferFull - InputCount();
+        const qint64 room = BufferFull - inputCount();
         if (room <= 0) {
             // Leave the rest with Qt and the driver, whose flow control holds the machine.
             if (!m_inputHeld && (m_hwFlow & HwUseDTR))
@@ -362,14 +362,14 @@ void TComPort::PullInput()
             return;
         }
         const QByteArray bytes = m_serial.read(room);
-        m_input.Append(bytes);
-        if (m_serial.bytesAvailable() > 0 && InputCount() >= BufferFull)
+        m_input.append(bytes);
+        if (m_serial.bytesAvailable() > 0 && inputCount() >= BufferFull)
             m_inputHeld = true;
-        DeliverInput();
+        deliverInput();
     } while (!m_inputHeld && m_serial.isOpen() && m_serial.bytesAvailable() > 0);
 }
 
-void TComPort::DeliverInput()
+void SerialPort::deliverInput()
 {
     // One delivery at a time: a handler that lets the event loop run must not see the
     // events after its own before it has returned.
@@ -379,86 +379,86 @@ void TComPort::DeliverInput()
     const auto done = qScopeGuard([this] { m_delivering = false; });
 
     while (m_serial.isOpen()) {
-        const ComPortInput::Event event = m_input.NextEvent(m_availThreshold);
-        if (event.kind == ComPortInput::Event::Available)
+        const SerialInputBuffer::Event event = m_input.nextEvent(m_availThreshold);
+        if (event.kind == SerialInputBuffer::Event::Available)
             Guarded([&] {
                 if (m_availHandler)
                     m_availHandler(event.count);
-                emit OnTriggerAvail(event.count);
+                emit charactersAvailable(event.count);
             });
-        else if (event.kind == ComPortInput::Event::Data)
+        else if (event.kind == SerialInputBuffer::Event::Data)
             Guarded([&] {
                 if (m_dataHandler)
                     m_dataHandler(event.handle);
-                emit OnTriggerData(event.handle);
+                emit dataTriggerMatched(event.handle);
             });
         else
             break;
     }
 }
 
-void TComPort::SetInputHandlers(AvailHandler avail, DataHandler data)
+void SerialPort::setInputHandlers(AvailHandler avail, DataHandler data)
 {
     m_availHandler = std::move(avail);
     m_dataHandler = std::move(data);
 }
 
-QChar TComPort::ReadChar()
+QChar SerialPort::readChar()
 {
-    RequireOpen();
-    if (m_input.Count() == 0)
-        throw ComPortError(QStringLiteral("Der Eingangspuffer ist leer."));
-    const unsigned char byte = m_input.Take();
-    if (m_inputHeld && m_input.Count() <= BufferResume)
-        ReleaseInputHold();
-    return ComPortInput::Character(byte);
+    requireOpen();
+    if (m_input.count() == 0)
+        throw SerialPortError(QStringLiteral("Der Eingangspuffer ist leer."));
+    const unsigned char byte = m_input.take();
+    if (m_inputHeld && m_input.count() <= BufferResume)
+        releaseInputHold();
+    return SerialInputBuffer::character(byte);
 }
 
-QString TComPort::ReadText(int count)
+QString SerialPort::readText(int count)
 {
-    RequireOpen();
-    if (m_input.Count() == 0)
-        throw ComPortError(QStringLiteral("Der Eingangspuffer ist leer."));
-    QString text = m_input.TakeText(count);
-    if (m_inputHeld && m_input.Count() <= BufferResume)
-        ReleaseInputHold();
+    requireOpen();
+    if (m_input.count() == 0)
+        throw SerialPortError(QStringLiteral("Der Eingangspuffer ist leer."));
+    QString text = m_input.takeText(count);
+    if (m_inputHeld && m_input.count() <= BufferResume)
+        releaseInputHold();
     return text;
 }
 
-void TComPort::ReleaseInputHold()
+void SerialPort::releaseInputHold()
 {
     m_inputHeld = false;
     if (m_hwFlow & HwUseDTR)
         m_serial.setDataTerminalReady(true);
     m_serial.clearError();
-    // Within PullInput the loop there takes the rest.
+    // Within pullInput the loop there takes the rest.
     if (m_pulling == 0)
-        QMetaObject::invokeMethod(this, &TComPort::PullInput, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &SerialPort::pullInput, Qt::QueuedConnection);
 }
 
 // ---- output ------------------------------------------------------------------------------
 
-void TComPort::WriteText(const QString &text)
+void SerialPort::writeText(const QString &text)
 {
-    RequireOpen();
-    const QByteArray bytes = Cp1252::Encode(text);
-    const int free = OutputFree();
+    requireOpen();
+    const QByteArray bytes = Cp1252::encode(text);
+    const int free = outputFree();
     if (bytes.size() > free)
-        throw ComPortError(QStringLiteral("Im Ausgangspuffer sind nur %1 Zeichen frei, %2 werden gebraucht.")
+        throw SerialPortError(QStringLiteral("Im Ausgangspuffer sind nur %1 Zeichen frei, %2 werden gebraucht.")
                                .arg(free)
                                .arg(bytes.size()));
     if (bytes.isEmpty())
         return;
     m_output.append(bytes);
     m_outputTexts.push_back(bytes.size());
-    PumpOutput();
+    pumpOutput();
 }
 
 // Hands held output to Qt, which writes it to the driver. Without DSR flow all of it goes at
 // once. With DSR flow nothing goes while DSR is low, and no more than one text or
 // DsrHoldBytes is on its way at a time: what the driver holds goes out even after the
 // machine has dropped DSR.
-void TComPort::PumpOutput()
+void SerialPort::pumpOutput()
 {
     if (!m_serial.isOpen() || m_output.isEmpty()) {
         m_outputPoll.stop();
@@ -466,11 +466,11 @@ void TComPort::PumpOutput()
     }
     qint64 take = m_output.size();
     if (m_hwFlow & HwRequireDSR) {
-        if (OutputHeldByDsr()) {
+        if (isOutputHeldByDsr()) {
             m_outputPoll.start();
             return;
         }
-        const qint64 onTheWay = m_serial.bytesToWrite() + DriverOutputQueue();
+        const qint64 onTheWay = m_serial.bytesToWrite() + driverOutputQueue();
         const qint64 text = m_outputTexts.empty() ? 0 : m_outputTexts.front();
         const qint64 allowed = std::max<qint64>(DsrHoldBytes, text);
         take = std::min(take, allowed - onTheWay);
@@ -493,7 +493,7 @@ void TComPort::PumpOutput()
         m_outputPoll.start();
 }
 
-bool TComPort::OutputHeldByDsr()
+bool SerialPort::isOutputHeldByDsr()
 {
     const QSerialPort::PinoutSignals pins = m_modemLines ? m_modemLines() : m_serial.pinoutSignals();
     if (!m_modemLines && m_serial.error() != QSerialPort::NoError) {
@@ -504,7 +504,7 @@ bool TComPort::OutputHeldByDsr()
     return !(pins & QSerialPort::DataSetReadySignal);
 }
 
-bool TComPort::IsPseudoTerminal() const
+bool SerialPort::isPseudoTerminal() const
 {
 #ifdef Q_OS_LINUX
     // Unix 98 pseudo-terminal slaves have the major numbers 136 to 143.
@@ -517,7 +517,7 @@ bool TComPort::IsPseudoTerminal() const
     return false;
 }
 
-int TComPort::DriverOutputQueue() const
+int SerialPort::driverOutputQueue() const
 {
 #ifdef Q_OS_UNIX
     int queued = 0;
@@ -532,21 +532,21 @@ int TComPort::DriverOutputQueue() const
     return 0;
 }
 
-int TComPort::OutputPending() const
+int SerialPort::outputPending() const
 {
     if (!m_serial.isOpen())
         return 0;
-    return int(m_output.size() + m_serial.bytesToWrite()) + DriverOutputQueue();
+    return int(m_output.size() + m_serial.bytesToWrite()) + driverOutputQueue();
 }
 
-int TComPort::OutputFree() const
+int SerialPort::outputFree() const
 {
     if (!m_serial.isOpen())
         return OutSize;
-    return std::max(0, OutSize - OutputPending());
+    return std::max(0, OutSize - outputPending());
 }
 
-bool TComPort::TransmitterEmpty() const
+bool SerialPort::isTransmitterEmpty() const
 {
 #if defined(Q_OS_LINUX) && defined(TIOCSERGETLSR)
     // The UART's own FIFO and shift register, which the driver's queue does not count. Only
@@ -558,24 +558,24 @@ bool TComPort::TransmitterEmpty() const
     return true;
 }
 
-bool TComPort::OutputDrained() const
+bool SerialPort::isOutputDrained() const
 {
-    return !m_serial.isOpen() || (OutputPending() == 0 && TransmitterEmpty());
+    return !m_serial.isOpen() || (outputPending() == 0 && isTransmitterEmpty());
 }
 
-int TComPort::OutputDrainMilliseconds() const
+int SerialPort::outputDrainMilliseconds() const
 {
     const int parityBits = m_parity == ParityKind::None ? 0 : 1;
     const int bitsPerCharacter = 1 + std::clamp(m_dataBits, 5, 8) + parityBits + (m_stopBits == 2 ? 2 : 1);
-    const qint64 bits = qint64(OutputPending()) * bitsPerCharacter;
+    const qint64 bits = qint64(outputPending()) * bitsPerCharacter;
     return int(std::min<qint64>(bits * 1000 / std::max(1, m_baud), std::numeric_limits<int>::max()));
 }
 
-int TComPort::DiscardOutput()
+int SerialPort::discardOutput()
 {
     if (!m_serial.isOpen())
         return 0;
-    const int pending = OutputPending();
+    const int pending = outputPending();
     m_output.clear();
     m_outputTexts.clear();
     m_outputPoll.stop();
@@ -586,7 +586,7 @@ int TComPort::DiscardOutput()
 
 // ---- failures ----------------------------------------------------------------------------
 
-void TComPort::SerialError(QSerialPort::SerialPortError error)
+void SerialPort::onSerialError(QSerialPort::SerialPortError error)
 {
     switch (error) {
     case QSerialPort::NoError:
@@ -600,7 +600,7 @@ void TComPort::SerialError(QSerialPort::SerialPortError error)
         // than once. Close once, from the event loop, not inside Qt's notifier.
         if (m_serial.isOpen() && !m_lossPending) {
             m_lossPending = true;
-            QMetaObject::invokeMethod(this, &TComPort::HandleDeviceLoss, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &SerialPort::handleDeviceLoss, Qt::QueuedConnection);
         }
         return;
     default:
@@ -608,9 +608,9 @@ void TComPort::SerialError(QSerialPort::SerialPortError error)
     }
 }
 
-void TComPort::HandleDeviceLoss()
+void SerialPort::handleDeviceLoss()
 {
     if (!m_serial.isOpen() || !m_lossPending)
         return;
-    Guarded([this] { CloseDevice(true); });
+    Guarded([this] { closeDevice(true); });
 }

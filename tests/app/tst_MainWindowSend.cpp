@@ -1,4 +1,4 @@
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
@@ -25,14 +25,14 @@
 // Sending from the real main window, offscreen, to a machine on a pseudo-terminal: the
 // window's port watch opens the port (in real time, within about a second), then the send
 // runs in virtual ticks.
-class TestWendrixMainSend : public QObject
+class TestMainWindowSend : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<PseudoTerminal> m_machine;
     std::unique_ptr<VirtualTickClock> m_clock;
-    std::unique_ptr<TMainApp> m_app;
+    std::unique_ptr<MainWindow> m_app;
     QByteArray m_received;
     QList<int> m_progress;
 
@@ -41,7 +41,7 @@ class TestWendrixMainSend : public QObject
 
     QString sourceFile(const QString &name) const
     {
-        return m_app->Profile.SourcePath + QDir::separator() + name;
+        return m_app->profile().SourcePath + QDir::separator() + name;
     }
 
     void writeProgram(const QString &name, const QByteArray &bytes)
@@ -54,16 +54,16 @@ class TestWendrixMainSend : public QObject
     // Types the name and opens the program, as the operator does.
     void openProgram(const QString &name)
     {
-        control<QLineEdit>("edName")->setText(name);
-        control<QToolButton>("ButtonOffnen")->click();
-        QCOMPARE(m_app->CurrentFile(), sourceFile(name));
+        control<QLineEdit>("programNameEdit")->setText(name);
+        control<QToolButton>("openButton")->click();
+        QCOMPARE(m_app->currentFile(), sourceFile(name));
     }
 
     // Moves the tick clock on tick by tick; the machine reads what arrives.
     void runTicks(int ticks)
     {
         for (int i = 0; i < ticks; ++i) {
-            m_clock->Advance(1);
+            m_clock->advance(1);
             for (int round = 0; round < 4; ++round) {
                 QCoreApplication::processEvents();
                 m_received += m_machine->readAvailable();
@@ -75,10 +75,10 @@ class TestWendrixMainSend : public QObject
     // use software flow for sending (useSoftwareFlow) for these to hold anything.
     void useSoftwareFlow()
     {
-        m_app->Profile.SWFlowOptions = SWFlowMode::Transmit;
-        WriteComPortGroup(m_app->Profile, SettingsRoot::User, ComPortKeyPath(m_app->Profile.MachineName));
+        m_app->profile().SWFlowOptions = SWFlowMode::Transmit;
+        writeComPortGroup(m_app->profile(), SettingsRoot::User, comPortKeyPath(m_app->profile().MachineName));
         m_app->session().reloadPortSettings();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().isOpen(), 3000);
     }
     void machineHolds()
     {
@@ -101,7 +101,7 @@ class TestWendrixMainSend : public QObject
 
     QStringList logbook() const
     {
-        QFile file(m_app->Profile.LogbookFile);
+        QFile file(m_app->profile().LogbookFile);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         QStringList lines;
@@ -120,12 +120,12 @@ private slots:
         QVERIFY(m_machine->isValid());
         m_machine->mapToComPort(1);
         m_clock = std::make_unique<VirtualTickClock>(5000);
-        m_app = std::make_unique<TMainApp>(nullptr, *m_clock);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
+        m_app = std::make_unique<MainWindow>(nullptr, *m_clock);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().isOpen(), 3000);
         QVERIFY(m_app->session().transmitTrigger() != 0);
         m_received.clear();
         m_progress.clear();
-        connect(&sender(), &Transmission::SetProgress, this,
+        connect(&sender(), &Transmission::progressChanged, this,
                 [this](int position) { m_progress.append(position); });
     }
     void cleanup()
@@ -143,36 +143,36 @@ private slots:
     {
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         openProgram(QStringLiteral("TEIL.NC"));
-        auto *sendButton = control<QToolButton>("sbSendFile");
-        auto *machineList = control<QComboBox>("cbMaschine");
+        auto *sendButton = control<QToolButton>("sendButton");
+        auto *machineList = control<QComboBox>("machineCombo");
         sendButton->click();
 
-        QVERIFY(m_app->CurrentFile().isEmpty()); // saved and closed
+        QVERIFY(m_app->currentFile().isEmpty()); // saved and closed
         QVERIFY(!sendButton->isEnabled());
         QVERIFY(!machineList->isEnabled());
-        QVERIFY(!control<QAction>("DlgComSetup")->isEnabled());
-        QVERIFY(!control<QAction>("smNewMaschine")->isEnabled());
-        QCOMPARE(m_app->StatusPanel(0), QStringLiteral("T"));
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Verzögerung beim Start"));
-        QCOMPARE(m_app->StatusPanel(2), sourceFile(QStringLiteral("TEIL.NC")));
+        QVERIFY(!control<QAction>("serialSettingsAction")->isEnabled());
+        QVERIFY(!control<QAction>("defineMachineAction")->isEnabled());
+        QCOMPARE(m_app->statusText(0), QStringLiteral("T"));
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Verzögerung beim Start"));
+        QCOMPARE(m_app->statusText(2), sourceFile(QStringLiteral("TEIL.NC")));
 
         QStringList countdown; // what the status timer shows once a second
         for (int second = 0; second < 5; ++second) {
             runTicks(18);
-            sender().TimerTimer();
-            countdown.append(m_app->StatusPanel(0));
+            sender().showCountdown();
+            countdown.append(m_app->statusText(0));
         }
         QCOMPARE(countdown, (QStringList{"4", "3", "2", "1", "0"}));
 
         runTicks(20);
         QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
         QCOMPARE(m_progress, (QList<int>{0, 33, 67, 100, 0}));
-        QCOMPARE(control<QProgressBar>("ProgressBar")->value(), 0);
+        QCOMPARE(control<QProgressBar>("progressBar")->value(), 0);
         QVERIFY(sendButton->isEnabled());
         QVERIFY(machineList->isEnabled());
-        QVERIFY(control<QAction>("DlgComSetup")->isEnabled());
-        QVERIFY(control<QAction>("smNewMaschine")->isEnabled());
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Ende der Übertragung"));
+        QVERIFY(control<QAction>("serialSettingsAction")->isEnabled());
+        QVERIFY(control<QAction>("defineMachineAction")->isEnabled());
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Ende der Übertragung"));
         QCOMPARE(logbook(), (QStringList{" [T] " + sourceFile(QStringLiteral("TEIL.NC")),
                                          " [?] Verzögerung beim Start", " [T] Ende der Übertragung"}));
     }
@@ -180,13 +180,13 @@ private slots:
     // F1 runs the command of "Stanzen    F1"; with no program in the editor it reports so.
     void hotKeyF1()
     {
-        m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Dateiname nicht gefunden"));
+        m_app->onHotKey(Qt::Key_F1);
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Dateiname nicht gefunden"));
         QCOMPARE(logbook(), QStringList{" [?] Dateiname nicht gefunden"});
 
         writeProgram(QStringLiteral("KURZ.NC"), "%\r\nN10 M30\r\n");
         openProgram(QStringLiteral("KURZ.NC"));
-        m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
+        m_app->onHotKey(Qt::Key_F1);
         runTicks(91 + 3 * 2);
         QCOMPARE(m_received, QByteArray("%*\r\n(KURZ.NC)\r\nN10 M30\r\n%"));
     }
@@ -198,7 +198,7 @@ private slots:
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nN10 G0\r\nN20 M30\r\n");
         writeProgram(QStringLiteral("ANDERS.NC"), "%\r\nN10\r\n");
         openProgram(QStringLiteral("TEIL.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 10);
         QCOMPARE(m_received, QByteArray("%*\r\n(TEIL.NC)\r\nN10 G0\r\nN20 M30\r\n%"));
         const QStringList logBefore = logbook();
@@ -207,13 +207,13 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
         openProgram(QStringLiteral("ANDERS.NC"));
         QTest::keyClick(m_app.get(), Qt::Key_Escape);
-        QCOMPARE(m_app->CurrentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Ende der Übertragung"));
+        QCOMPARE(m_app->currentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Ende der Übertragung"));
 
-        control<QToolButton>("sbStop")->click();
+        control<QToolButton>("stopButton")->click();
         for (int panel = 0; panel < 3; ++panel)
-            QCOMPARE(m_app->StatusPanel(panel), QString());
-        QVERIFY(m_app->CurrentFile().isEmpty());
+            QCOMPARE(m_app->statusText(panel), QString());
+        QVERIFY(m_app->currentFile().isEmpty());
         QCOMPARE(logbook(), logBefore);
     }
 
@@ -224,9 +224,9 @@ private slots:
         for (int i = 2; i <= 20; ++i)
             program += "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number(i) + "\r\n";
         writeProgram(QStringLiteral("LANG.NC"), program);
-        m_app->Profile.AddName = false;
+        m_app->profile().AddName = false;
         openProgram(QStringLiteral("LANG.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 6 * 2);
         QCOMPARE(m_received.count('\n'), 6);
 
@@ -234,7 +234,7 @@ private slots:
         runTicks(60);
         QCOMPARE(m_received.count('\n'), 7);
         QVERIFY(m_received.endsWith("N70 G1 X7\r\n"));
-        QCOMPARE(m_app->StatusPanel(0), QStringLiteral("R"));
+        QCOMPARE(m_app->statusText(0), QStringLiteral("R"));
     }
 
     // Stop in the middle of a 200-line send, by the button or by Esc: nothing more goes out,
@@ -251,26 +251,26 @@ private slots:
         QFETCH(bool, escape);
         const QByteArray program = longProgram(200);
         writeProgram(QStringLiteral("LANG.NC"), program);
-        m_app->Profile.AddName = false;
+        m_app->profile().AddName = false;
         useSoftwareFlow();
         if (escape) {
             m_app->show();
             QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
         }
         openProgram(QStringLiteral("LANG.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 20 * 2);
         machineHolds();
         const int linesAtMachine = int(m_received.count('\n'));
         QVERIFY(linesAtMachine >= 19);
         runTicks(10); // more lines wait in the port
-        QVERIFY(m_app->session().port().OutputPending() > 0);
+        QVERIFY(m_app->session().port().outputPending() > 0);
 
         if (escape)
             QTest::keyClick(m_app.get(), Qt::Key_Escape);
         else
-            control<QToolButton>("sbStop")->click();
-        QCOMPARE(m_app->session().port().OutputPending(), 0);
+            control<QToolButton>("stopButton")->click();
+        QCOMPARE(m_app->session().port().outputPending(), 0);
         machineResumes();
         runTicks(40);
         m_received += m_machine->readFor(50);
@@ -278,10 +278,10 @@ private slots:
         QVERIFY(m_received.endsWith("\r\n"));
         QVERIFY(asSent(program).startsWith(m_received));
         QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Stopp"));
-        QCOMPARE((QStringList{m_app->StatusPanel(0), m_app->StatusPanel(1), m_app->StatusPanel(2)}),
+        QCOMPARE((QStringList{m_app->statusText(0), m_app->statusText(1), m_app->statusText(2)}),
                  (QStringList{"T", "Übertragung abgebrochen", "Stopp"}));
-        QVERIFY(control<QToolButton>("sbSendFile")->isEnabled());
-        QVERIFY(control<QComboBox>("cbMaschine")->isEnabled());
+        QVERIFY(control<QToolButton>("sendButton")->isEnabled());
+        QVERIFY(control<QComboBox>("machineCombo")->isEnabled());
     }
 
     // The end of the transmission is the machine's: while it holds XOFF, the bytes written
@@ -291,17 +291,17 @@ private slots:
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         useSoftwareFlow();
         openProgram(QStringLiteral("TEIL.NC"));
-        auto *sendButton = control<QToolButton>("sbSendFile");
-        auto *machineList = control<QComboBox>("cbMaschine");
+        auto *sendButton = control<QToolButton>("sendButton");
+        auto *machineList = control<QComboBox>("machineCombo");
         sendButton->click();
         runTicks(91 + 2);
         QCOMPARE(m_received, QByteArray("%*\r\n"));
         machineHolds();
         runTicks(100); // the rest and the end character are written long since
         const QString end = QStringLiteral(" [T] Ende der Übertragung");
-        QVERIFY(m_app->session().port().OutputPending() > 0);
+        QVERIFY(m_app->session().port().outputPending() > 0);
         QVERIFY(!logbook().contains(end));
-        QVERIFY(m_app->StatusPanel(1) != QStringLiteral("Ende der Übertragung"));
+        QVERIFY(m_app->statusText(1) != QStringLiteral("Ende der Übertragung"));
         QVERIFY(!sendButton->isEnabled());
         QVERIFY(!machineList->isEnabled());
 
@@ -309,7 +309,7 @@ private slots:
         runTicks(3);
         QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
         QCOMPARE(logbook().last(), end);
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Ende der Übertragung"));
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Ende der Übertragung"));
         QVERIFY(sendButton->isEnabled());
         QVERIFY(machineList->isEnabled());
     }
@@ -332,29 +332,29 @@ private slots:
         QFETCH(bool, quitMeanwhile);
         const QByteArray program = longProgram(200);
         writeProgram(QStringLiteral("LANG.NC"), program);
-        m_app->Profile.AddName = false;
+        m_app->profile().AddName = false;
         useSoftwareFlow();
         openProgram(QStringLiteral("LANG.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 10 * 2);
         machineHolds();
         runTicks(10);
-        const int held = m_app->session().port().OutputPending();
+        const int held = m_app->session().port().outputPending();
         QVERIFY(held > 0);
         const QString closed = QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen");
         const QString ended = QStringLiteral(" [A] Protokoll beendet");
 
         m_app->close();
-        QVERIFY(m_app->session().port().Open());
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Programm wird beendet"));
+        QVERIFY(m_app->session().port().isOpen());
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Programm wird beendet"));
         runTicks(35); // 1.9 s: less than the bound, whatever the bytes need at 2400 baud
-        QVERIFY(m_app->session().port().Open());
+        QVERIFY(m_app->session().port().isOpen());
         QVERIFY(!logbook().contains(ended));
 
         if (quitMeanwhile) {
             // The event loop ends before the wait does (the session ends): the window goes
             // with the close finished, and its logbook lines written.
-            const QString logbookFile = m_app->Profile.LogbookFile;
+            const QString logbookFile = m_app->profile().LogbookFile;
             m_app.reset();
             QFile file(logbookFile);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -368,14 +368,14 @@ private slots:
         if (machineLetsGo) {
             machineResumes();
             runTicks(3);
-            QVERIFY(!m_app->session().port().Open());
+            QVERIFY(!m_app->session().port().isOpen());
             QVERIFY(m_received.endsWith("\r\n"));
             QVERIFY(asSent(program).startsWith(m_received));
             QCOMPARE(logbook().mid(logbook().size() - 2), (QStringList{closed, ended}));
         } else {
             const QByteArray before = m_received;
             runTicks(25);
-            QVERIFY(!m_app->session().port().Open());
+            QVERIFY(!m_app->session().port().isOpen());
             machineResumes();
             runTicks(10);
             QCOMPARE(m_received, before);
@@ -393,21 +393,21 @@ private slots:
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         writeProgram(QStringLiteral("ANDERS.NC"), "%\r\nN10\r\n");
         openProgram(QStringLiteral("TEIL.NC"));
-        m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
+        m_app->onHotKey(Qt::Key_F1);
         runTicks(10); // in the start delay
         openProgram(QStringLiteral("ANDERS.NC"));
-        control<QToolButton>("sbEdit")->click();
-        auto *editor = control<TextFileEditor>("Editor");
+        control<QToolButton>("editButton")->click();
+        auto *editor = control<TextFileEditor>("editor");
         QTest::keyClicks(editor, QStringLiteral("G0")); // unsaved edits: not even asked about
         QVERIFY(editor->isModified());
         const QStringList logBefore = logbook();
         const int questions = MessageBox::shownCount();
         for (int repeat = 0; repeat < 5; ++repeat)
-            m_app->HotKeyMGrHotKeyPressed(Qt::Key_F1);
-        control<QAction>("smSenden")->trigger();
-        QCOMPARE(m_app->StatusPanel(1), QStringLiteral("Übertragung läuft"));
+            m_app->onHotKey(Qt::Key_F1);
+        control<QAction>("sendAction")->trigger();
+        QCOMPARE(m_app->statusText(1), QStringLiteral("Übertragung läuft"));
         QCOMPARE(MessageBox::shownCount(), questions);
-        QCOMPARE(m_app->CurrentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
+        QCOMPARE(m_app->currentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
         QVERIFY(editor->isModified());
         QCOMPARE(logbook(), logBefore);
 
@@ -431,30 +431,30 @@ private slots:
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         if (sending) {
             openProgram(QStringLiteral("TEIL.NC"));
-            control<QToolButton>("sbSendFile")->click();
+            control<QToolButton>("sendButton")->click();
             runTicks(91 + 2);
         } else {
             m_machine->write("%\r\nN10 G1\r\n");
             QTRY_VERIFY(m_app->session().reception().Receiving);
         }
-        QSignalSpy closed(&m_app->session().port(), &TComPort::OnPortClose);
+        QSignalSpy closed(&m_app->session().port(), &SerialPort::closed);
         // Should the dialog come up after all, it is cancelled rather than left hanging.
         QTimer::singleShot(500, [] {
             if (QWidget *dialog = QApplication::activeModalWidget())
                 dialog->close();
         });
-        m_app->DlgComSetupClick();
-        QVERIFY(m_app->StatusPanel(2).startsWith(reason));
-        QVERIFY(m_app->StatusPanel(2).contains(QStringLiteral("Schnittstelle")));
+        m_app->editSerialSettings();
+        QVERIFY(m_app->statusText(2).startsWith(reason));
+        QVERIFY(m_app->statusText(2).contains(QStringLiteral("Schnittstelle")));
 
-        auto *machineList = control<QComboBox>("cbMaschine");
+        auto *machineList = control<QComboBox>("machineCombo");
         machineList->setEditText(QStringLiteral("FRAES2"));
-        m_app->cbMaschineChange();
-        QCOMPARE(m_app->Profile.MachineName, QStringLiteral("Standard"));
+        m_app->switchMachine();
+        QCOMPARE(m_app->profile().MachineName, QStringLiteral("Standard"));
         QCOMPARE(machineList->currentText().toUpper(), QStringLiteral("STANDARD"));
-        QVERIFY(m_app->StatusPanel(2).contains(QStringLiteral("Maschinenwechsel")));
+        QVERIFY(m_app->statusText(2).contains(QStringLiteral("Maschinenwechsel")));
         QCOMPARE(closed.count(), 0);
-        QVERIFY(m_app->session().port().Open());
+        QVERIFY(m_app->session().port().isOpen());
         if (sending) {
             runTicks(20);
             QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
@@ -466,11 +466,11 @@ private slots:
     {
         writeProgram(QStringLiteral("TEIL.NC"), "%\r\nN10 G0\r\nN20 G1\r\nN30 M30\r\n");
         openProgram(QStringLiteral("TEIL.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 2 * 2);
         const QByteArray before = m_received;
         m_app->close();
-        QVERIFY(!m_app->session().port().Open());
+        QVERIFY(!m_app->session().port().isOpen());
         runTicks(20);
         QCOMPARE(m_received, before);
         QCOMPARE(logbook().last(), QStringLiteral(" [A] Protokoll beendet"));
@@ -483,30 +483,30 @@ private slots:
     {
         const QByteArray program = "%\r\nN10 G0\r\nN20 G1\r\nN30 G1\r\nN40 M30\r\n";
         writeProgram(QStringLiteral("TEIL.NC"), program);
-        m_app->Profile.AddName = false;
+        m_app->profile().AddName = false;
         openProgram(QStringLiteral("TEIL.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 2 * 2);
         QVERIFY(m_received.startsWith("%*\r\nN10 G0\r\n"));
 
         m_machine->closeMaster();
-        QTRY_VERIFY(!m_app->session().port().Open());
+        QTRY_VERIFY(!m_app->session().port().isOpen());
         runTicks(20);
         QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen"));
-        QVERIFY(control<QToolButton>("sbSendFile")->isEnabled());
-        QVERIFY(control<QComboBox>("cbMaschine")->isEnabled());
-        QVERIFY(!sender().State().Transmitting);
+        QVERIFY(control<QToolButton>("sendButton")->isEnabled());
+        QVERIFY(control<QComboBox>("machineCombo")->isEnabled());
+        QVERIFY(!sender().state().Transmitting);
 
         m_machine = std::make_unique<PseudoTerminal>();
         m_machine->mapToComPort(1);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().Open(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().isOpen(), 3000);
         m_received.clear();
         openProgram(QStringLiteral("TEIL.NC"));
-        control<QToolButton>("sbSendFile")->click();
+        control<QToolButton>("sendButton")->click();
         runTicks(91 + 6 * 2);
         QCOMPARE(m_received, QByteArray("%*\r\nN10 G0\r\nN20 G1\r\nN30 G1\r\nN40 M30\r\n%"));
     }
 };
 
-QTEST_MAIN(TestWendrixMainSend)
-#include "tst_WendrixMainSend.moc"
+QTEST_MAIN(TestMainWindowSend)
+#include "tst_MainWindowSend.moc"

@@ -1,4 +1,4 @@
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/gui/RenumberSettingsDialog.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
@@ -41,13 +41,13 @@ QVariant Stored(const QString &machine, const QString &group, const QString &nam
 MachineProfile StoreMachine(const QString &name, int comPort, int baud, const QString &startChar)
 {
     MachineProfile p;
-    SetProfileDefaults(p, name);
+    setProfileDefaults(p, name);
     p.ComPort = comPort;
     p.Baud = baud;
     p.StartChar = startChar;
     p.BreakDelay = 1; // a reception begun by a lone start character ends within a second or two
-    WriteOptionsGroup(p, SettingsRoot::User, OptionsKeyPath(name));
-    WriteComPortGroup(p, SettingsRoot::User, ComPortKeyPath(name));
+    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
+    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
     return p;
 }
 
@@ -55,14 +55,14 @@ MachineProfile StoreMachine(const QString &name, int comPort, int baud, const QS
 
 // The machine list, the machine definition and the two Options dialogs on the real main
 // window, with pseudo-terminals as the machines' ports (COM1 for STANDARD, COM2 for FRAES1).
-class TestWendrixMainMachine : public QObject
+class TestMainWindowMachine : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<PseudoTerminal> standardLine, fraesLine;
-    std::unique_ptr<TMainApp> app;
+    std::unique_ptr<MainWindow> app;
 
-    QComboBox *machineList() { return app->findChild<QComboBox *>(QStringLiteral("cbMaschine")); }
+    QComboBox *machineList() { return app->findChild<QComboBox *>(QStringLiteral("machineCombo")); }
     void type(const QString &keys)
     {
         QLineEdit *edit = machineList()->lineEdit();
@@ -85,7 +85,7 @@ class TestWendrixMainMachine : public QObject
     }
     void answerNameBox(const QString &text, bool confirm)
     {
-        auto *box = app->findChild<QInputDialog *>(QStringLiteral("MachineNameBox"));
+        auto *box = app->findChild<QInputDialog *>(QStringLiteral("machineNameBox"));
         QVERIFY(box && box->isVisible());
         QCOMPARE(box->windowTitle(), QStringLiteral("Maschine"));
         QCOMPARE(box->labelText(), QStringLiteral("Namen eintragen"));
@@ -96,11 +96,11 @@ class TestWendrixMainMachine : public QObject
     // The port of the current machine is open with the start character as its trigger.
     void verifyStartTrigger(PseudoTerminal &line, const QByteArray &startChar)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
-        QSignalSpy data(&app->session().port(), &TComPort::OnTriggerData);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().isOpen(), 2000);
+        QSignalSpy data(&app->session().port(), &SerialPort::dataTriggerMatched);
         line.write(startChar);
         QTRY_VERIFY(!data.isEmpty());
-        QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app->session().startCharTrigger());
+        QCOMPARE(data.at(0).at(0).value<SerialPort::TriggerHandle>(), app->session().startCharTrigger());
         // A reception has begun: the machine list waits until it has ended.
         QVERIFY(!machineList()->isEnabled());
     }
@@ -113,17 +113,17 @@ private slots:
         StoreMachine("STANDARD", 1, 2400, "%");
         MachineProfile fraes = StoreMachine("FRAES1", 2, 9600, "$");
         fraes.LineStart = 5;
-        WriteNumberingGroup(fraes, SettingsRoot::User, OptionsKeyPath("FRAES1"));
+        writeNumberingGroup(fraes, SettingsRoot::User, optionsKeyPath("FRAES1"));
         MachineProfile startup;
         startup.MachineName = "STANDARD";
-        WriteStartupMachine(startup, SettingsRoot::User);
+        writeStartupMachine(startup, SettingsRoot::User);
         standardLine = std::make_unique<PseudoTerminal>();
         standardLine->mapToComPort(1);
         fraesLine = std::make_unique<PseudoTerminal>();
         fraesLine->mapToComPort(2);
-        app = std::make_unique<TMainApp>();
+        app = std::make_unique<MainWindow>();
         app->show();
-        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().isOpen(), 2000);
     }
     void cleanup()
     {
@@ -139,21 +139,21 @@ private slots:
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
         type("f");
         QCOMPARE(machineList()->currentText(), QStringLiteral("FRAES1"));
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
-        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
-        QCOMPARE(app->Profile.LineStart, 5);
-        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/FRAES1/FRAES1.txt");
+        QCOMPARE(app->profile().MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(app->profile().StartChar, QStringLiteral("$"));
+        QCOMPARE(app->profile().LineStart, 5);
+        QCOMPARE(app->profile().LogbookFile, env->home() + "/Werkstatt/FRAES1/FRAES1.txt");
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
-        QCOMPARE(app->session().port().ComNumber(), 2);
-        QCOMPARE(app->session().port().Baud(), 9600);
+        QCOMPARE(app->session().port().comNumber(), 2);
+        QCOMPARE(app->session().port().baud(), 9600);
         verifyStartTrigger(*fraesLine, "$");
         // The reception of the lone "$" ends after BreakDelay; then the machine can change.
         QTRY_VERIFY_WITH_TIMEOUT(machineList()->isEnabled(), 5000);
 
         type("s");
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
-        QCOMPARE(app->Profile.LineStart, 10);
-        QCOMPARE(app->session().port().ComNumber(), 1);
+        QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
+        QCOMPARE(app->profile().LineStart, 10);
+        QCOMPARE(app->session().port().comNumber(), 1);
         verifyStartTrigger(*standardLine, "%");
     }
 
@@ -163,19 +163,19 @@ private slots:
     {
         type("x");
         QCOMPARE(machineList()->currentText(), QStringLiteral("X"));
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
-        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
-        QCOMPARE(app->StatusPanel(2),
+        QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
+        QCOMPARE(app->profile().LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
+        QCOMPARE(app->statusText(2),
                  QStringLiteral("Maschine X nicht vorhanden – mit Maschine/Definieren anlegen"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("STANDARD"));
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
-        QVERIFY(!ReadMachineList(SettingsRoot::User).contains("X", Qt::CaseInsensitive));
+        QVERIFY(!readMachineList(SettingsRoot::User).contains("X", Qt::CaseInsensitive));
         QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
-        QVERIFY(app->session().port().Open()); // the port of the current machine stays as it was
-        QCOMPARE(app->session().port().ComNumber(), 1);
+        QVERIFY(app->session().port().isOpen()); // the port of the current machine stays as it was
+        QCOMPARE(app->session().port().comNumber(), 1);
 
         type("fraes1"); // the full name of a machine, typed in any case, switches
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(app->profile().MachineName, QStringLiteral("FRAES1"));
     }
 
     // "Maschine" / "Entfernen": the keys go, the folders with programs and logbook stay, the
@@ -190,41 +190,41 @@ private slots:
         program.close();
 
         MessageBox::setNextAnswer(QMessageBox::No);
-        child<QAction>("Entfernen1")->trigger();
+        child<QAction>("removeMachineAction")->trigger();
         QCOMPARE(MessageBox::lastText(),
                  QStringLiteral("Maschine STANDARD entfernen? Programme und Logbuch bleiben erhalten."));
-        QCOMPARE(ReadMachineList(SettingsRoot::User).size(), 2);
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
+        QCOMPARE(readMachineList(SettingsRoot::User).size(), 2);
+        QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
 
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        child<QAction>("Entfernen1")->trigger();
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
+        child<QAction>("removeMachineAction")->trigger();
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"FRAES1"});
         QVERIFY(!UserFile().contains("SOFTWARE/Wendrix/Maschinen/STANDARD/ComPort/Baud"));
         QVERIFY(QFile::exists(folder + "/O1000.nc"));
         QCOMPARE(listEntries(), QStringList{"FRAES1"});
         QCOMPARE(machineList()->currentText(), QStringLiteral("FRAES1"));
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(app->profile().MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
-        QCOMPARE(app->session().port().ComNumber(), 2);
-        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+        QCOMPARE(app->session().port().comNumber(), 2);
+        QCOMPARE(app->profile().StartChar, QStringLiteral("$"));
         // (No start character sent here: the reception it starts would lock the machine list.)
-        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().isOpen(), 2000);
 
         // The last machine: the item is off, and the command refuses.
-        auto *menu = child<QMenu>("mmMaschine");
+        auto *menu = child<QMenu>("machineMenu");
         emit menu->aboutToShow();
-        QVERIFY(!child<QAction>("Entfernen1")->isEnabled());
-        child<QAction>("Entfernen1")->trigger(); // a disabled action does nothing
-        app->Entfernen1Click();
+        QVERIFY(!child<QAction>("removeMachineAction")->isEnabled());
+        child<QAction>("removeMachineAction")->trigger(); // a disabled action does nothing
+        app->removeMachine();
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
-        QCOMPARE(ReadMachineList(SettingsRoot::User), QStringList{"FRAES1"});
+        QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 
     void typedNameThatIsNoFolderNameDoesNotSwitch()
     {
         type("x/");
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("STANDARD"));
-        QCOMPARE(app->StatusPanel(1), QStringLiteral("Ungültiger Maschinenname"));
+        QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
+        QCOMPARE(app->statusText(1), QStringLiteral("Ungültiger Maschinenname"));
         QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
     }
 
@@ -235,13 +235,13 @@ private slots:
         type("f");
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'Baud'"));
-        QVERIFY(!app->session().port().Open());
-        QCOMPARE(app->StatusPanel(1), QStringLiteral("Schnittstelle geschlossen"));
+        QVERIFY(!app->session().port().isOpen());
+        QCOMPARE(app->statusText(1), QStringLiteral("Schnittstelle geschlossen"));
         QTest::qWait(1300); // the port watch stays off
-        QVERIFY(!app->session().port().Open());
+        QVERIFY(!app->session().port().isOpen());
 
         type("s"); // the next switch recovers
-        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().Open(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->session().port().isOpen(), 2000);
     }
 
     void failedOptionsReadKeepsThePort()
@@ -249,9 +249,9 @@ private slots:
         UserFile().remove("SOFTWARE/Wendrix/Maschinen/FRAES1/Options/CheckEndProg");
         type("f");
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
-        QCOMPARE(app->StatusPanel(1), QStringLiteral("Profil unvollständig"));
-        QCOMPARE(app->Profile.LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
-        QCOMPARE(app->session().port().ComNumber(), 1);
+        QCOMPARE(app->statusText(1), QStringLiteral("Profil unvollständig"));
+        QCOMPARE(app->profile().LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
+        QCOMPARE(app->session().port().comNumber(), 1);
         verifyStartTrigger(*standardLine, "%");
     }
 
@@ -259,7 +259,7 @@ private slots:
     {
         const QString folder = env->path("Programme");
         QDir().mkpath(folder);
-        app->ProtocollClick();
+        app->editTransferSettings();
         auto *dialog = app->findChild<TransferSettingsDialog *>();
         auto *source = dialog->findChild<QLineEdit *>(QStringLiteral("sourceFolderEdit"));
         source->setText(folder);
@@ -278,13 +278,13 @@ private slots:
 
     void defineNewMachine()
     {
-        app->Profile.StartCtlChar = QStringLiteral("DC2");
-        app->smNewMaschineClick();
+        app->profile().StartCtlChar = QStringLiteral("DC2");
+        app->askForNewMachine();
         answerNameBox("Dreh", true);
         QCOMPARE(listEntries(), (QStringList{"DREH", "FRAES1", "STANDARD"}));
         QCOMPARE(machineList()->currentText(), QStringLiteral("DREH"));
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("Dreh"));
-        QCOMPARE(app->Profile.SourcePath, env->home() + "/Werkstatt/Dreh/Quelle");
+        QCOMPARE(app->profile().MachineName, QStringLiteral("Dreh"));
+        QCOMPARE(app->profile().SourcePath, env->home() + "/Werkstatt/Dreh/Quelle");
         QVERIFY(QDir(env->home() + "/Werkstatt/Dreh/Gruppe").exists());
         QCOMPARE(Stored("Dreh", "Options", "StartCtlChar").toString(), QStringLiteral("DC2"));
         QCOMPARE(Stored("Dreh", "Options", "LineSize").toInt(), 4);
@@ -302,12 +302,12 @@ private slots:
     void defineExistingNameKeepsItsSettings()
     {
         QFETCH(QString, typed);
-        app->smNewMaschineClick();
+        app->askForNewMachine();
         answerNameBox(typed, true);
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "FRAES1", "STANDARD"}));
-        QCOMPARE(app->Profile.MachineName, QStringLiteral("FRAES1"));
-        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
-        QCOMPARE(app->Profile.LineStart, 5);
+        QCOMPARE(app->profile().MachineName, QStringLiteral("FRAES1"));
+        QCOMPARE(app->profile().StartChar, QStringLiteral("$"));
+        QCOMPARE(app->profile().LineStart, 5);
         QCOMPARE(Stored("FRAES1", "ComPort", "Baud").toInt(), 9600);
         verifyStartTrigger(*fraesLine, "$");
     }
@@ -327,24 +327,24 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, confirm);
         QFETCH(int, messages);
-        const MachineProfile before = app->Profile;
+        const MachineProfile before = app->profile();
         const int shown = MessageBox::shownCount();
-        app->smNewMaschineClick();
+        app->askForNewMachine();
         answerNameBox(typed, confirm);
         QCOMPARE(MessageBox::shownCount(), shown + messages);
-        QVERIFY(app->Profile == before);
+        QVERIFY(app->profile() == before);
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
-        QCOMPARE(ReadMachineList(SettingsRoot::User), (QStringList{"FRAES1", "STANDARD"}));
-        QVERIFY(app->session().port().Open());
+        QCOMPARE(readMachineList(SettingsRoot::User), (QStringList{"FRAES1", "STANDARD"}));
+        QVERIFY(app->session().port().isOpen());
     }
 
     void transferDialogTakesAdminValuesToTheUserRoot()
     {
-        MachineProfile admin = app->Profile;
+        MachineProfile admin = app->profile();
         admin.StartChar = QStringLiteral("#");
         admin.StopDelay = 20;
-        WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("STANDARD"));
-        app->ProtocollClick();
+        writeOptionsGroup(admin, SettingsRoot::Machine, optionsKeyPath("STANDARD"));
+        app->editTransferSettings();
         auto *dialog = app->findChild<TransferSettingsDialog *>();
         QVERIFY(dialog->isVisible());
         QCOMPARE(child<QLineEdit>("startCharEdit")->text(), QStringLiteral("#"));
@@ -354,22 +354,22 @@ private slots:
 
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("#"));
         QCOMPARE(Stored("STANDARD", "Options", "StopDelay").toInt(), 10);
-        QCOMPARE(app->Profile.HeaderText, QString(2, QChar(0)));
+        QCOMPARE(app->profile().HeaderText, QString(2, QChar(0)));
         verifyStartTrigger(*standardLine, "#");
     }
 
     void cancelledTransferDialogLeavesEverything()
     {
-        MachineProfile admin = app->Profile;
+        MachineProfile admin = app->profile();
         admin.StartChar = QStringLiteral("#");
-        WriteOptionsGroup(admin, SettingsRoot::Machine, OptionsKeyPath("STANDARD"));
-        const MachineProfile before = app->Profile;
-        app->ProtocollClick();
-        QVERIFY(app->Profile == before); // the dialog shows the machine-wide values on a copy
+        writeOptionsGroup(admin, SettingsRoot::Machine, optionsKeyPath("STANDARD"));
+        const MachineProfile before = app->profile();
+        app->editTransferSettings();
+        QVERIFY(app->profile() == before); // the dialog shows the machine-wide values on a copy
         QCOMPARE(child<QLineEdit>("startCharEdit")->text(), QStringLiteral("#"));
         child<QLineEdit>("headerCountEdit")->setText("2");
         transferButton("cancelButton")->click();
-        QVERIFY(app->Profile == before);
+        QVERIFY(app->profile() == before);
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("%"));
         QCOMPARE(Stored("STANDARD", "Options", "Header").toInt(), 0);
         verifyStartTrigger(*standardLine, "%");
@@ -377,27 +377,27 @@ private slots:
 
     void transferDialogWithClosedPortReportsTheTrigger()
     {
-        app->session().port().SetOpen(false);
+        app->session().port().setOpen(false);
         const int shown = MessageBox::shownCount();
-        app->ProtocollClick();
+        app->editTransferSettings();
         child<QLineEdit>("startCharEdit")->setText("$");
         transferButton("saveButton")->click();
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("$"));
-        QCOMPARE(app->Profile.StartChar, QStringLiteral("$"));
+        QCOMPARE(app->profile().StartChar, QStringLiteral("$"));
     }
 
     void renumberingDialogWritesTheFiveValues()
     {
-        app->Profile.LineSize = 8;          // as from an older entry
-        app->Profile.StartChar = "changed"; // in memory only: must not be written
-        app->smProgrammClick();
+        app->profile().LineSize = 8;          // as from an older entry
+        app->profile().StartChar = "changed"; // in memory only: must not be written
+        app->editRenumberSettings();
         auto *dialog = app->findChild<RenumberSettingsDialog *>();
         QVERIFY(dialog->isVisible());
         QCOMPARE(child<QSpinBox>("widthSpin")->value(), 6);
         child<QSpinBox>("startNumberSpin")->setValue(1);
         dialog->findChild<QToolButton *>(QStringLiteral("saveButton"))->click(); // not the window's own
-        QCOMPARE(app->Profile.LineSize, 6);
+        QCOMPARE(app->profile().LineSize, 6);
         QCOMPARE(Stored("STANDARD", "Options", "LineSize").toInt(), 6);
         QCOMPARE(Stored("STANDARD", "Options", "LineStart").toInt(), 1);
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("%"));
@@ -405,16 +405,16 @@ private slots:
 
     void cancelledRenumberingDialogWritesNothing()
     {
-        const MachineProfile before = app->Profile;
-        app->smProgrammClick();
+        const MachineProfile before = app->profile();
+        app->editRenumberSettings();
         child<QSpinBox>("startNumberSpin")->setValue(1);
         app->findChild<RenumberSettingsDialog *>()
             ->findChild<QToolButton *>(QStringLiteral("cancelButton"))
             ->click();
-        QVERIFY(app->Profile == before);
+        QVERIFY(app->profile() == before);
         QCOMPARE(Stored("STANDARD", "Options", "LineStart").toInt(), 10);
     }
 };
 
-QTEST_MAIN(TestWendrixMainMachine)
-#include "tst_WendrixMainMachine.moc"
+QTEST_MAIN(TestMainWindowMachine)
+#include "tst_MainWindowMachine.moc"

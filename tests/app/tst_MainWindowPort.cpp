@@ -1,5 +1,5 @@
 #include "app/PortIndicator.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "transfer/TransferSession.h"
@@ -20,7 +20,7 @@
 
 // The port watch of the main window over pseudo-terminals, in real time: PortChecker ticks
 // every second.
-class TestWendrixMainPort : public QObject
+class TestMainWindowPort : public QObject
 {
     Q_OBJECT
 private slots:
@@ -36,114 +36,114 @@ private slots:
     void interfaceDialogCancelLeavesThePortAlone();
 
 private:
-    static void verifyTriggers(TMainApp &app);
+    static void verifyTriggers(MainWindow &app);
     // Answers the interface dialog once it is shown: picks the baud rate, then OK or Cancel.
     static void answerInterfaceDialog(const QString &baud, const char *button);
 
     std::unique_ptr<TestEnvironment> m_env;
 };
 
-void TestWendrixMainPort::init()
+void TestMainWindowPort::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     MessageBox::setAutoAnswer(QMessageBox::Ok);
 }
 
-void TestWendrixMainPort::cleanup()
+void TestMainWindowPort::cleanup()
 {
     MessageBox::setAutoAnswer(std::nullopt);
     m_env.reset();
 }
 
-void TestWendrixMainPort::verifyTriggers(TMainApp &app)
+void TestMainWindowPort::verifyTriggers(MainWindow &app)
 {
-    const QList<TComPort::TriggerHandle> handles = app.session().triggers();
-    for (TComPort::TriggerHandle handle : handles)
+    const QList<SerialPort::TriggerHandle> handles = app.session().triggers();
+    for (SerialPort::TriggerHandle handle : handles)
         QVERIFY(handle != 0);
-    QCOMPARE(QSet<TComPort::TriggerHandle>(handles.begin(), handles.end()).size(), 6);
+    QCOMPARE(QSet<SerialPort::TriggerHandle>(handles.begin(), handles.end()).size(), 6);
 }
 
-void TestWendrixMainPort::portOpensWithinASecondWithTheSixTriggers()
+void TestMainWindowPort::portOpensWithinASecondWithTheSixTriggers()
 {
     PseudoTerminal machine;
     machine.mapToComPort(1);
-    TMainApp app;
-    QVERIFY(!app.session().port().Open());
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
-    QVERIFY(app.session().port().AutoOpen());
+    MainWindow app;
+    QVERIFY(!app.session().port().isOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
+    QVERIFY(app.session().port().autoOpen());
     verifyTriggers(app);
 
     // The start character of the profile ("%") is the start trigger.
-    QSignalSpy data(&app.session().port(), &TComPort::OnTriggerData);
+    QSignalSpy data(&app.session().port(), &SerialPort::dataTriggerMatched);
     machine.write("%");
     QTRY_COMPARE(data.count(), 1);
-    QCOMPARE(data.at(0).at(0).value<TComPort::TriggerHandle>(), app.session().startCharTrigger());
+    QCOMPARE(data.at(0).at(0).value<SerialPort::TriggerHandle>(), app.session().startCharTrigger());
 }
 
-void TestWendrixMainPort::portThatAppearsLaterIsOpened()
+void TestMainWindowPort::portThatAppearsLaterIsOpened()
 {
     PseudoTerminal::mapComPort(1, m_env->path(QStringLiteral("ttyLATER")));
-    TMainApp app;
+    MainWindow app;
     QTest::qWait(1300);
-    QVERIFY(!app.session().port().Open());
+    QVERIFY(!app.session().port().isOpen());
     QCOMPARE(MessageBox::shownCount(), 0); // a missing port is not reported
 
     PseudoTerminal machine;
     machine.mapToComPort(1);
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
     verifyTriggers(app);
 }
 
-void TestWendrixMainPort::pulledAdapterIsReopenedWhenItReturns()
+void TestMainWindowPort::pulledAdapterIsReopenedWhenItReturns()
 {
     auto machine = std::make_unique<PseudoTerminal>();
     machine->mapToComPort(1);
-    TMainApp app;
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    MainWindow app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
 
     machine.reset(); // the cable is pulled
-    QTRY_VERIFY(!app.session().port().Open());
-    QVERIFY(!app.session().port().AutoOpen());
-    QCOMPARE(app.session().triggers().at(0), TComPort::TriggerHandle(0));
-    QCOMPARE(app.session().transmitTrigger(), TComPort::TriggerHandle(0));
+    QTRY_VERIFY(!app.session().port().isOpen());
+    QVERIFY(!app.session().port().autoOpen());
+    QCOMPARE(app.session().triggers().at(0), SerialPort::TriggerHandle(0));
+    QCOMPARE(app.session().transmitTrigger(), SerialPort::TriggerHandle(0));
 
     PseudoTerminal back;
     back.mapToComPort(1);
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
     verifyTriggers(app);
-    QSignalSpy avail(&app.session().port(), &TComPort::OnTriggerAvail);
+    QSignalSpy avail(&app.session().port(), &SerialPort::charactersAvailable);
     back.write("N10");
     QTRY_VERIFY(!avail.isEmpty());
 }
 
-void TestWendrixMainPort::heldPortIsReportedOnce()
+void TestMainWindowPort::heldPortIsReportedOnce()
 {
     PseudoTerminal machine;
     machine.mapToComPort(1);
-    TComPort otherProgram;
-    otherProgram.SetComNumber(1);
-    otherProgram.SetOpen(true);
+    SerialPort otherProgram;
+    otherProgram.setComNumber(1);
+    otherProgram.setOpen(true);
 
     const int shownBefore = MessageBox::shownCount();
-    TMainApp app;
+    MainWindow app;
     QTest::qWait(3300); // three tries
-    QVERIFY(!app.session().port().Open());
+    QVERIFY(!app.session().port().isOpen());
     QCOMPARE(MessageBox::shownCount() - shownBefore, 1);
     QVERIFY(MessageBox::lastText().contains(QStringLiteral("COM1")));
 
-    otherProgram.SetOpen(false);
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    otherProgram.setOpen(false);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
     verifyTriggers(app);
 }
 
 // The indicator in the status bar: a missing device, the port open, the cable pulled, the
 // adapter back; its tooltip names the device and says what to do.
-void TestWendrixMainPort::indicatorFollowsTheLine()
+void TestMainWindowPort::indicatorFollowsTheLine()
 {
     const QString missing = m_env->path(QStringLiteral("ttyNOTYET"));
     PseudoTerminal::mapComPort(1, missing);
     const int shownBefore = MessageBox::shownCount();
-    TMainApp app;
+    MainWindow app;
     auto *indicator = app.findChild<PortIndicator *>(QStringLiteral("PortIndicator"));
     QVERIFY(indicator);
     QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Disconnected, 1500);
@@ -168,15 +168,15 @@ void TestWendrixMainPort::indicatorFollowsTheLine()
     QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Open, 1500);
     QVERIFY(indicator->text().contains(back.slaveName()));
 
-    TComPort otherProgram; // held by another program once the window lets it go
+    SerialPort otherProgram; // held by another program once the window lets it go
     app.session().reloadPortSettings();
-    otherProgram.SetComNumber(1);
-    otherProgram.SetOpen(true);
+    otherProgram.setComNumber(1);
+    otherProgram.setOpen(true);
     QTRY_COMPARE_WITH_TIMEOUT(indicator->state(), LineState::Busy, 1500);
     QVERIFY(indicator->text().endsWith(QStringLiteral("belegt")));
 }
 
-void TestWendrixMainPort::answerInterfaceDialog(const QString &baud, const char *button)
+void TestMainWindowPort::answerInterfaceDialog(const QString &baud, const char *button)
 {
     QTimer::singleShot(0, [baud, button] {
         auto *dialog = qobject_cast<SerialSettingsDialog *>(QApplication::activeModalWidget());
@@ -188,24 +188,24 @@ void TestWendrixMainPort::answerInterfaceDialog(const QString &baud, const char 
     });
 }
 
-void TestWendrixMainPort::interfaceDialogOkReopensWithTheNewSettings()
+void TestMainWindowPort::interfaceDialogOkReopensWithTheNewSettings()
 {
     PseudoTerminal machine;
     machine.mapToComPort(1);
-    TMainApp app;
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
-    const TComPort::TriggerHandle oldStart = app.session().startCharTrigger();
-    QSignalSpy closed(&app.session().port(), &TComPort::OnPortClose);
-    QSignalSpy opened(&app.session().port(), &TComPort::OnPortOpen);
+    MainWindow app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
+    const SerialPort::TriggerHandle oldStart = app.session().startCharTrigger();
+    QSignalSpy closed(&app.session().port(), &SerialPort::closed);
+    QSignalSpy opened(&app.session().port(), &SerialPort::opened);
 
     answerInterfaceDialog(QStringLiteral("9600"), "saveButton");
-    app.DlgComSetupClick();
+    app.editSerialSettings();
     QCOMPARE(closed.count(), 1);
-    QVERIFY(!app.session().port().Open());
-    QCOMPARE(app.session().startCharTrigger(), TComPort::TriggerHandle(0));
-    QCOMPARE(app.Profile.Baud, 9600);
+    QVERIFY(!app.session().port().isOpen());
+    QCOMPARE(app.session().startCharTrigger(), SerialPort::TriggerHandle(0));
+    QCOMPARE(app.profile().Baud, 9600);
 
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
     QCOMPARE(opened.count(), 1);
     verifyTriggers(app);
     QVERIFY(app.session().startCharTrigger() != oldStart);
@@ -215,28 +215,28 @@ void TestWendrixMainPort::interfaceDialogOkReopensWithTheNewSettings()
 
     // Stored for the machine: a new window starts with it.
     MachineProfile stored;
-    ReadComPortGroup(stored, SettingsRoot::User, ComPortKeyPath(app.Profile.MachineName));
+    readComPortGroup(stored, SettingsRoot::User, comPortKeyPath(app.profile().MachineName));
     QCOMPARE(stored.Baud, 9600);
 }
 
-void TestWendrixMainPort::interfaceDialogCancelLeavesThePortAlone()
+void TestMainWindowPort::interfaceDialogCancelLeavesThePortAlone()
 {
     PseudoTerminal machine;
     machine.mapToComPort(1);
-    TMainApp app;
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().Open(), 1500);
-    QSignalSpy closed(&app.session().port(), &TComPort::OnPortClose);
+    MainWindow app;
+    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
+    QSignalSpy closed(&app.session().port(), &SerialPort::closed);
 
     answerInterfaceDialog(QStringLiteral("9600"), "cancelButton");
-    app.DlgComSetupClick();
-    QVERIFY(app.session().port().Open());
+    app.editSerialSettings();
+    QVERIFY(app.session().port().isOpen());
     QCOMPARE(closed.count(), 0);
-    QCOMPARE(app.Profile.Baud, 2400);
+    QCOMPARE(app.profile().Baud, 2400);
     verifyTriggers(app);
     MachineProfile stored;
-    ReadComPortGroup(stored, SettingsRoot::User, ComPortKeyPath(app.Profile.MachineName));
+    readComPortGroup(stored, SettingsRoot::User, comPortKeyPath(app.profile().MachineName));
     QCOMPARE(stored.Baud, 2400);
 }
 
-QTEST_MAIN(TestWendrixMainPort)
-#include "tst_WendrixMainPort.moc"
+QTEST_MAIN(TestMainWindowPort)
+#include "tst_MainWindowPort.moc"

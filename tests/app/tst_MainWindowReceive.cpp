@@ -1,7 +1,7 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
@@ -21,7 +21,7 @@ QStringList LogbookTexts(const QString &path)
 {
     QStringList texts;
     for (const QString &line :
-         Cp1252::Decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+         Cp1252::decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         texts << line.mid(17); // without the time stamp
     return texts;
 }
@@ -30,14 +30,14 @@ QStringList LogbookTexts(const QString &path)
 
 // A machine on a pseudo-terminal punches out programs and requests to the real main window,
 // whose serial ticks run on a virtual clock. The delays are one second (18 ticks).
-class TestWendrixMainReceive : public QObject
+class TestMainWindowReceive : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
     std::unique_ptr<PseudoTerminal> machine;
     std::unique_ptr<VirtualTickClock> clock;
-    std::unique_ptr<TMainApp> window;
+    std::unique_ptr<MainWindow> window;
     MachineProfile profile;
 
     QString Source(const QString &name) const { return profile.SourcePath + QLatin1Char('/') + name; }
@@ -52,7 +52,7 @@ class TestWendrixMainReceive : public QObject
             QCoreApplication::processEvents();
             if (done())
                 return true;
-            clock->Advance(1);
+            clock->advance(1);
         }
         return done();
     }
@@ -75,7 +75,7 @@ private slots:
         machine = std::make_unique<PseudoTerminal>();
         QVERIFY(machine->isValid());
         machine->mapToComPort(1);
-        SetProfileDefaults(profile, QStringLiteral("Standard"));
+        setProfileDefaults(profile, QStringLiteral("Standard"));
         profile.ExitDelay = 1;
         profile.BreakDelay = 1;
         profile.StopDelay = 1;
@@ -84,16 +84,16 @@ private slots:
         profile.Baud = 9600;
         profile.Databits = 8;
         profile.Parity = ParityKind::None;
-        ComputeDerivedValues(profile);
-        WriteStartupMachine(profile, SettingsRoot::User);
-        WriteOptionsGroup(profile, SettingsRoot::User, OptionsKeyPath(profile.MachineName));
-        WriteComPortGroup(profile, SettingsRoot::User, ComPortKeyPath(profile.MachineName));
+        computeDerivedValues(profile);
+        writeStartupMachine(profile, SettingsRoot::User);
+        writeOptionsGroup(profile, SettingsRoot::User, optionsKeyPath(profile.MachineName));
+        writeComPortGroup(profile, SettingsRoot::User, comPortKeyPath(profile.MachineName));
         MessageBox::setAutoAnswer(QMessageBox::Ok);
         clock = std::make_unique<VirtualTickClock>(1000);
-        window = std::make_unique<TMainApp>(nullptr, *clock);
+        window = std::make_unique<MainWindow>(nullptr, *clock);
         window->show();
         // The port watch opens the port within about a second.
-        QVERIFY(QTest::qWaitFor([&] { return window->session().port().Open(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window->session().port().isOpen(); }, 5000));
     }
 
     void cleanup()
@@ -113,12 +113,12 @@ private slots:
             const ReceptionState &s = window->session().reception();
             return s.EndFound && s.LineBuffer == QStringLiteral("%") && s.LastControl == LastControlKind::NUL;
         }));
-        QCOMPARE(window->StatusPanel(0), QStringLiteral("R"));
-        QCOMPARE(window->StatusPanel(1), QStringLiteral("Programmende gefunden"));
-        QCOMPARE(window->StatusPanel(2), QStringLiteral("M30"));
-        QVERIFY(!window->findChild<QWidget *>("sbSendFile")->isEnabled());
+        QCOMPARE(window->statusText(0), QStringLiteral("R"));
+        QCOMPARE(window->statusText(1), QStringLiteral("Programmende gefunden"));
+        QCOMPARE(window->statusText(2), QStringLiteral("M30"));
+        QVERIFY(!window->findChild<QWidget *>("sendButton")->isEnabled());
         QVERIFY(AdvanceUntil([&] { return !window->session().reception().Receiving; }));
-        QVERIFY(window->findChild<QWidget *>("sbSendFile")->isEnabled());
+        QVERIFY(window->findChild<QWidget *>("sendButton")->isEnabled());
         const QByteArray stored = ReadFile(Source("WELLE2"));
         QCOMPARE(stored.mid(stored.indexOf('\n') + 1),
                  QByteArray("%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n"));
@@ -129,8 +129,8 @@ private slots:
                     .hasMatch());
         QCOMPARE(LogbookTexts(profile.LogbookFile).mid(0, 2),
                  QStringList({" [R] Empfang freigeben", " [R]   ...  WELLE2"}));
-        QCOMPARE(window->StatusPanel(1), QStringLiteral("Ende des Empfangs"));
-        QCOMPARE(window->StatusPanel(2), QStringLiteral("  ...  WELLE2"));
+        QCOMPARE(window->statusText(1), QStringLiteral("Ende des Empfangs"));
+        QCOMPARE(window->statusText(2), QStringLiteral("  ...  WELLE2"));
     }
 
     // The cable is pulled in the middle of a program whose name is already stored: the good
@@ -140,9 +140,9 @@ private slots:
     {
         WriteFile(Source("WELLE"), "%\r\n(WELLE)\r\nN10 G0 X0\r\nN20 G1 X5\r\nM30\r\n");
         WriteFile(Source("WELLE (unvollständig)"), "earlier\r\n");
-        auto *machines = window->findChild<QWidget *>("cbMaschine");
-        auto *interface = window->findChild<QAction *>("DlgComSetup");
-        auto *define = window->findChild<QAction *>("smNewMaschine");
+        auto *machines = window->findChild<QWidget *>("machineCombo");
+        auto *interface = window->findChild<QAction *>("serialSettingsAction");
+        auto *define = window->findChild<QAction *>("defineMachineAction");
         machine->write("%\r\n(WELLE)\r\nN10 G0 X0\r\nN2");
         QVERIFY(QTest::qWaitFor(
             [&] { return window->session().reception().ProgramName == QStringLiteral("WELLE"); }));
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(!define->isEnabled());
 
         machine->closeMaster();
-        QVERIFY(QTest::qWaitFor([&] { return !window->session().port().Open(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !window->session().port().isOpen(); }, 5000));
         QVERIFY(!window->session().reception().Receiving);
         QCOMPARE(ReadFile(Source("WELLE")), QByteArray("%\r\n(WELLE)\r\nN10 G0 X0\r\nN20 G1 X5\r\nM30\r\n"));
         QCOMPARE(ReadFile(Source("WELLE (unvollständig)")), QByteArray("earlier\r\n"));
@@ -162,12 +162,12 @@ private slots:
                  lines.constData());
         QCOMPARE(LogbookTexts(profile.LogbookFile).last(),
                  " [R] Empfang abgebrochen: Schnittstelle getrennt, gespeichert als " + stored);
-        QCOMPARE(window->StatusPanel(1), QStringLiteral("Empfang abgebrochen"));
+        QCOMPARE(window->statusText(1), QStringLiteral("Empfang abgebrochen"));
         QVERIFY(machines->isEnabled());
         QVERIFY(interface->isEnabled());
         QVERIFY(define->isEnabled());
         // Nothing of the reception is left to rescue at the next start.
-        QCOMPARE(QDir(ReceptionJournal::DefaultFolder()).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(ReceptionJournal::defaultFolder()).entryList(QDir::Files), QStringList());
     }
 
     // Closing the window in the middle of a reception stores the lines the same way.
@@ -230,10 +230,10 @@ private slots:
         machine->write("%100\r\n(../x)\r\nM30\r\n%");
         QVERIFY(AdvanceUntil([&] { return !window->session().reception().Receiving; }));
         QVERIFY(WaitForLogbook(QStringLiteral(" [R] Anfrage nicht gefunden")));
-        QCOMPARE(window->StatusPanel(0), QStringLiteral("R"));
-        QCOMPARE(window->StatusPanel(1), QStringLiteral("Anfrage"));
-        QCOMPARE(window->StatusPanel(2), QStringLiteral("Dateiname nicht gefunden"));
-        clock->Advance(200);
+        QCOMPARE(window->statusText(0), QStringLiteral("R"));
+        QCOMPARE(window->statusText(1), QStringLiteral("Anfrage"));
+        QCOMPARE(window->statusText(2), QStringLiteral("Dateiname nicht gefunden"));
+        clock->advance(200);
         QCOMPARE(machine->readFor(100), QByteArray());
     }
 
@@ -254,5 +254,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWendrixMainReceive)
-#include "tst_WendrixMainReceive.moc"
+QTEST_MAIN(TestMainWindowReceive)
+#include "tst_MainWindowReceive.moc"

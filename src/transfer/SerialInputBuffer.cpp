@@ -1,4 +1,4 @@
-#include "transfer/ComPortInput.h"
+#include "transfer/SerialInputBuffer.h"
 
 #include "library/Cp1252.h"
 
@@ -16,9 +16,9 @@ struct ByteTables
     ByteTables()
     {
         for (int b = 0; b < 256; ++b) {
-            const QString text = Cp1252::Decode(QByteArray(1, char(b)));
+            const QString text = Cp1252::decode(QByteArray(1, char(b)));
             character[b] = text.isEmpty() ? QChar(b) : text.at(0);
-            const QByteArray lower = Cp1252::Encode(text.toLower());
+            const QByteArray lower = Cp1252::encode(text.toLower());
             fold[b] =
                 lower.size() == 1 ? static_cast<unsigned char>(lower.at(0)) : static_cast<unsigned char>(b);
         }
@@ -33,12 +33,12 @@ const ByteTables &Tables()
 
 } // namespace
 
-QChar ComPortInput::Character(unsigned char byte)
+QChar SerialInputBuffer::character(unsigned char byte)
 {
     return Tables().character[byte];
 }
 
-void ComPortInput::AddTrigger(ComTriggerHandle handle, const QByteArray &text, bool ignoreCase)
+void SerialInputBuffer::addTrigger(PortTriggerHandle handle, const QByteArray &text, bool ignoreCase)
 {
     QByteArray folded = text.left(MaxTriggerText);
     if (ignoreCase)
@@ -47,23 +47,23 @@ void ComPortInput::AddTrigger(ComTriggerHandle handle, const QByteArray &text, b
     const auto last =
         folded.isEmpty() ? static_cast<unsigned char>(0) : static_cast<unsigned char>(folded.back());
     m_triggers.push_back({handle, folded, ignoreCase, last, m_receivedPos + folded.size() - 1});
-    RebuildLastByteTable();
+    rebuildLastByteTable();
 }
 
-void ComPortInput::RemoveTrigger(ComTriggerHandle handle)
+void SerialInputBuffer::removeTrigger(PortTriggerHandle handle)
 {
     std::erase_if(m_triggers, [handle](const Trigger &t) { return t.handle == handle; });
     std::erase_if(m_hits, [handle](const Hit &h) { return h.handle == handle; });
-    RebuildLastByteTable();
+    rebuildLastByteTable();
 }
 
-bool ComPortInput::HasTrigger(ComTriggerHandle handle) const
+bool SerialInputBuffer::hasTrigger(PortTriggerHandle handle) const
 {
     return std::any_of(m_triggers.begin(), m_triggers.end(),
                        [handle](const Trigger &t) { return t.handle == handle; });
 }
 
-void ComPortInput::RebuildLastByteTable()
+void SerialInputBuffer::rebuildLastByteTable()
 {
     std::fill(std::begin(m_endsTrigger), std::end(m_endsTrigger), false);
     for (const Trigger &trigger : m_triggers) {
@@ -75,7 +75,7 @@ void ComPortInput::RebuildLastByteTable()
     }
 }
 
-void ComPortInput::Append(const QByteArray &bytes)
+void SerialInputBuffer::append(const QByteArray &bytes)
 {
     if (m_offset > 4096 && m_offset * 2 > m_bytes.size()) {
         m_bytes.remove(0, m_offset);
@@ -92,17 +92,17 @@ void ComPortInput::Append(const QByteArray &bytes)
         for (Trigger &trigger : m_triggers) {
             const unsigned char byte = trigger.ignoreCase ? fold[data[i]] : data[i];
             if (byte != trigger.last || trigger.text.isEmpty() || position < trigger.earliestEnd ||
-                (trigger.text.size() > 1 && !EndsAt(trigger, data, i)))
+                (trigger.text.size() > 1 && !endsAt(trigger, data, i)))
                 continue;
             m_hits.push_back({position, trigger.handle});
             trigger.earliestEnd = position + trigger.text.size();
         }
     }
     m_receivedPos += size;
-    KeepHistory(data, size);
+    keepHistory(data, size);
 }
 
-bool ComPortInput::EndsAt(const Trigger &trigger, const unsigned char *data, qsizetype i) const
+bool SerialInputBuffer::endsAt(const Trigger &trigger, const unsigned char *data, qsizetype i) const
 {
     const qsizetype n = trigger.text.size();
     const auto &fold = Tables().fold;
@@ -118,7 +118,7 @@ bool ComPortInput::EndsAt(const Trigger &trigger, const unsigned char *data, qsi
     return true;
 }
 
-void ComPortInput::KeepHistory(const unsigned char *data, qsizetype size)
+void SerialInputBuffer::keepHistory(const unsigned char *data, qsizetype size)
 {
     if (size >= MaxTriggerText) {
         std::copy(data + size - MaxTriggerText, data + size, m_history);
@@ -131,7 +131,7 @@ void ComPortInput::KeepHistory(const unsigned char *data, qsizetype size)
     m_historyLength = keep + int(size);
 }
 
-unsigned char ComPortInput::Take()
+unsigned char SerialInputBuffer::take()
 {
     const auto byte = static_cast<unsigned char>(m_bytes.at(m_offset++));
     ++m_readPos;
@@ -142,9 +142,9 @@ unsigned char ComPortInput::Take()
     return byte;
 }
 
-QString ComPortInput::TakeText(int count)
+QString SerialInputBuffer::takeText(int count)
 {
-    count = std::clamp(count, 0, Count());
+    count = std::clamp(count, 0, this->count());
     QString text(count, Qt::Uninitialized);
     const auto *from = reinterpret_cast<const unsigned char *>(m_bytes.constData() + m_offset);
     QChar *to = text.data();
@@ -160,7 +160,7 @@ QString ComPortInput::TakeText(int count)
     return text;
 }
 
-ComPortInput::Event ComPortInput::NextEvent(int threshold)
+SerialInputBuffer::Event SerialInputBuffer::nextEvent(int threshold)
 {
     while (!m_hits.empty()) {
         const Hit hit = m_hits.front();
@@ -177,7 +177,7 @@ ComPortInput::Event ComPortInput::NextEvent(int threshold)
             continue;
         return {Event::Data, 0, hit.handle};
     }
-    const int waiting = Count();
+    const int waiting = count();
     if (m_receivedPos > m_announced && waiting > 0 && waiting >= threshold) {
         m_announced = m_receivedPos;
         return {Event::Available, waiting, 0};
@@ -185,7 +185,7 @@ ComPortInput::Event ComPortInput::NextEvent(int threshold)
     return {};
 }
 
-void ComPortInput::Clear()
+void SerialInputBuffer::clear()
 {
     m_bytes.clear();
     m_offset = 0;
@@ -193,5 +193,5 @@ void ComPortInput::Clear()
     m_triggers.clear();
     m_hits.clear();
     m_historyLength = 0;
-    RebuildLastByteTable();
+    rebuildLastByteTable();
 }

@@ -1,4 +1,4 @@
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
@@ -14,22 +14,22 @@
 #include <memory>
 #include <termios.h>
 
-using Handle = TComPort::TriggerHandle;
+using Handle = SerialPort::TriggerHandle;
 
 // Reads the way the reception does: every announced character at once, and exactly the one
 // matched character at each data trigger. Records what it read in the order it read it.
 class ReadingReceiver : public QObject
 {
 public:
-    explicit ReadingReceiver(TComPort &port) : m_port(port)
+    explicit ReadingReceiver(SerialPort &port) : m_port(port)
     {
-        connect(&port, &TComPort::OnTriggerAvail, this, [this](int count) {
-            const QString read = m_port.ReadText(count);
+        connect(&port, &SerialPort::charactersAvailable, this, [this](int count) {
+            const QString read = m_port.readText(count);
             QCOMPARE(read.size(), count);
             text.append(read);
         });
-        connect(&port, &TComPort::OnTriggerData, this, [this](Handle handle) {
-            const QChar c = m_port.ReadChar();
+        connect(&port, &SerialPort::dataTriggerMatched, this, [this](Handle handle) {
+            const QChar c = m_port.readChar();
             hits.append({handle, int(text.size()), c});
             text.append(c);
         });
@@ -45,10 +45,10 @@ public:
     QList<Hit> hits;
 
 private:
-    TComPort &m_port;
+    SerialPort &m_port;
 };
 
-class TestComPort : public QObject
+class TestSerialPort : public QObject
 {
     Q_OBJECT
 private slots:
@@ -92,23 +92,23 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<PseudoTerminal> m_pty;
     std::unique_ptr<VirtualTickClock> m_clock;
-    std::unique_ptr<TComPort> m_port;
+    std::unique_ptr<SerialPort> m_port;
 
     void openPort(SWFlowMode sw = SWFlowMode::None);
 };
 
-void TestComPort::init()
+void TestSerialPort::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_pty = std::make_unique<PseudoTerminal>();
     QVERIFY(m_pty->isValid());
     m_pty->mapToComPort(1);
     m_clock = std::make_unique<VirtualTickClock>(1000);
-    m_port = std::make_unique<TComPort>(*m_clock);
-    m_port->SetComNumber(1);
+    m_port = std::make_unique<SerialPort>(*m_clock);
+    m_port->setComNumber(1);
 }
 
-void TestComPort::cleanup()
+void TestSerialPort::cleanup()
 {
     m_port.reset();
     m_clock.reset();
@@ -116,18 +116,18 @@ void TestComPort::cleanup()
     m_env.reset();
 }
 
-void TestComPort::openPort(SWFlowMode sw)
+void TestSerialPort::openPort(SWFlowMode sw)
 {
-    m_port->SetBaud(9600);
-    m_port->SetDataBits(8);
-    m_port->SetParity(ParityKind::None);
-    m_port->SetHWFlowOptions(0);
-    m_port->SetSWFlowOptions(sw);
-    m_port->SetOpen(true);
-    QVERIFY(m_port->Open());
+    m_port->setBaud(9600);
+    m_port->setDataBits(8);
+    m_port->setParity(ParityKind::None);
+    m_port->setHwFlowOptions(0);
+    m_port->setSwFlowOptions(sw);
+    m_port->setOpen(true);
+    QVERIFY(m_port->isOpen());
 }
 
-void TestComPort::openAppliesLineSettings_data()
+void TestSerialPort::openAppliesLineSettings_data()
 {
     // A pseudo-terminal keeps 8 bits without parity whatever it is told; the port opens all
     // the same. Speed, stop bits and the XON/XOFF directions and characters are checked.
@@ -157,7 +157,7 @@ void TestComPort::openAppliesLineSettings_data()
         << unsigned(IXON | IXOFF) << 0u;
 }
 
-void TestComPort::openAppliesLineSettings()
+void TestSerialPort::openAppliesLineSettings()
 {
     QFETCH(int, baud);
     QFETCH(int, dataBits);
@@ -169,17 +169,17 @@ void TestComPort::openAppliesLineSettings()
     QFETCH(unsigned, iflagSet);
     QFETCH(unsigned, iflagClear);
 
-    m_port->SetBaud(baud);
-    m_port->SetDataBits(dataBits);
-    m_port->SetStopBits(stopBits);
-    m_port->SetParity(ParityKind(parity));
-    m_port->SetSWFlowOptions(SWFlowMode(swFlow));
-    m_port->SetHWFlowOptions(0);
-    m_port->SetXOnChar(0x21);
-    m_port->SetXOffChar(0x23);
-    QSignalSpy opened(m_port.get(), &TComPort::OnPortOpen);
-    m_port->SetOpen(true);
-    QVERIFY(m_port->Open());
+    m_port->setBaud(baud);
+    m_port->setDataBits(dataBits);
+    m_port->setStopBits(stopBits);
+    m_port->setParity(ParityKind(parity));
+    m_port->setSwFlowOptions(SWFlowMode(swFlow));
+    m_port->setHwFlowOptions(0);
+    m_port->setXonChar(0x21);
+    m_port->setXoffChar(0x23);
+    QSignalSpy opened(m_port.get(), &SerialPort::opened);
+    m_port->setOpen(true);
+    QVERIFY(m_port->isOpen());
     QCOMPARE(opened.count(), 1);
 
     termios tio{};
@@ -191,44 +191,44 @@ void TestComPort::openAppliesLineSettings()
     QCOMPARE(int(tio.c_cc[VSTART]), 0x21);
     QCOMPARE(int(tio.c_cc[VSTOP]), 0x23);
 
-    QSignalSpy closed(m_port.get(), &TComPort::OnPortClose);
-    m_port->SetOpen(false);
-    QVERIFY(!m_port->Open());
+    QSignalSpy closed(m_port.get(), &SerialPort::closed);
+    m_port->setOpen(false);
+    QVERIFY(!m_port->isOpen());
     QCOMPARE(closed.count(), 1);
-    QVERIFY(!m_port->DeviceLost());
+    QVERIFY(!m_port->isDeviceLost());
 }
 
-void TestComPort::openFailsForMissingDeviceAndStaysClosed()
+void TestSerialPort::openFailsForMissingDeviceAndStaysClosed()
 {
     PseudoTerminal::mapComPort(1, m_env->path(QStringLiteral("no-such-device")));
-    QSignalSpy opened(m_port.get(), &TComPort::OnPortOpen);
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->SetOpen(true));
-    QVERIFY(!m_port->Open());
+    QSignalSpy opened(m_port.get(), &SerialPort::opened);
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->setOpen(true));
+    QVERIFY(!m_port->isOpen());
     QCOMPARE(opened.count(), 0);
 }
 
-void TestComPort::closedPortRefusesDataOperations()
+void TestSerialPort::closedPortRefusesDataOperations()
 {
-    QCOMPARE(m_port->OutputPending(), 0);
-    QCOMPARE(m_port->OutputFree(), TComPort::OutSize);
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QStringLiteral("N10")));
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadChar());
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadText(1));
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(1, 10, true));
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->RegisterTimerTrigger());
-    m_port->UnregisterTrigger(1); // nothing to do, no error
-    QVERIFY(!m_port->Open());     // and nothing opened it behind the program's back
+    QCOMPARE(m_port->outputPending(), 0);
+    QCOMPARE(m_port->outputFree(), SerialPort::OutSize);
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->writeText(QStringLiteral("N10")));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->readChar());
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->readText(1));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->armTimerTrigger(1, 10, true));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->registerTimerTrigger());
+    m_port->unregisterTrigger(1); // nothing to do, no error
+    QVERIFY(!m_port->isOpen());     // and nothing opened it behind the program's back
 }
 
-void TestComPort::autoOpenOpensForAnOperation()
+void TestSerialPort::autoOpenOpensForAnOperation()
 {
-    m_port->SetAutoOpen(true);
-    m_port->WriteText(QStringLiteral("G0"));
-    QVERIFY(m_port->Open());
+    m_port->setAutoOpen(true);
+    m_port->writeText(QStringLiteral("G0"));
+    QVERIFY(m_port->isOpen());
     QCOMPARE(m_pty->read(2), QByteArray("G0"));
 }
 
-void TestComPort::dataTriggersFollowAvailability_data()
+void TestSerialPort::dataTriggersFollowAvailability_data()
 {
     QTest::addColumn<int>("chunk"); // bytes per write; 0: random sizes
     QTest::newRow("one byte at a time") << 1;
@@ -236,15 +236,15 @@ void TestComPort::dataTriggersFollowAvailability_data()
     QTest::newRow("everything at once") << 100000;
 }
 
-void TestComPort::dataTriggersFollowAvailability()
+void TestSerialPort::dataTriggersFollowAvailability()
 {
     QFETCH(int, chunk);
     openPort();
-    m_port->SetAvailThreshold(1);
-    const Handle nul = m_port->RegisterTextTrigger(QString(QChar(0)), true);
-    const Handle cr = m_port->RegisterTextTrigger(QStringLiteral("\r"), true);
-    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
-    const Handle start = m_port->RegisterTextTrigger(QStringLiteral("%"), true);
+    m_port->setAvailThreshold(1);
+    const Handle nul = m_port->registerTextTrigger(QString(QChar(0)), true);
+    const Handle cr = m_port->registerTextTrigger(QStringLiteral("\r"), true);
+    const Handle lf = m_port->registerTextTrigger(QStringLiteral("\n"), true);
+    const Handle start = m_port->registerTextTrigger(QStringLiteral("%"), true);
     ReadingReceiver receiver(*m_port);
 
     // A leader, a program, a trailer; repeated into a few thousand bytes.
@@ -263,7 +263,7 @@ void TestComPort::dataTriggersFollowAvailability()
             QCoreApplication::processEvents();
     }
     QTRY_COMPARE(receiver.text.size(), stream.size());
-    QCOMPARE(receiver.text, Cp1252::Decode(stream));
+    QCOMPARE(receiver.text, Cp1252::decode(stream));
 
     // Every trigger character, and nothing else, came through a data event, in order.
     QList<ReadingReceiver::Hit> expected;
@@ -286,7 +286,7 @@ void TestComPort::dataTriggersFollowAvailability()
     }
 }
 
-void TestComPort::textTriggerMatching_data()
+void TestSerialPort::textTriggerMatching_data()
 {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<bool>("ignoreCase");
@@ -304,14 +304,14 @@ void TestComPort::textTriggerMatching_data()
     QTest::newRow("empty text never matches") << "" << true << QByteArray("%abc\r\n") << QList<int>{};
 }
 
-void TestComPort::textTriggerMatching()
+void TestSerialPort::textTriggerMatching()
 {
     QFETCH(QString, trigger);
     QFETCH(bool, ignoreCase);
     QFETCH(QByteArray, input);
     QFETCH(QList<int>, matchEnds);
     openPort();
-    const Handle handle = m_port->RegisterTextTrigger(trigger, ignoreCase);
+    const Handle handle = m_port->registerTextTrigger(trigger, ignoreCase);
     QVERIFY(handle != 0);
     ReadingReceiver receiver(*m_port);
     for (char c : input) { // singly, so that texts also match across reads
@@ -319,7 +319,7 @@ void TestComPort::textTriggerMatching()
         QCoreApplication::processEvents();
     }
     QTRY_COMPARE(receiver.text.size(), input.size());
-    QCOMPARE(receiver.text, Cp1252::Decode(input));
+    QCOMPARE(receiver.text, Cp1252::decode(input));
     QList<int> ends;
     for (const auto &hit : receiver.hits) {
         QCOMPARE(hit.handle, handle);
@@ -328,7 +328,7 @@ void TestComPort::textTriggerMatching()
     QCOMPARE(ends, matchEnds);
 }
 
-void TestComPort::triggersOnOneCharacterMatchItOnce_data()
+void TestSerialPort::triggersOnOneCharacterMatchItOnce_data()
 {
     QTest::addColumn<bool>("singly");
     QTest::newRow("in one piece") << false;
@@ -337,12 +337,12 @@ void TestComPort::triggersOnOneCharacterMatchItOnce_data()
 
 // A start character that is also the line end (or NUL): the first trigger registered takes
 // the character, the second must not hand on the character after it.
-void TestComPort::triggersOnOneCharacterMatchItOnce()
+void TestSerialPort::triggersOnOneCharacterMatchItOnce()
 {
     QFETCH(bool, singly);
     openPort();
-    const Handle first = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
-    m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    const Handle first = m_port->registerTextTrigger(QStringLiteral("\n"), true);
+    m_port->registerTextTrigger(QStringLiteral("\n"), true);
     ReadingReceiver receiver(*m_port);
     const QByteArray input("a\nb\n\nc\n");
     if (singly) {
@@ -361,27 +361,27 @@ void TestComPort::triggersOnOneCharacterMatchItOnce()
     }
 }
 
-void TestComPort::triggerTextLongerThan21IsRefused()
+void TestSerialPort::triggerTextLongerThan21IsRefused()
 {
     openPort();
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->RegisterTextTrigger(QString(22, QChar('%')), true));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->registerTextTrigger(QString(22, QChar('%')), true));
 }
 
-void TestComPort::unregisteredTriggerStopsMatching()
+void TestSerialPort::unregisteredTriggerStopsMatching()
 {
     openPort();
-    const Handle percent = m_port->RegisterTextTrigger(QStringLiteral("%"), true);
-    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    const Handle percent = m_port->registerTextTrigger(QStringLiteral("%"), true);
+    const Handle lf = m_port->registerTextTrigger(QStringLiteral("\n"), true);
     QVERIFY(percent != lf);
     ReadingReceiver receiver(*m_port);
-    m_port->UnregisterTrigger(percent);
+    m_port->unregisterTrigger(percent);
     m_pty->write("%1\n");
     QTRY_COMPARE(receiver.text, QStringLiteral("%1\n"));
     QCOMPARE(receiver.hits.size(), 1);
     QCOMPARE(receiver.hits[0].handle, lf);
 }
 
-void TestComPort::largeInputIsHeldAndResumedWithoutLoss()
+void TestSerialPort::largeInputIsHeldAndResumedWithoutLoss()
 {
     openPort();
     QByteArray stream;
@@ -390,42 +390,42 @@ void TestComPort::largeInputIsHeldAndResumedWithoutLoss()
     // Nobody reads: at most BufferFull characters wait with the component, the rest stays with
     // Qt and the driver.
     m_pty->write(stream.left(3000));
-    QTRY_COMPARE(m_port->InputCount(), 3000);
+    QTRY_COMPARE(m_port->inputCount(), 3000);
     m_pty->write(stream.mid(3000, 5000));
     QTest::qWait(50);
-    QCOMPARE(m_port->InputCount(), TComPort::BufferFull);
+    QCOMPARE(m_port->inputCount(), SerialPort::BufferFull);
 
     // Read partly at once (more asked than waits gives what waits), partly singly.
-    QByteArray read = Cp1252::Encode(m_port->ReadText(TComPort::BufferFull + 500));
-    QCOMPARE(read.size(), TComPort::BufferFull);
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ReadText(1));
-    connect(m_port.get(), &TComPort::OnTriggerAvail, this, [&](int count) {
+    QByteArray read = Cp1252::encode(m_port->readText(SerialPort::BufferFull + 500));
+    QCOMPARE(read.size(), SerialPort::BufferFull);
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->readText(1));
+    connect(m_port.get(), &SerialPort::charactersAvailable, this, [&](int count) {
         for (int i = 0; i < count; ++i)
-            read.append(char(m_port->ReadChar().unicode()));
+            read.append(char(m_port->readChar().unicode()));
     });
     m_pty->write(stream.mid(8000));
     QTRY_COMPARE(read.size(), stream.size());
     QCOMPARE(read, stream);
 }
 
-void TestComPort::handlerErrorIsReportedAndDeliveryGoesOn()
+void TestSerialPort::handlerErrorIsReportedAndDeliveryGoesOn()
 {
     openPort();
     QStringList reported;
-    SetApplicationErrorHandler([&](const QString &message) { reported.append(message); });
-    const auto reset = qScopeGuard([] { SetApplicationErrorHandler(nullptr); });
-    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
+    setApplicationErrorHandler([&](const QString &message) { reported.append(message); });
+    const auto reset = qScopeGuard([] { setApplicationErrorHandler(nullptr); });
+    const Handle lf = m_port->registerTextTrigger(QStringLiteral("\n"), true);
     QString read;
     int dataEvents = 0;
-    connect(m_port.get(), &TComPort::OnTriggerAvail, this, [&](int count) {
+    connect(m_port.get(), &SerialPort::charactersAvailable, this, [&](int count) {
         for (int i = 0; i < count; ++i)
-            read.append(m_port->ReadChar());
+            read.append(m_port->readChar());
     });
-    connect(m_port.get(), &TComPort::OnTriggerData, this, [&](Handle handle) {
+    connect(m_port.get(), &SerialPort::dataTriggerMatched, this, [&](Handle handle) {
         QCOMPARE(handle, lf);
         ++dataEvents;
-        read.append(m_port->ReadChar());
-        read.append(m_port->ReadChar()); // one too many: the buffer is empty
+        read.append(m_port->readChar());
+        read.append(m_port->readChar()); // one too many: the buffer is empty
     });
     m_pty->write("N1\n");
     QTRY_COMPARE(dataEvents, 1);
@@ -435,88 +435,88 @@ void TestComPort::handlerErrorIsReportedAndDeliveryGoesOn()
     QCOMPARE(read, QStringLiteral("N1\nN2\n"));
 }
 
-void TestComPort::timerTriggersCountVirtualTicks()
+void TestSerialPort::timerTriggersCountVirtualTicks()
 {
     openPort();
-    const Handle transmit = m_port->RegisterTimerTrigger();
-    const Handle receive = m_port->RegisterTimerTrigger();
-    QSignalSpy fired(m_port.get(), &TComPort::OnTriggerTimer);
+    const Handle transmit = m_port->registerTimerTrigger();
+    const Handle receive = m_port->registerTimerTrigger();
+    QSignalSpy fired(m_port.get(), &SerialPort::timerTriggerFired);
 
-    m_port->ArmTimerTrigger(transmit, 91, true);
-    m_port->ArmTimerTrigger(receive, 10, true);
-    m_clock->Advance(9);
+    m_port->armTimerTrigger(transmit, 91, true);
+    m_port->armTimerTrigger(receive, 10, true);
+    m_clock->advance(9);
     QTest::qWait(10);
     QCOMPARE(fired.count(), 0);
-    m_clock->Advance(1);
+    m_clock->advance(1);
     QTRY_COMPARE(fired.count(), 1);
     QCOMPARE(fired.at(0).at(0).value<Handle>(), receive);
 
     // Arming again replaces the remaining time.
-    m_port->ArmTimerTrigger(transmit, 20, true);
-    m_clock->Advance(19);
+    m_port->armTimerTrigger(transmit, 20, true);
+    m_clock->advance(19);
     QTest::qWait(10);
     QCOMPARE(fired.count(), 1);
-    m_clock->Advance(1);
+    m_clock->advance(1);
     QTRY_COMPARE(fired.count(), 2);
     QCOMPARE(fired.at(1).at(0).value<Handle>(), transmit);
 
     // Once per arming; an unregistered trigger never fires.
-    m_port->ArmTimerTrigger(receive, 5, true);
-    m_port->UnregisterTrigger(receive);
-    m_clock->Advance(100);
+    m_port->armTimerTrigger(receive, 5, true);
+    m_port->unregisterTrigger(receive);
+    m_clock->advance(100);
     QTest::qWait(10);
     QCOMPARE(fired.count(), 2);
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(receive, 5, true));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->armTimerTrigger(receive, 5, true));
 }
 
-void TestComPort::timerTriggerWithZeroTicksKeepsLastCount()
+void TestSerialPort::timerTriggerWithZeroTicksKeepsLastCount()
 {
     openPort();
-    const Handle trigger = m_port->RegisterTimerTrigger();
-    QSignalSpy fired(m_port.get(), &TComPort::OnTriggerTimer);
+    const Handle trigger = m_port->registerTimerTrigger();
+    QSignalSpy fired(m_port.get(), &SerialPort::timerTriggerFired);
     // A fresh trigger armed with 0 has no count yet: it fires at once, from the event loop.
-    m_port->ArmTimerTrigger(trigger, 0, true);
+    m_port->armTimerTrigger(trigger, 0, true);
     QCOMPARE(fired.count(), 0);
     QTRY_COMPARE(fired.count(), 1);
 
-    m_port->ArmTimerTrigger(trigger, 30, true);
-    m_clock->Advance(30);
+    m_port->armTimerTrigger(trigger, 30, true);
+    m_clock->advance(30);
     QTRY_COMPARE(fired.count(), 2);
-    m_port->ArmTimerTrigger(trigger, 0, true); // 30 again
-    m_clock->Advance(29);
+    m_port->armTimerTrigger(trigger, 0, true); // 30 again
+    m_clock->advance(29);
     QTest::qWait(10);
     QCOMPARE(fired.count(), 2);
-    m_clock->Advance(1);
+    m_clock->advance(1);
     QTRY_COMPARE(fired.count(), 3);
 }
 
-void TestComPort::writeTextSendsCp1252Bytes()
+void TestSerialPort::writeTextSendsCp1252Bytes()
 {
     openPort();
     QByteArray all;
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
-    m_port->WriteText(Cp1252::Decode(all));
+    m_port->writeText(Cp1252::decode(all));
     QCOMPARE(m_pty->read(256), all);
 }
 
-void TestComPort::writeTextRefusesMoreThanFits()
+void TestSerialPort::writeTextRefusesMoreThanFits()
 {
     openPort();
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QString(TComPort::OutSize + 1, QChar('X'))));
-    QCOMPARE(m_port->OutputPending(), 0);
-    m_port->WriteText(QString(3000, QChar('X')));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->writeText(QString(SerialPort::OutSize + 1, QChar('X'))));
+    QCOMPARE(m_port->outputPending(), 0);
+    m_port->writeText(QString(3000, QChar('X')));
     // Nothing has left yet: only what is free may be written, and a write is never split.
-    QCOMPARE(m_port->OutputPending(), 3000);
-    QCOMPARE(m_port->OutputFree(), TComPort::OutSize - 3000);
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->WriteText(QString(1097, QChar('Y'))));
-    m_port->WriteText(QString(1096, QChar('Y')));
-    QCOMPARE(m_port->OutputFree(), 0);
+    QCOMPARE(m_port->outputPending(), 3000);
+    QCOMPARE(m_port->outputFree(), SerialPort::OutSize - 3000);
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->writeText(QString(1097, QChar('Y'))));
+    m_port->writeText(QString(1096, QChar('Y')));
+    QCOMPARE(m_port->outputFree(), 0);
     QCOMPARE(m_pty->read(4096), QByteArray(3000, 'X') + QByteArray(1096, 'Y'));
-    QTRY_COMPARE(m_port->OutputPending(), 0);
+    QTRY_COMPARE(m_port->outputPending(), 0);
 }
 
-void TestComPort::outputPendingRisesWhileMachineDoesNotRead()
+void TestSerialPort::outputPendingRisesWhileMachineDoesNotRead()
 {
     openPort();
     // The machine reads nothing. A pseudo-terminal takes a good deal before it holds the
@@ -525,23 +525,23 @@ void TestComPort::outputPendingRisesWhileMachineDoesNotRead()
     int written = 0;
     QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired()) {
-        if (m_port->OutputFree() >= line.size()) {
-            m_port->WriteText(line);
+        if (m_port->outputFree() >= line.size()) {
+            m_port->writeText(line);
             written += line.size();
         }
         QTest::qWait(2); // Qt hands to the driver what it takes
-        if (m_port->OutputPending() >= 2048)
+        if (m_port->outputPending() >= 2048)
             break;
     }
-    QVERIFY2(m_port->OutputPending() >= 2048, qPrintable(QString::number(written)));
+    QVERIFY2(m_port->outputPending() >= 2048, qPrintable(QString::number(written)));
     QTest::qWait(50);
-    QVERIFY(m_port->OutputPending() >= 2048); // it stays: nothing drains it
+    QVERIFY(m_port->outputPending() >= 2048); // it stays: nothing drains it
     // The machine reads again: everything arrives, nothing lost.
     QCOMPARE(m_pty->read(written, 10000).size(), written);
-    QTRY_COMPARE(m_port->OutputPending(), 0);
+    QTRY_COMPARE(m_port->outputPending(), 0);
 }
 
-void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow_data()
+void TestSerialPort::xonXoffReachProgramOnlyWithoutSoftwareFlow_data()
 {
     QTest::addColumn<int>("swFlow");
     QTest::addColumn<QByteArray>("received");
@@ -552,7 +552,7 @@ void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow_data()
     QTest::newRow("transmit flow swallows them") << int(SWFlowMode::Transmit) << QByteArray("ABC");
 }
 
-void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow()
+void TestSerialPort::xonXoffReachProgramOnlyWithoutSoftwareFlow()
 {
     QFETCH(int, swFlow);
     QFETCH(QByteArray, received);
@@ -561,16 +561,16 @@ void TestComPort::xonXoffReachProgramOnlyWithoutSoftwareFlow()
     m_pty->write(QByteArray("A\x13"
                             "B\x11"
                             "C"));
-    QTRY_COMPARE(receiver.text, Cp1252::Decode(received));
+    QTRY_COMPARE(receiver.text, Cp1252::decode(received));
     QTest::qWait(20);
-    QCOMPARE(receiver.text, Cp1252::Decode(received));
+    QCOMPARE(receiver.text, Cp1252::decode(received));
 }
 
 // DSR flow with the modem lines simulated (a pseudo-terminal has none). The machine holds
 // the line with XOFF, so that what the component hands on piles up where the driver's queue
 // would be; then it drops DSR and lets the line go: only what was already on its way
 // arrives, at most one text or 64 bytes. DSR back up, the rest follows in order.
-void TestComPort::dsrFlowKeepsAtMostOneLineOnItsWay_data()
+void TestSerialPort::dsrFlowKeepsAtMostOneLineOnItsWay_data()
 {
     QTest::addColumn<int>("lineLength");
     QTest::addColumn<int>("onItsWay");
@@ -578,17 +578,17 @@ void TestComPort::dsrFlowKeepsAtMostOneLineOnItsWay_data()
     QTest::newRow("a long line: the whole line") << 150 << 150;
 }
 
-void TestComPort::dsrFlowKeepsAtMostOneLineOnItsWay()
+void TestSerialPort::dsrFlowKeepsAtMostOneLineOnItsWay()
 {
     QFETCH(int, lineLength);
     QFETCH(int, onItsWay);
     bool dsr = true;
-    m_port->SetModemLineReader(
+    m_port->setModemLineReader(
         [&dsr] { return dsr ? QSerialPort::DataSetReadySignal : QSerialPort::NoSignal; });
     openPort(SWFlowMode::Transmit);
-    m_port->SetOpen(false);
-    m_port->SetHWFlowOptions(HwUseDTR | HwRequireDSR);
-    m_port->SetOpen(true);
+    m_port->setOpen(false);
+    m_port->setHwFlowOptions(HwUseDTR | HwRequireDSR);
+    m_port->setOpen(true);
 
     m_pty->write("\x13");
     QTest::qWait(20);
@@ -597,98 +597,98 @@ void TestComPort::dsrFlowKeepsAtMostOneLineOnItsWay()
         QByteArray line = "N" + QByteArray::number(i * 10).rightJustified(3, '0') + " ";
         line += QByteArray(lineLength - line.size() - 2, 'X') + "\r\n";
         all += line;
-        m_port->WriteText(QString::fromLatin1(line));
+        m_port->writeText(QString::fromLatin1(line));
     }
     QTest::qWait(50);
-    QCOMPARE(m_port->OutputPending(), int(all.size()));
+    QCOMPARE(m_port->outputPending(), int(all.size()));
 
     dsr = false;
     m_pty->write("\x11");
     QCOMPARE(m_pty->readFor(150), all.left(onItsWay));
-    QCOMPARE(m_port->OutputPending(), int(all.size()) - onItsWay);
+    QCOMPARE(m_port->outputPending(), int(all.size()) - onItsWay);
 
     dsr = true;
     QCOMPARE(m_pty->read(int(all.size()) - onItsWay), all.mid(onItsWay));
-    QTRY_COMPARE(m_port->OutputPending(), 0);
+    QTRY_COMPARE(m_port->outputPending(), 0);
 }
 
 // Closing with bytes held (the machine has sent XOFF): they are dropped before the line
 // settings are put back, and counted; the machine gets none of them afterwards.
-void TestComPort::closingDropsAndCountsWhatIsHeld()
+void TestSerialPort::closingDropsAndCountsWhatIsHeld()
 {
     openPort(SWFlowMode::Transmit);
     m_pty->write("\x13");
     QTest::qWait(20);
-    m_port->WriteText(QString(960, QChar('N')));
+    m_port->writeText(QString(960, QChar('N')));
     QTest::qWait(20);
-    QCOMPARE(m_port->OutputPending(), 960);
-    QVERIFY(!m_port->OutputDrained());
-    QCOMPARE(m_port->OutputDrainMilliseconds(), 1000); // 960 × 10 bits at 9600 baud
+    QCOMPARE(m_port->outputPending(), 960);
+    QVERIFY(!m_port->isOutputDrained());
+    QCOMPARE(m_port->outputDrainMilliseconds(), 1000); // 960 × 10 bits at 9600 baud
 
-    m_port->SetOpen(false);
-    QCOMPARE(m_port->OutputDiscardedAtClose(), 960);
-    QVERIFY(m_port->OutputDrained());
+    m_port->setOpen(false);
+    QCOMPARE(m_port->outputDiscardedAtClose(), 960);
+    QVERIFY(m_port->isOutputDrained());
     m_pty->write("\x11");
     QCOMPARE(m_pty->readFor(100), QByteArray());
 
     // A closing with nothing held counts nothing.
-    m_port->SetOpen(true);
-    m_port->WriteText(QStringLiteral("N10\r\n"));
+    m_port->setOpen(true);
+    m_port->writeText(QStringLiteral("N10\r\n"));
     QCOMPARE(m_pty->read(5), QByteArray("N10\r\n"));
-    QTRY_VERIFY(m_port->OutputDrained());
-    m_port->SetOpen(false);
-    QCOMPARE(m_port->OutputDiscardedAtClose(), 0);
+    QTRY_VERIFY(m_port->isOutputDrained());
+    m_port->setOpen(false);
+    QCOMPARE(m_port->outputDiscardedAtClose(), 0);
 }
 
-void TestComPort::probePort()
+void TestSerialPort::probePort()
 {
-    QVERIFY(!m_port->ProbePort(0));
-    QVERIFY(m_port->ProbePort(1));
+    QVERIFY(!m_port->probePort(0));
+    QVERIFY(m_port->probePort(1));
     PseudoTerminal::mapComPort(2, m_env->path(QStringLiteral("missing")));
-    QVERIFY(!m_port->ProbePort(2));
+    QVERIFY(!m_port->probePort(2));
     // A port this component holds open still counts as there.
     openPort();
-    QVERIFY(m_port->ProbePort(1));
+    QVERIFY(m_port->probePort(1));
     // So does one that another program holds.
-    TComPort other(*m_clock);
-    other.SetComNumber(1);
-    QVERIFY(other.ProbePort(1));
-    QVERIFY_THROWS_EXCEPTION(ComPortError, other.SetOpen(true));
+    SerialPort other(*m_clock);
+    other.setComNumber(1);
+    QVERIFY(other.probePort(1));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, other.setOpen(true));
 }
 
-void TestComPort::pulledCableClosesPortAndDropsTriggers()
+void TestSerialPort::pulledCableClosesPortAndDropsTriggers()
 {
     openPort();
-    const Handle lf = m_port->RegisterTextTrigger(QStringLiteral("\n"), true);
-    const Handle timer = m_port->RegisterTimerTrigger();
-    m_port->ArmTimerTrigger(timer, 10, true);
-    m_port->WriteText(QStringLiteral("N10"));
-    QSignalSpy closed(m_port.get(), &TComPort::OnPortClose);
-    QSignalSpy timers(m_port.get(), &TComPort::OnTriggerTimer);
+    const Handle lf = m_port->registerTextTrigger(QStringLiteral("\n"), true);
+    const Handle timer = m_port->registerTimerTrigger();
+    m_port->armTimerTrigger(timer, 10, true);
+    m_port->writeText(QStringLiteral("N10"));
+    QSignalSpy closed(m_port.get(), &SerialPort::closed);
+    QSignalSpy timers(m_port.get(), &SerialPort::timerTriggerFired);
 
     m_pty->closeMaster();
     QTRY_COMPARE(closed.count(), 1);
-    QVERIFY(!m_port->Open());
-    QVERIFY(m_port->DeviceLost());
-    QCOMPARE(m_port->OutputPending(), 0);
-    m_clock->Advance(50);
+    QVERIFY(!m_port->isOpen());
+    QVERIFY(m_port->isDeviceLost());
+    QCOMPARE(m_port->outputPending(), 0);
+    m_clock->advance(50);
     QTest::qWait(20);
     QCOMPARE(timers.count(), 0);
     QCOMPARE(closed.count(), 1); // reported once
-    m_port->UnregisterTrigger(lf);
+    m_port->unregisterTrigger(lf);
 
     // The adapter comes back (under a new device): the port opens again, without old triggers.
     PseudoTerminal again;
     again.mapToComPort(1);
-    QVERIFY(m_port->ProbePort(1));
-    m_port->SetOpen(true);
-    QVERIFY(!m_port->DeviceLost());
-    QVERIFY_THROWS_EXCEPTION(ComPortError, m_port->ArmTimerTrigger(timer, 10, true));
+    QVERIFY(m_port->probePort(1));
+    m_port->setOpen(true);
+    QVERIFY(!m_port->isDeviceLost());
+    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->armTimerTrigger(timer, 10, true));
     ReadingReceiver receiver(*m_port);
     again.write("a\nb");
     QTRY_COMPARE(receiver.text, QStringLiteral("a\nb"));
     QVERIFY(receiver.hits.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestComPort)
-#include "tst_ComPort.moc"
+QTEST_GUILESS_MAIN(TestSerialPort)
+#include "tst_SerialPort.moc"

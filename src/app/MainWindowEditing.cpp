@@ -1,6 +1,6 @@
 // Renumbering, find and replace, and printing of the main window.
 
-#include "app/WendrixMain.h"
+#include "app/MainWindow.h"
 #include "editing/Renumbering.h"
 #include "editing/ReplaceRun.h"
 #include "editing/gui/FindDialog.h"
@@ -14,74 +14,74 @@
 
 #include <QAction>
 
-void TMainApp::smSortierenClick()
+void MainWindow::renumberProgram()
 {
     renumberShownProgram(true);
 }
 
-void TMainApp::renumberShownProgram(bool saveFirst)
+void MainWindow::renumberShownProgram(bool saveFirst)
 {
-    if (!Editor->IsOpen() || CurrentFile().isEmpty())
+    if (!m_editor->isOpen() || currentFile().isEmpty())
         return;
-    const QString path = CurrentFile();
+    const QString path = currentFile();
     // The renumbering works on the file: store the editor's text first (the file as it was
     // becomes the backup when backups are on).
-    if (saveFirst && !SaveFile(path))
+    if (saveFirst && !saveFile(path))
         return;
     QString error;
-    if (!RenumberFile(path, RenumberLayout::FromProfile(Profile), &error)) {
-        ShowApplicationError(error);
+    if (!renumberFile(path, RenumberLayout::fromProfile(m_profile), &error)) {
+        showApplicationError(error);
         return;
     }
-    OpenProgram(path);
+    openProgram(path);
 }
 
-void TMainApp::SuchenClick()
+void MainWindow::find()
 {
-    if (Editor->TextSize() == 0)
+    if (m_editor->textSize() == 0)
         return;
-    if (FindDialog->exec() != QDialog::Accepted)
+    if (m_findDialog->exec() != QDialog::Accepted)
         return;
-    const QString text = FindDialog->searchText();
-    if (!Editor->SearchText(text, FindDialog->options()))
+    const QString text = m_findDialog->searchText();
+    if (!m_editor->searchText(text, m_findDialog->options()))
         MessageBox::information(this,
                                 QStringLiteral("Suchwort '") + text + QStringLiteral("' nicht gefunden"));
-    mEditorRootClick();
+    updateFindNextAction();
 }
 
-void TMainApp::SucheWeiterClick()
+void MainWindow::findNext()
 {
     // Goes on from the caret with the find dialog's text and options, never from the start.
-    SearchOptions options = FindDialog->options();
+    SearchOptions options = m_findDialog->options();
     options.wholeText = false;
-    const QString text = FindDialog->searchText();
-    if (!Editor->SearchText(text, options))
+    const QString text = m_findDialog->searchText();
+    if (!m_editor->searchText(text, options))
         MessageBox::information(this,
                                 QStringLiteral("Suchwort '") + text + QStringLiteral("' nicht gefunden"));
 }
 
-void TMainApp::ErsetzenClick()
+void MainWindow::replace()
 {
-    if (Editor->TextSize() == 0)
+    if (m_editor->textSize() == 0)
         return;
-    const int result = ReplacelDialog->exec();
+    const int result = m_replaceDialog->exec();
     if (result != QDialog::Accepted && result != ReplaceDialog::ReplaceAllResult)
         return;
     // A read-only program is never changed: rather than report a word that is there as not
     // found, offer to release it for editing as the edit button does.
-    if (Editor->ReadOnly()) {
+    if (m_editor->isReadOnly()) {
         if (MessageBox::question(
                 this, QStringLiteral("Das Programm ist schreibgeschützt. Zum Bearbeiten freigeben?")) !=
             QMessageBox::Yes)
             return;
-        sbEditClick();
-        if (Editor->ReadOnly())
+        toggleEditing();
+        if (m_editor->isReadOnly())
             return;
     }
-    SearchOptions options = ReplacelDialog->options();
+    SearchOptions options = m_replaceDialog->options();
     options.replaceAll = result == ReplaceDialog::ReplaceAllResult;
-    const QString search = ReplacelDialog->searchText();
-    const ReplaceRunResult run = RunReplace(*Editor, search, ReplacelDialog->replacement(), options, [this] {
+    const QString search = m_replaceDialog->searchText();
+    const ReplaceRunResult run = runReplace(*m_editor, search, m_replaceDialog->replacement(), options, [this] {
         switch (MessageBox::question(this, QStringLiteral("Ersetzen?"),
                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
         case QMessageBox::Yes:
@@ -97,22 +97,22 @@ void TMainApp::ErsetzenClick()
     if (run.notFound)
         MessageBox::information(this,
                                 QStringLiteral("Suchwort'") + search + QStringLiteral("' nicht gefunden"));
-    mEditorRootClick();
+    updateFindNextAction();
 }
 
-void TMainApp::mEditorRootClick()
+void MainWindow::updateFindNextAction()
 {
-    SucheWeiter->setEnabled(Editor->TextSize() > 0 && !FindDialog->searchText().isEmpty());
+    m_findNextAction->setEnabled(m_editor->textSize() > 0 && !m_findDialog->searchText().isEmpty());
 }
 
-void TMainApp::sbPrintClick()
+void MainWindow::printProgram()
 {
-    if (!Editor->IsOpen())
+    if (!m_editor->isOpen())
         return;
     PrinterTextDevice printer;
-    const PrintResult result = PrintProgramFile(Editor->FileName(), printer);
+    const PrintResult result = printProgramFile(m_editor->fileName(), printer);
     if (result.kind == PrintResult::InputOutputError)
         MessageBox::error(this, QStringLiteral("Drucker-Fehler"));
     else if (result.kind == PrintResult::OtherError)
-        ShowApplicationError(result.message);
+        showApplicationError(result.message);
 }

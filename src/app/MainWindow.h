@@ -1,0 +1,325 @@
+#pragma once
+
+#include "library/MachineProfile.h"
+#include "transfer/SerialProblem.h"
+#include "transfer/TickClock.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QToolButton;
+class QWidget;
+
+class GlobalHotKeys;
+class LogbookWindow;
+class MachineListInput;
+class PortIndicator;
+class ProgramFiles;
+class SettingsError;
+class AboutDialog;
+class FindDialog;
+class FolderChooser;
+class ProgramFileChooser;
+class RenumberSettingsDialog;
+class ReplaceDialog;
+class SerialSettingsDialog;
+class TransferSettingsDialog;
+class TextFileEditor;
+class TransferSession;
+
+// The main window: owns the profile of the current machine, the editor, the machine list
+// and the transfer session of the machine, whose reports it shows. It lives from start to end; every
+// dialog is created once by it and shown modally from its handlers.
+//
+// The class is split over several files, one per area, so that each area's handlers live
+// next to each other:
+//   MainWindow.cpp          start, activation, close, hot keys, about box, status panels
+//   MainWindowLayout.cpp    the controls and the main menu
+//   MainWindowTransfer.cpp  the transfer session: what it reports, the send and stop commands
+//   MainWindowFiles.cpp     program files in the editor, view options, clipboard
+//   MainWindowMachine.cpp   machine switch and definition, the settings dialogs
+//   MainWindowEditing.cpp   renumbering, find and replace, printing
+//
+// Controls carry their object names (objectName() == member name), so that tests find
+// them with findChild().
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // `clock` counts the serial ticks; tests give a virtual one.
+    explicit MainWindow(QWidget *parent = nullptr, const TickClock &clock = TickClock::system());
+    ~MainWindow() override;
+
+    // The settings of the current machine.
+    MachineProfile &profile() { return m_profile; }
+
+    // The three status bar panels: 0 mode (30 px, centred), 1 activity (260 px), 2 detail (500 px).
+    void showStatus(int panel, const QString &text);
+    QString statusText(int panel) const;
+
+    // Shows picture 0 (plain) or 1 (a program is loaded) on the send button.
+    void setSendPicture(int index);
+
+    // ---- start, activation, close (MainWindow.cpp) ----
+public slots:
+    void exitProgram();
+    // The system ends the program (a signal, the end of the desktop session): the same path
+    // as closing the window, with `reason` in the logbook line of a reception cut off.
+    void closeForShutdown(const QString &reason);
+    void showAbout();
+    // A system-wide hot key: F1 sends the program in the editor, F2 renumbers it.
+    void onHotKey(int keyCode);
+    // A second start of the program: the window comes to the front, restored from the task bar.
+    void bringToFront();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    // close() (the title bar, exitProgram) is the one way to end the program, also for
+    // shutdowns that do not come from the user: prepareClose stops the transmission, lets
+    // the bytes already written reach the machine (for a bounded time, the window stays
+    // usable meanwhile), then closes the port and writes the last logbook line; the window
+    // closes after that, with its state stored.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void loadStartupMachine();
+    void onActivated();
+    void prepareClose(bool &canClose);
+    // Why the window closes, for a reception cut off; empty when the user closes it.
+    QString m_closeReason;
+    // The close path has run; the window is closed.
+    bool m_closePathRun = false;
+    // A tick of the wait for the output at close; the window closes when it is over.
+    void onCloseWaitTick();
+    // The end of the close sequence: port closed, " [A] Protokoll beendet".
+    void finishClose();
+    enum class CloseStage { Open, Draining, Closed };
+    CloseStage m_closeStage = CloseStage::Open;
+    TickAlarm *m_closeWait = nullptr;
+    qint32 m_closeDeadline = 0; // the tick the wait for the output ends at the latest
+    void createDialogs();
+    void restoreWindowState();
+    void storeWindowState();
+
+    // ---- controls and menu (MainWindowLayout.cpp) ----
+    void buildLayout();
+    void buildMainMenu();
+    void connectHandlers();
+
+    // ---- the transfer session of the machine (MainWindowTransfer.cpp) ----
+public:
+    // The serial line and everything that runs on it; the window shows what it reports.
+    TransferSession &session() { return *m_session; }
+
+public slots:
+    void sendProgram();
+    void sendProgramUnlessSending();
+    void stopOrClear();
+    // The interface dialog round trip ("Schnittstelle ..").
+    void editSerialSettings();
+    // The desktop session asks to save: the reception journal is written to the disk.
+    void saveReceptionJournal();
+
+private:
+    void connectSession();
+    // The send button and the machine list with "Definieren" and the interface dialog.
+    void enableMachineChoice(bool enabled);
+    void showLineState(LineState state, const QString &message);
+    // Esc in the main window: stops a running transmission, does nothing otherwise.
+    void stopSending();
+    // At start: receptions left unfinished by a crash are stored, and the operator told where.
+    void rescueInterruptedReceptions();
+    TransferSession *m_session = nullptr;
+
+    // ---- program files and the editor (MainWindowFiles.cpp, owner: editor) ----
+public:
+    // Full path of the program shown in the editor; empty while none is shown.
+    QString currentFile() const;
+    // Shows the file read-only (also after renumbering); a path with no file does nothing.
+    bool openProgram(const QString &path);
+    // Empties the editor without saving, forgets currentFile and empties the name field.
+    void closeProgram();
+    // Writes the editor's text to path (Cr Lf, backup rule); an empty path writes nothing. A
+    // failure has been reported when it returns false; the caller ends its command then.
+    bool saveFile(const QString &path);
+
+public slots:
+    void openNamedProgram();
+    void toggleEditing();
+    void storeInSourceFolder();
+    void saveAs();
+    void createFromTemplate();
+    void deleteProgram();
+    void onProgramNameEdited();
+    void onExtensionEdited();
+    void copyLines();
+    void pasteLines();
+    // The check marks of smLinien, smZeilennummer, smSyntax, smBackup and mBrowser toggle
+    // before these run.
+    void applyShowRules();
+    void applyShowLineNumbers();
+    void applySyntaxHighlighting();
+    void applyMakeBackup();
+    void applySimpleBrowser();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The "*" of unsaved edits before the program's name (name field, window title).
+    void showModifiedMarks();
+    void placeModifiedMark();
+    QLabel *m_modifiedMark = nullptr;
+    // Editor options from the check marks (activation step 2).
+    void applyEditorOptions();
+    // The file commands with their choosers (the simple browser, the file selection window).
+    void createProgramFiles();
+
+    // ---- machine switch and definition, settings dialogs (MainWindowMachine.cpp) ----
+public slots:
+    // Runs only when the user changes the text, never when the program sets it.
+    void switchMachine();
+    void askForNewMachine();
+    void removeMachine();
+    // "Datei" / "Logbuch anzeigen": the current machine's logbook in a window of its own.
+    void showLogbook();
+    // Runs when the menu "Maschine" opens: "Entfernen" only while there is more than one machine.
+    void updateMachineMenu();
+    void editTransferSettings();
+    void editRenumberSettings();
+
+private:
+    // The answer of the input box of askForNewMachine: the machine to define.
+    void defineMachine(const QString &name);
+    void reportUnreadableOptions(const SettingsError &error);
+    // An open logbook window follows the machine that is current now.
+    void followMachineLogbook();
+    // The ends of the two settings dialogs, which are shown without a nested event loop.
+    void onTransferSettingsClosed(int result);
+    void onRenumberSettingsClosed(int result);
+    // The folder picker for the transfer dialog and the dialogs' ends (at creation).
+    void connectSettingsDialogs();
+
+    // ---- renumbering, find and replace, printing (MainWindowEditing.cpp) ----
+public slots:
+    void renumberProgram();
+    void find();
+    void findNext();
+    void replace();
+    // Runs when the menu "Bearbeiten" opens: updates the availability of "Weiter suchen".
+    void updateFindNextAction();
+    void printProgram();
+
+private:
+    // Renumbers the program in the editor; saveFirst writes the editor's text to its file
+    // before (the menu command), otherwise the file is renumbered as stored.
+    void renumberShownProgram(bool saveFirst);
+
+    // ---- state ----
+    // The settings of the current machine: the transfer session and the file commands
+    // read them; the settings dialogs work on copies and hand them back on OK.
+    MachineProfile m_profile;
+    // Mirrors the check mark of "Einfacher Browser"; chooses the program picker.
+    bool m_useSimpleBrowser = true;
+    // The start folder of the file selection window, set on every activation.
+    QString m_explorerFolder;
+
+    // The status texts as set, and the panels that show them: a machine flooding the line
+    // changes them with every line, so the panels are repainted at most every
+    // StatusRefreshMs and otherwise show the latest texts when m_statusRefresh runs out.
+    static constexpr int StatusRefreshMs = 50;
+    std::array<QString, 3> m_statusTexts;
+    QTimer m_statusRefresh;
+    QElapsedTimer m_sinceStatusShown;
+    void showStatusTexts();
+
+    // Images 0 (plain) and 1 (program loaded) of the send button.
+    std::array<QPixmap, 2> m_sendPictures;
+    GlobalHotKeys *m_hotKeys = nullptr;
+
+    // ---- dialogs, created once at start in this order ----
+    // (A member named like its class needs the class named from the global scope.)
+    ProgramFileChooser *m_fileChooser = nullptr;
+    RenumberSettingsDialog *m_renumberSettingsDialog = nullptr;
+    ReplaceDialog *m_replaceDialog = nullptr;
+    FindDialog *m_findDialog = nullptr;
+    TransferSettingsDialog *m_transferSettingsDialog = nullptr;
+    SerialSettingsDialog *m_serialSettingsDialog = nullptr;
+    FolderChooser *m_folderChooser = nullptr;
+    AboutDialog *m_aboutDialog = nullptr;
+    LogbookWindow *m_logbookWindow = nullptr; // created when first asked for
+
+    // ---- controls ----
+    // toolbar
+    QWidget *m_toolBar = nullptr;
+    QToolButton *m_openButton = nullptr;
+    QToolButton *m_editButton = nullptr;
+    QLineEdit *m_programNameEdit = nullptr;
+    QLineEdit *m_extensionEdit = nullptr;
+    QToolButton *m_storeButton = nullptr;
+    QToolButton *m_printButton = nullptr;
+    QToolButton *m_exitButton = nullptr;
+    // editor area
+    TextFileEditor *m_editor = nullptr;
+    ProgramFiles *m_files = nullptr; // the program shown in the editor and the file commands
+    // action bar
+    QWidget *m_actionBar = nullptr;
+    QToolButton *m_sendButton = nullptr;
+    QProgressBar *m_progressBar = nullptr;
+    QComboBox *m_machineCombo = nullptr;
+    MachineListInput *m_machineList = nullptr; // how cbMaschine takes input
+    QToolButton *m_stopButton = nullptr;
+    // status bar
+    QStatusBar *m_statusBar = nullptr;
+    std::array<QLabel *, 3> m_statusPanels{};
+    PortIndicator *m_portIndicator = nullptr; // the port, its device and the line's state
+
+    // ---- main menu ----
+    QMenu *m_fileMenu = nullptr;
+    QAction *m_newProgramAction = nullptr;
+    QAction *m_openAction = nullptr;
+    QAction *m_saveAsAction = nullptr;
+    QAction *m_sendAction = nullptr;
+    QAction *m_printAction = nullptr;
+    QAction *m_insertAction = nullptr;
+    QAction *m_deleteAction = nullptr;
+    QAction *m_logbookAction = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QAction *m_renumberAction = nullptr;
+    QAction *m_removeBlanksAction = nullptr;
+    QAction *m_showRulesAction = nullptr;
+    QAction *m_showLineNumbersAction = nullptr;
+    QAction *m_syntaxHighlightingAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
+    QAction *m_copyLinesAction = nullptr;
+    QAction *m_pasteLinesAction = nullptr;
+    QAction *m_makeBackupAction = nullptr;
+    QMenu *m_searchMenu = nullptr;
+    QAction *m_findAction = nullptr;
+    QAction *m_findNextAction = nullptr;
+    QAction *m_replaceAction = nullptr;
+    QAction *m_goToLineAction = nullptr;
+    QMenu *m_machineMenu = nullptr;
+    QAction *m_defineMachineAction = nullptr;
+    QAction *m_removeMachineAction = nullptr;
+    QMenu *m_settingsMenu = nullptr;
+    QAction *m_transferSettingsAction = nullptr;
+    QAction *m_serialSettingsAction = nullptr;
+    QAction *m_renumberSettingsAction = nullptr;
+    QAction *m_simpleBrowserAction = nullptr;
+    QMenu *m_infoMenu = nullptr;
+    QAction *m_aboutAction = nullptr;
+};

@@ -1,0 +1,179 @@
+// Program files in the editor, the editor's view options and the clipboard commands. The
+// commands themselves live in ProgramFiles; the handlers here hand them the window's state.
+
+#include "app/MainWindow.h"
+
+#include "editing/gui/ProgramFiles.h"
+#include "editing/gui/TextFileEditor.h"
+#include "selection/gui/ProgramFileChooser.h"
+#include "selection/gui/SimpleBrowser.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+
+void MainWindow::createProgramFiles()
+{
+    ProgramFiles::Window window;
+    window.dialogParent = this;
+    window.setFilePanel = [this](const QString &text) {
+        showStatus(2, text);
+        showModifiedMarks(); // another program, or none
+    };
+    window.setSendImage = [this](int image) { setSendPicture(image); };
+    m_files = new ProgramFiles(m_profile, *m_editor, *m_programNameEdit, *m_extensionEdit, window, this);
+
+    // Unsaved edits show as "*" before the name, in the name field and in the window title.
+    m_modifiedMark = new QLabel(QStringLiteral("*"), m_programNameEdit);
+    m_modifiedMark->setObjectName(QStringLiteral("modifiedMark"));
+    m_modifiedMark->setFont(m_programNameEdit->font());
+    m_modifiedMark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_modifiedMark->adjustSize();
+    m_modifiedMark->hide();
+    m_programNameEdit->installEventFilter(this);
+    connect(m_editor, &TextFileEditor::modificationChanged, this, &MainWindow::showModifiedMarks);
+    m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
+        return chooseProgramFile(this, folder, name, ext);
+    };
+    m_files->chooseExplorer = [this](const QString &explorerFileName) {
+        m_fileChooser->setStartFolder(m_explorerFolder);
+        return m_fileChooser->choose(explorerFileName);
+    };
+}
+
+QString MainWindow::currentFile() const
+{
+    return m_files->CurrentFile;
+}
+
+bool MainWindow::openProgram(const QString &path)
+{
+    return m_files->openProgram(path);
+}
+
+void MainWindow::closeProgram()
+{
+    m_files->closeProgram();
+}
+
+bool MainWindow::saveFile(const QString &path)
+{
+    return m_editor->saveFile(path);
+}
+
+void MainWindow::openNamedProgram()
+{
+    m_files->UseSimpleBrowser = m_useSimpleBrowser;
+    m_files->openNamedProgram();
+}
+
+void MainWindow::toggleEditing()
+{
+    m_files->toggleEditing();
+}
+
+void MainWindow::storeInSourceFolder()
+{
+    m_files->storeInSourceFolder();
+}
+
+void MainWindow::saveAs()
+{
+    m_files->saveAs();
+}
+
+void MainWindow::createFromTemplate()
+{
+    m_files->createFromTemplate();
+}
+
+void MainWindow::deleteProgram()
+{
+    m_files->deleteProgram();
+}
+
+void MainWindow::onProgramNameEdited()
+{
+    m_files->onNameEdited();
+    placeModifiedMark();
+}
+
+void MainWindow::showModifiedMarks()
+{
+    const bool modified = m_editor->isOpen() && m_editor->isModified();
+    const QString name = m_files->programName();
+    setWindowTitle(name.isEmpty()
+                       ? QStringLiteral("Wendrix")
+                       : (modified ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - Wendrix"));
+    m_modifiedMark->setVisible(modified);
+    placeModifiedMark();
+}
+
+// The mark stands just before the name, which the field shows at its right edge.
+void MainWindow::placeModifiedMark()
+{
+    if (!m_modifiedMark || m_modifiedMark->isHidden())
+        return;
+    const int frame = m_programNameEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_programNameEdit);
+    const int textRight = m_programNameEdit->width() - frame - m_programNameEdit->textMargins().right() - 2;
+    const int textWidth = m_programNameEdit->fontMetrics().horizontalAdvance(m_programNameEdit->text());
+    const int x = std::max(frame, textRight - textWidth - m_modifiedMark->width() - 1);
+    m_modifiedMark->move(x, (m_programNameEdit->height() - m_modifiedMark->height()) / 2);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_programNameEdit && event->type() == QEvent::Resize)
+        placeModifiedMark();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::onExtensionEdited()
+{
+    m_files->onExtensionEdited();
+}
+
+void MainWindow::copyLines()
+{
+    m_editor->copySelectionToClipboard();
+}
+
+void MainWindow::pasteLines()
+{
+    m_editor->pasteClipboard();
+}
+
+void MainWindow::applyShowRules()
+{
+    m_editor->setShowRules(m_showRulesAction->isChecked());
+}
+
+void MainWindow::applyShowLineNumbers()
+{
+    m_editor->setShowLineNumbers(m_showLineNumbersAction->isChecked());
+}
+
+void MainWindow::applySyntaxHighlighting()
+{
+    m_editor->setHighlighting(m_syntaxHighlightingAction->isChecked());
+}
+
+void MainWindow::applyMakeBackup()
+{
+    m_editor->setMakeBackup(m_makeBackupAction->isChecked());
+}
+
+void MainWindow::applySimpleBrowser()
+{
+    m_useSimpleBrowser = m_simpleBrowserAction->isChecked();
+}
+
+void MainWindow::applyEditorOptions()
+{
+    m_editor->setShowRules(m_showRulesAction->isChecked());
+    m_editor->setShowLineNumbers(m_showLineNumbersAction->isChecked());
+    m_editor->setHighlighting(m_syntaxHighlightingAction->isChecked());
+    m_editor->setMakeBackup(m_makeBackupAction->isChecked());
+}

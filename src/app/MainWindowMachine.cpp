@@ -1,0 +1,229 @@
+// Machine switch and definition, and the two settings dialogs of the main window that edit
+// the machine's Options group: the transfer configuration and the renumbering settings.
+
+#include "app/MainWindow.h"
+
+#include "app/LogbookWindow.h"
+#include "app/MachineListInput.h"
+#include "editing/gui/ProgramFiles.h"
+#include "editing/gui/RenumberSettingsDialog.h"
+#include "library/ApplicationError.h"
+#include "library/MachineSelection.h"
+#include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
+#include "selection/gui/FolderChooser.h"
+#include "transfer/TransferSession.h"
+#include "transfer/gui/TransferSettingsDialog.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+
+// The user chose a machine or typed into the list: the editor's program is dropped and
+// profile, logbook, Startup value and port follow the machine named now.
+void MainWindow::switchMachine()
+{
+    const QString name = m_machineCombo->currentText();
+    if (name.trimmed().isEmpty())
+        return; // an emptied field names no machine yet
+    if (m_session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel"))) {
+        m_machineList->setText(m_profile.MachineName);
+        return;
+    }
+    const QString problem = machineNameProblem(name);
+    if (!problem.isEmpty()) {
+        showStatus(1, QStringLiteral("Ungültiger Maschinenname"));
+        showStatus(2, problem);
+        return;
+    }
+    // Only a machine of the list is switched to; a typo would otherwise become a machine of
+    // its own (and the start machine) without ever being defined.
+    if (!m_machineList->machines().contains(name, Qt::CaseInsensitive)) {
+        showStatus(2, QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
+                              .arg(name.trimmed()));
+        return;
+    }
+    if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
+        m_machineList->setText(m_profile.MachineName); // the machine stays
+        return;
+    }
+    closeProgram();
+    try {
+        switchMachineProfile(m_profile, name);
+    } catch (const SettingsError &error) {
+        // The port keeps its settings and stays as it was.
+        reportUnreadableOptions(error);
+        return;
+    }
+    m_session->reloadPortSettings();
+    followMachineLogbook();
+}
+
+// "Maschine" / "Definieren": asks for the name; the answer arrives in defineMachine.
+void MainWindow::askForNewMachine()
+{
+    auto *box = new QInputDialog(this);
+    box->setObjectName(QStringLiteral("machineNameBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(QStringLiteral("Maschine"));
+    box->setLabelText(QStringLiteral("Namen eintragen"));
+    box->setTextValue(QString());
+    connect(box, &QInputDialog::textValueSelected, this, &MainWindow::defineMachine);
+    box->open();
+}
+
+// A machine not yet stored gets the defaults and its folders; a stored one (in any case of
+// its name) keeps its settings. Either way it becomes the current machine. The program in
+// the editor stays.
+void MainWindow::defineMachine(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return;
+    // The box is not modal: a transfer may have begun while it was open.
+    if (m_session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel")))
+        return;
+    const QString problem = machineNameProblem(name);
+    if (!problem.isEmpty()) {
+        MessageBox::error(this, problem);
+        return;
+    }
+    m_machineList->addMachine(name);
+    m_machineList->setText(name);
+    try {
+        defineMachineProfile(m_profile, name);
+    } catch (const SettingsError &error) {
+        reportUnreadableOptions(error);
+        return;
+    }
+    m_session->reloadPortSettings();
+    followMachineLogbook();
+}
+
+void MainWindow::connectSettingsDialogs()
+{
+    m_transferSettingsDialog->setFolderPicker([this](QString &folder) {
+        // An empty field opens the picker at the machine's own folder (as the dialog shows it).
+        const QString chosen =
+            m_folderChooser->choose(folder.trimmed().isEmpty() ? m_transferSettingsDialog->profile().LogPath : folder);
+        if (chosen.isEmpty())
+            return false;
+        folder = chosen;
+        return true;
+    });
+    connect(m_transferSettingsDialog, &QDialog::finished, this, &MainWindow::onTransferSettingsClosed);
+    connect(m_renumberSettingsDialog, &QDialog::finished, this, &MainWindow::onRenumberSettingsClosed);
+}
+
+// A machine's Options group that could not be read whole: the values before the failing one
+// are the new machine's, the rest the previous one's, and the port stays as it was.
+void MainWindow::reportUnreadableOptions(const SettingsError &error)
+{
+    showStatus(1, QStringLiteral("Profil unvollständig"));
+    showStatus(2, QStringLiteral("Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
+    showApplicationError(error.message());
+}
+
+// "Maschine" / "Entfernen": after a question, the current machine's settings keys go; its
+// folders, programs and logbook stay. The next machine of the list becomes the current one;
+// the last machine stays.
+void MainWindow::removeMachine()
+{
+    if (!m_machineCombo->isEnabled())
+        return; // the machine is busy sending or receiving
+    const QStringList machines = m_machineList->machines();
+    const QString name = m_profile.MachineName;
+    if (machines.size() < 2) {
+        MessageBox::information(this, QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
+        return;
+    }
+    if (MessageBox::question(
+            this,
+            QStringLiteral("Maschine %1 entfernen? Programme und Logbuch bleiben erhalten.").arg(name)) !=
+        QMessageBox::Yes)
+        return;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < machines.size() && at < 0; ++i)
+        if (machines.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            at = i;
+    QStringList rest = machines;
+    if (at >= 0)
+        rest.removeAt(at);
+    const QString next = rest.at(at >= 0 && at < rest.size() ? at : rest.size() - 1);
+    if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
+        return; // the program in the editor has edits the user wants to keep looking at
+    removeMachineKey(SettingsRoot::User, name);
+    m_machineList->setMachines(readMachineList(SettingsRoot::User));
+    m_machineList->setText(next);
+    closeProgram();
+    try {
+        switchMachineProfile(m_profile, next);
+    } catch (const SettingsError &error) {
+        reportUnreadableOptions(error);
+        return;
+    }
+    m_session->reloadPortSettings();
+    followMachineLogbook();
+    showStatus(2, QStringLiteral("Maschine %1 entfernt").arg(name));
+}
+
+void MainWindow::showLogbook()
+{
+    if (!m_logbookWindow)
+        m_logbookWindow = new LogbookWindow(this);
+    m_logbookWindow->showLogbook(m_profile.MachineName, m_profile.LogbookFile);
+    m_logbookWindow->show();
+    m_logbookWindow->raise();
+    m_logbookWindow->activateWindow();
+}
+
+void MainWindow::followMachineLogbook()
+{
+    if (m_logbookWindow && m_logbookWindow->isVisible())
+        m_logbookWindow->showLogbook(m_profile.MachineName, m_profile.LogbookFile);
+}
+
+// The last machine cannot be removed: the item is offered only while there are two.
+void MainWindow::updateMachineMenu()
+{
+    m_removeMachineAction->setEnabled(m_machineCombo->isEnabled() && m_machineList->machines().size() > 1);
+}
+
+// "Einstellungen" / "Protokoll ..": values put under the machine-wide root by an
+// administrator are loaded first, then the dialog shows them; onTransferSettingsClosed goes on.
+void MainWindow::editTransferSettings()
+{
+    // The dialog edits a copy, which the profile takes over only at OK.
+    MachineProfile candidate = m_profile;
+    try {
+        readOptionsGroup(candidate, SettingsRoot::Machine, optionsKeyPath(m_profile.MachineName));
+    } catch (const SettingsError &error) {
+        showApplicationError(error.message());
+        return;
+    }
+    m_transferSettingsDialog->setProfile(candidate);
+    m_transferSettingsDialog->open();
+}
+
+void MainWindow::onTransferSettingsClosed(int result)
+{
+    if (result != QDialog::Accepted)
+        return; // the profile was never touched, the machine-wide values read before included
+    m_profile = m_transferSettingsDialog->profile();
+    writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+    computeDerivedValues(m_profile);
+    m_session->startCharChanged();
+}
+
+// "Einstellungen" / "Programm ..": the renumbering values; onRenumberSettingsClosed goes on.
+void MainWindow::editRenumberSettings()
+{
+    m_renumberSettingsDialog->setProfile(m_profile);
+    m_renumberSettingsDialog->open();
+}
+
+void MainWindow::onRenumberSettingsClosed(int result)
+{
+    if (result != QDialog::Accepted)
+        return;
+    m_profile = m_renumberSettingsDialog->profile();
+    writeNumberingGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+}

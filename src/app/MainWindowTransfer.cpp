@@ -1,0 +1,145 @@
+// The window's side of the transfer session: what the session reports goes to the status
+// bar, the progress bar, the port indicator and the send controls; the send and stop
+// commands and the interface dialog go to the session.
+
+#include "app/MainWindow.h"
+
+#include "app/PortIndicator.h"
+#include "editing/gui/ProgramFiles.h"
+#include "editing/gui/TextFileEditor.h"
+#include "library/ApplicationError.h"
+#include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
+#include "transfer/ReceptionRescue.h"
+#include "transfer/TransferSession.h"
+#include "transfer/gui/SerialSettingsDialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+
+void MainWindow::connectSession()
+{
+    connect(m_session, &TransferSession::statusChanged, this, &MainWindow::showStatus);
+    connect(m_session, &TransferSession::progressChanged, m_progressBar, &QProgressBar::setValue);
+    connect(m_session, &TransferSession::sendEnabledChanged, m_sendButton, &QWidget::setEnabled);
+    connect(m_session, &TransferSession::machineChoiceEnabledChanged, this, &MainWindow::enableMachineChoice);
+    connect(m_session, &TransferSession::programNameCleared, m_programNameEdit, &QLineEdit::clear);
+    connect(m_session, &TransferSession::lineStateChanged, this, &MainWindow::showLineState);
+    connect(m_session, &TransferSession::portChecked, this, [this] { setSendPicture(0); });
+    connect(m_session, &TransferSession::portClosed, this, [this] { setSendPicture(0); });
+    connect(m_session, &TransferSession::errorOccurred, this,
+            [](const QString &message) { showApplicationError(message); });
+    // Esc anywhere in the main window, unless the focused control uses it itself.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setObjectName(QStringLiteral("stopShortcut"));
+    connect(escape, &QShortcut::activated, this, &MainWindow::stopSending);
+}
+
+// While a transfer needs the port as it is, neither the machine nor its line may change.
+void MainWindow::enableMachineChoice(bool enabled)
+{
+    m_machineCombo->setEnabled(enabled);
+    m_defineMachineAction->setEnabled(enabled);
+    m_serialSettingsAction->setEnabled(enabled);
+}
+
+void MainWindow::showLineState(LineState state, const QString &message)
+{
+    const SerialPort &port = m_session->port();
+    m_portIndicator->showLine(port.comNumber(), port.deviceName(), state, message);
+}
+
+// The send button, "Stanzen    F1" and the hot key F1: the program in the editor is saved,
+// the editor closed, and the file of that name is sent from the machine's folders.
+void MainWindow::sendProgram()
+{
+    if (m_closeStage != CloseStage::Open)
+        return; // the program is ending: nothing new goes out
+    const QString fileName = m_editor->fileName();
+    if (!m_session->checkSendFile(fileName)) {
+        setSendPicture(0);
+        return;
+    }
+    // A program whose edits cannot be written stays in the editor and is not sent: the
+    // machine would get the old text, and the closing would drop the edits.
+    if (!currentFile().isEmpty() && !saveFile(currentFile()))
+        return;
+    closeProgram();
+    m_session->send(fileName);
+    setSendPicture(0);
+}
+
+void MainWindow::sendProgramUnlessSending()
+{
+    if (m_session->refuseSendWhileSending())
+        return;
+    setSendPicture(0);
+    sendProgram();
+}
+
+// A transmission is stopped at once, without the end of the program. With none running,
+// the status bar and the editor are emptied (unsaved edits are asked about first; a cancel
+// leaves everything as it was). A reception goes on either way.
+void MainWindow::stopOrClear()
+{
+    if (m_session->stop())
+        return;
+    if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
+        return;
+    for (int panel = 0; panel < 3; ++panel)
+        showStatus(panel, QString());
+    closeProgram();
+}
+
+// Esc would otherwise drop the program in the editor unsaved; it stops a send only.
+void MainWindow::stopSending()
+{
+    m_session->stop();
+}
+
+// Refused while a transmission or reception runs: closing the port would cut it off.
+void MainWindow::editSerialSettings()
+{
+    setSendPicture(0);
+    const QString what = QStringLiteral("Schnittstelle einstellen");
+    if (m_session->refuseWhileTransferring(what))
+        return;
+    // The dialog starts from the stored values and edits a copy; the profile takes it over at OK.
+    MachineProfile candidate = m_profile;
+    try {
+        readComPortGroup(candidate, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
+    } catch (const SettingsError &error) {
+        showApplicationError(error.message());
+    }
+    m_serialSettingsDialog->setProfile(candidate);
+    if (m_serialSettingsDialog->exec() != QDialog::Accepted)
+        return;
+    // A transfer began while the dialog was open (a machine's request, F1): the dialog's
+    // values are dropped, the line stays as it is.
+    if (m_session->refuseWhileTransferring(what))
+        return;
+    m_profile = m_serialSettingsDialog->profile();
+    writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
+    m_session->applyNewLineSettings();
+}
+
+// Receptions that a crash or a power cut interrupted are stored at start; one message tells
+// where, once the window is up.
+void MainWindow::rescueInterruptedReceptions()
+{
+    const QList<RescuedReception> rescued = m_session->rescueInterruptedReceptions();
+    if (rescued.isEmpty())
+        return;
+    const QString message = rescuedReceptionsMessage(rescued);
+    QTimer::singleShot(0, this, [this, message] { MessageBox::information(this, message); });
+}
+
+void MainWindow::saveReceptionJournal()
+{
+    m_session->flushJournal();
+}
