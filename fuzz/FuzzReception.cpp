@@ -70,7 +70,7 @@ class RecordingHost : public ReceptionHost
 {
 public:
     QStringList requested;
-    void showStatus(int, const QString &) override {}
+    void showStatus(StatusPanel, const QString &) override {}
     void armReceiveCountdown(int) override {}
     void stopTransmission() override {}
     void restartPacingCountdown(int) override {}

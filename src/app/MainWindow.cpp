@@ -109,8 +109,8 @@ void MainWindow::loadStartupMachine()
     m_hotKeys->registerHotKey(Qt::Key_F2);
 
     // 16. No logbook line at start.
-    showStatus(1, QStringLiteral("Protokoll gestartet"));
-    showStatus(2, QString());
+    showStatus(StatusPanel::Activity, QStringLiteral("Protokoll gestartet"));
+    showStatus(StatusPanel::Detail, QString());
 }
 
 // The dialogs live from start to end; their areas fill them when they are shown.
@@ -209,8 +209,8 @@ void MainWindow::prepareClose(bool &canClose)
         constexpr int ReserveMs = 2000;
         const qint32 now = port.clock().now();
         m_closeDeadline = now + (port.outputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
-        showStatus(1, QStringLiteral("Programm wird beendet"));
-        showStatus(2, QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
+        showStatus(StatusPanel::Activity, QStringLiteral("Programm wird beendet"));
+        showStatus(StatusPanel::Detail, QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
                               .arg(port.outputPending()));
         m_closeWait->armAt(now + 1);
         return;
@@ -293,9 +293,9 @@ void MainWindow::onHotKey(int keyCode)
     sendProgramUnlessSending();
 }
 
-void MainWindow::showStatus(int panel, const QString &text)
+void MainWindow::showStatus(StatusPanel panel, const QString &text)
 {
-    m_statusTexts.at(panel) = text;
+    m_statusTexts.at(std::size_t(panel)) = text;
     if (m_statusRefresh.isActive())
         return;
     if (!m_sinceStatusShown.isValid() || m_sinceStatusShown.hasExpired(StatusRefreshMs)) {
@@ -305,9 +305,9 @@ void MainWindow::showStatus(int panel, const QString &text)
     }
 }
 
-QString MainWindow::statusText(int panel) const
+QString MainWindow::statusText(StatusPanel panel) const
 {
-    return m_statusTexts.at(panel);
+    return m_statusTexts.at(std::size_t(panel));
 }
 
 void MainWindow::showStatusTexts()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/StatusPanel.h"
+
 #include "library/MachineProfile.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/TickClock.h"
@@ -65,9 +67,9 @@ public:
     // The settings of the current machine.
     MachineProfile &profile() { return m_profile; }
 
-    // The three status bar panels: 0 mode (30 px, centred), 1 activity (260 px), 2 detail (500 px).
-    void showStatus(int panel, const QString &text);
-    QString statusText(int panel) const;
+    // The three status bar panels: mode (30 px, centred), activity (260 px), detail (500 px).
+    void showStatus(StatusPanel panel, const QString &text);
+    QString statusText(StatusPanel panel) const;
 
     // Shows picture 0 (plain) or 1 (a program is loaded) on the send button.
     void setSendPicture(int index);

@@ -19,7 +19,7 @@ void MainWindow::createProgramFiles()
     ProgramFiles::Window window;
     window.dialogParent = this;
     window.setFilePanel = [this](const QString &text) {
-        showStatus(2, text);
+        showStatus(StatusPanel::Detail, text);
         showModifiedMarks(); // another program, or none
     };
     window.setSendImage = [this](int image) { setSendPicture(image); };

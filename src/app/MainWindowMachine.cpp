@@ -31,14 +31,14 @@ void MainWindow::switchMachine()
     }
     const QString problem = machineNameProblem(name);
     if (!problem.isEmpty()) {
-        showStatus(1, QStringLiteral("Ungültiger Maschinenname"));
-        showStatus(2, problem);
+        showStatus(StatusPanel::Activity, QStringLiteral("Ungültiger Maschinenname"));
+        showStatus(StatusPanel::Detail, problem);
         return;
     }
     // Only a machine of the list is switched to; a typo would otherwise become a machine of
     // its own (and the start machine) without ever being defined.
     if (!m_machineList->machines().contains(name, Qt::CaseInsensitive)) {
-        showStatus(2, QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
+        showStatus(StatusPanel::Detail, QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
                               .arg(name.trimmed()));
         return;
     }
@@ -117,8 +117,8 @@ void MainWindow::connectSettingsDialogs()
 // are the new machine's, the rest the previous one's, and the port stays as it was.
 void MainWindow::reportUnreadableOptions(const SettingsError &error)
 {
-    showStatus(1, QStringLiteral("Profil unvollständig"));
-    showStatus(2, QStringLiteral("Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
+    showStatus(StatusPanel::Activity, QStringLiteral("Profil unvollständig"));
+    showStatus(StatusPanel::Detail, QStringLiteral("Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
     showApplicationError(error.message());
 }
 
@@ -162,7 +162,7 @@ void MainWindow::removeMachine()
     }
     m_session->reloadPortSettings();
     followMachineLogbook();
-    showStatus(2, QStringLiteral("Maschine %1 entfernt").arg(name));
+    showStatus(StatusPanel::Detail, QStringLiteral("Maschine %1 entfernt").arg(name));
 }
 
 void MainWindow::showLogbook()

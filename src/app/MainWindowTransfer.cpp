@@ -92,7 +92,7 @@ void MainWindow::stopOrClear()
     if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
         return;
     for (int panel = 0; panel < 3; ++panel)
-        showStatus(panel, QString());
+        showStatus(StatusPanel(panel), QString());
     closeProgram();
 }
 

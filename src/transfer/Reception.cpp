@@ -203,8 +203,8 @@ void Reception::startReception(QChar character)
     m_state.ReceivedLines.append(receptionHeaderLine(now));
     if (m_journal)
         m_journal->start(m_profile.MachineName, m_state.ReceivedLines);
-    m_host.showStatus(0, QStringLiteral("R"));
-    m_host.showStatus(1, QStringLiteral("Empfang"));
+    m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+    m_host.showStatus(StatusPanel::Activity, QStringLiteral("Empfang"));
     m_host.setSendEnabled(false);
     // The program belongs to this machine: no switch of machine or port until it is stored.
     m_host.lockMachineChoice(true);
@@ -224,24 +224,24 @@ void Reception::completeLine()
     if (wasRequest)
         m_state.EndWaitTicks = secondsToTicks(p.StopDelay);
 
-    m_host.showStatus(2, lineNamesText());
+    m_host.showStatus(StatusPanel::Detail, lineNamesText());
 
     switch (classifyReceivedLine(line)) {
     case ReceivedLineKind::ProgramEnd:
         m_state.EndFound = true;
         m_host.armReceiveCountdown(m_state.EndWaitTicks);
         m_host.restartPacingCountdown(m_state.EndWaitTicks);
-        m_host.showStatus(0, QStringLiteral("R"));
-        m_host.showStatus(1, QStringLiteral("Programmende gefunden"));
-        m_host.showStatus(2, line);
+        m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+        m_host.showStatus(StatusPanel::Activity, QStringLiteral("Programmende gefunden"));
+        m_host.showStatus(StatusPanel::Detail, line);
         break;
     case ReceivedLineKind::Data:
         m_state.EndFound = false;
         m_host.armReceiveCountdown(secondsToTicks(p.BreakDelay));
         m_host.restartPacingCountdown(0);
-        m_host.showStatus(0, QStringLiteral("R"));
-        m_host.showStatus(1, QStringLiteral("empfange Daten"));
-        m_host.showStatus(2, line);
+        m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+        m_host.showStatus(StatusPanel::Activity, QStringLiteral("empfange Daten"));
+        m_host.showStatus(StatusPanel::Detail, line);
         break;
     case ReceivedLineKind::Other:
         break;
@@ -257,9 +257,9 @@ void Reception::receiveCountdownExpired()
         return; // only a running reception arms the countdown
     const QDateTime now = m_clock();
     log(LogText::receptionEnd(m_state.NcName, m_state.ProgramName), now);
-    m_host.showStatus(0, QStringLiteral("R"));
-    m_host.showStatus(1, QStringLiteral("Ende des Empfangs"));
-    m_host.showStatus(2, namesText("  ...  "));
+    m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+    m_host.showStatus(StatusPanel::Activity, QStringLiteral("Ende des Empfangs"));
+    m_host.showStatus(StatusPanel::Detail, namesText("  ...  "));
 
     QString storeError;
     bool safe = true; // the lines are stored somewhere, or need not be
@@ -324,9 +324,9 @@ QString Reception::abort(const QString &reason)
         m_state.ProgramName = QFileInfo(stored).fileName();
     }
     log(logText, now);
-    m_host.showStatus(0, QStringLiteral("R"));
-    m_host.showStatus(1, QStringLiteral("Empfang abgebrochen"));
-    m_host.showStatus(2, reason);
+    m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+    m_host.showStatus(StatusPanel::Activity, QStringLiteral("Empfang abgebrochen"));
+    m_host.showStatus(StatusPanel::Detail, reason);
     finishReception(safe);
     return storeError;
 }
@@ -336,9 +336,9 @@ void Reception::answerRequest()
     // A name that would leave the program folders is refused like a missing one.
     if (!isPlainFileName(m_state.ProgramName)) {
         log(LogText::RequestNotFound, m_clock());
-        m_host.showStatus(0, QStringLiteral("R"));
-        m_host.showStatus(1, QStringLiteral("Anfrage"));
-        m_host.showStatus(2, QStringLiteral("Dateiname nicht gefunden"));
+        m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+        m_host.showStatus(StatusPanel::Activity, QStringLiteral("Anfrage"));
+        m_host.showStatus(StatusPanel::Detail, QStringLiteral("Dateiname nicht gefunden"));
         return;
     }
     m_host.answerRequest(m_state.ProgramName);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/StatusPanel.h"
+
 #include "library/MachineProfile.h"
 #include "transfer/ReceptionState.h"
 
@@ -15,8 +17,8 @@ class ReceptionHost
 {
 public:
     virtual ~ReceptionHost() = default;
-    // One of the three status bar panels (0 mode, 1 activity, 2 detail).
-    virtual void showStatus(int panel, const QString &text) = 0;
+    // One of the three status panels shows `text`.
+    virtual void showStatus(StatusPanel panel, const QString &text) = 0;
     // (Re)starts the receive countdown: the end of the reception after `ticks` of 55 ms.
     virtual void armReceiveCountdown(int ticks) = 0;
     // A reception has started: a transmission in progress stops at its next line.

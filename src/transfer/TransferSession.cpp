@@ -60,7 +60,7 @@ bool TransferSession::refuseWhileTransferring(const QString &what)
     if (!isTransferring())
         return false;
     const QString running = isSending() ? TransmissionRunning : ReceptionRunning;
-    emit statusChanged(2, QStringLiteral("%1: %2 erst danach möglich").arg(running, what));
+    emit statusChanged(StatusPanel::Detail, QStringLiteral("%1: %2 erst danach möglich").arg(running, what));
     return true;
 }
 
@@ -70,7 +70,7 @@ bool TransferSession::refuseSendWhileSending()
 {
     if (!isSending())
         return false;
-    emit statusChanged(1, TransmissionRunning);
+    emit statusChanged(StatusPanel::Activity, TransmissionRunning);
     return true;
 }
 
@@ -197,7 +197,7 @@ void TransferSession::onPortClosed()
     emit portClosed();
     if (m_port.isDeviceLost()) {
         // The adapter was pulled or the device failed: watch for it to come back.
-        emit statusChanged(1, QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
+        emit statusChanged(StatusPanel::Activity, QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
         showLineProblem(SerialProblem(SerialProblem::gather(m_port.comNumber(), m_port.deviceName(),
                                                             QSerialPort::ResourceError, QString(), true)));
         m_portWatch.start();
@@ -231,9 +231,8 @@ void TransferSession::reloadPortSettings()
         // Half-read line settings could talk to the machine at the wrong speed: the port
         // stays closed and unwatched until the next machine switch.
         m_portWatch.stop();
-        emit statusChanged(1, QStringLiteral("Schnittstelle geschlossen"));
-        emit statusChanged(
-            2, QStringLiteral("Schnittstellen-Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
+        emit statusChanged(StatusPanel::Activity, QStringLiteral("Schnittstelle geschlossen"));
+        emit statusChanged(StatusPanel::Detail, QStringLiteral("Schnittstellen-Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
         emit errorOccurred(error.message());
         return;
     }
@@ -301,7 +300,7 @@ void TransferSession::flushJournal()
     m_journal->flush();
 }
 
-void TransferSession::showStatus(int panel, const QString &text)
+void TransferSession::showStatus(StatusPanel panel, const QString &text)
 {
     emit statusChanged(panel, text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/StatusPanel.h"
+
 #include "library/MachineProfile.h"
 #include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
@@ -92,8 +94,8 @@ public:
     void flushJournal();
 
 signals:
-    // One of the three status panels (0 mode, 1 activity, 2 detail) shows `text`.
-    void statusChanged(int panel, const QString &text);
+    // One of the three status panels shows `text`.
+    void statusChanged(StatusPanel panel, const QString &text);
     void progressChanged(int percent);
     // The send command may be given (or not).
     void sendEnabledChanged(bool enabled);
@@ -112,7 +114,7 @@ signals:
 
 private:
     // ReceptionHost: the reception's requests, done directly on the port and the transmission.
-    void showStatus(int panel, const QString &text) override;
+    void showStatus(StatusPanel panel, const QString &text) override;
     void armReceiveCountdown(int ticks) override;
     void stopTransmission() override;
     void restartPacingCountdown(int ticks) override;

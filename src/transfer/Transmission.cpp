@@ -10,11 +10,6 @@
 
 namespace {
 
-// Status panels of the main window's status bar.
-constexpr int ModePanel = 0;
-constexpr int ActivityPanel = 1;
-constexpr int DetailPanel = 2;
-
 // How often a transmission held up by a full output buffer looks again: the buffer drains
 // in the driver without telling anyone.
 constexpr int RoomPollMilliseconds = 10;
@@ -64,7 +59,7 @@ bool Transmission::checkSendCommandFile(const QString &editorFileName)
 {
     if (!editorFileName.isEmpty() && QFileInfo(editorFileName).isFile())
         return true;
-    emit statusChanged(ActivityPanel, FileNotFound);
+    emit statusChanged(StatusPanel::Activity, FileNotFound);
     log(LogText::SendCommandFileNotFound);
     return false;
 }
@@ -76,7 +71,7 @@ void Transmission::startSendCommand(const QString &editorFileName)
     emit sendControlsEnabledChanged(false);
     prepareSend(QFileInfo(editorFileName).fileName());
     // Shown whatever the preparation found: the activity panel always ends with it.
-    emit statusChanged(ActivityPanel, DelayAtStart);
+    emit statusChanged(StatusPanel::Activity, DelayAtStart);
     log(LogText::SendDelayStart);
 }
 
@@ -88,17 +83,17 @@ bool Transmission::prepareSend(const QString &name)
     switch (prepared.result) {
     case PreparedQueue::Result::FileNotFound:
         log(LogText::TransmitFileNotFound);
-        emit statusChanged(ModePanel, Transmit);
-        emit statusChanged(ActivityPanel, TransmitActivity);
-        emit statusChanged(DetailPanel, FileNotFound);
+        emit statusChanged(StatusPanel::Mode, Transmit);
+        emit statusChanged(StatusPanel::Activity, TransmitActivity);
+        emit statusChanged(StatusPanel::Detail, FileNotFound);
         emit countdownRunningChanged(false);
         emit programNameCleared();
         emit sendControlsEnabledChanged(true);
         return false;
     case PreparedQueue::Result::Unreadable:
-        emit statusChanged(ModePanel, Transmit);
-        emit statusChanged(ActivityPanel, TransmitActivity);
-        emit statusChanged(DetailPanel, FileUnreadable);
+        emit statusChanged(StatusPanel::Mode, Transmit);
+        emit statusChanged(StatusPanel::Activity, TransmitActivity);
+        emit statusChanged(StatusPanel::Detail, FileUnreadable);
         emit countdownRunningChanged(false);
         emit programNameCleared();
         emit sendControlsEnabledChanged(true);
@@ -118,7 +113,7 @@ bool Transmission::prepareSend(const QString &name)
     m_state.Transmitting = prepared.result == PreparedQueue::Result::Ready;
     if (!m_state.Transmitting) {
         log(LogText::NoStartChar);
-        emit statusChanged(ActivityPanel, NoStartChar);
+        emit statusChanged(StatusPanel::Activity, NoStartChar);
         emit sendControlsEnabledChanged(true);
         return false;
     }
@@ -131,18 +126,18 @@ bool Transmission::prepareSend(const QString &name)
         m_state.Transmitting = false;
         const QString reason = m_port.isOpen() ? error.message() : PortNotOpen;
         log(QStringLiteral(" [T] ") + reason);
-        emit statusChanged(ModePanel, Transmit);
-        emit statusChanged(ActivityPanel, TransmitActivity);
-        emit statusChanged(DetailPanel, reason);
+        emit statusChanged(StatusPanel::Mode, Transmit);
+        emit statusChanged(StatusPanel::Activity, TransmitActivity);
+        emit statusChanged(StatusPanel::Detail, reason);
         emit countdownRunningChanged(false);
         emit programNameCleared();
         emit sendControlsEnabledChanged(true);
         return false;
     }
     log(LogText::transmit(prepared.path, name));
-    emit statusChanged(ModePanel, Transmit);
-    emit statusChanged(ActivityPanel, TransmitActivity);
-    emit statusChanged(DetailPanel, prepared.path);
+    emit statusChanged(StatusPanel::Mode, Transmit);
+    emit statusChanged(StatusPanel::Activity, TransmitActivity);
+    emit statusChanged(StatusPanel::Detail, prepared.path);
     emit sendEnabledChanged(false);
     emit programNameCleared();
     startSeconds(m_state.PacingCountdown, m_profile.StartDelay, m_port.clock());
@@ -187,7 +182,7 @@ void Transmission::runLoop()
     m_line = m_state.SendQueue.at(m_state.SendIndex);
     m_followOn = isFollowOnStart(m_state.ProgramEndSent, m_line);
     if (m_followOn) {
-        emit statusChanged(ActivityPanel, FollowOnStarting);
+        emit statusChanged(StatusPanel::Activity, FollowOnStarting);
         startSeconds(m_state.PacingCountdown, m_profile.SendDelay, m_port.clock());
         emit countdownRunningChanged(true);
     } else {
@@ -228,7 +223,7 @@ void Transmission::delayReached()
     // The line whose delay has run goes out even when Transmitting was cleared meanwhile.
     const QString &lineEnd = m_profile.SendLineEnd;
     if (m_followOn) {
-        emit statusChanged(ActivityPanel, SendingData);
+        emit statusChanged(StatusPanel::Activity, SendingData);
         m_state.ProgramEndSent = false;
         if (m_profile.Header > 0 && !write(m_profile.HeaderText + lineEnd))
             return;
@@ -284,9 +279,9 @@ void Transmission::finish()
     // The start countdown has long run out; its display's last tick must not cover the end.
     emit countdownRunningChanged(false);
     emit sendControlsEnabledChanged(true);
-    emit statusChanged(ModePanel, Transmit);
-    emit statusChanged(ActivityPanel, TransmitEnd);
-    emit statusChanged(DetailPanel,
+    emit statusChanged(StatusPanel::Mode, Transmit);
+    emit statusChanged(StatusPanel::Activity, TransmitEnd);
+    emit statusChanged(StatusPanel::Detail,
                         QStringLiteral(" ...   ") + (m_programName ? m_programName() : QString()));
     emit progressChanged(0);
 }
@@ -310,9 +305,9 @@ void Transmission::abortTransmission(const QString &reason)
     m_state.Transmitting = false;
     log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": ") + reason);
     emit countdownRunningChanged(false);
-    emit statusChanged(ModePanel, Transmit);
-    emit statusChanged(ActivityPanel, TransmitAborted);
-    emit statusChanged(DetailPanel, reason);
+    emit statusChanged(StatusPanel::Mode, Transmit);
+    emit statusChanged(StatusPanel::Activity, TransmitAborted);
+    emit statusChanged(StatusPanel::Detail, reason);
     emit sendControlsEnabledChanged(true);
 }
 
@@ -350,13 +345,13 @@ void Transmission::haltForClose()
 void Transmission::showCountdown()
 {
     const TickClock &clock = m_port.clock();
-    emit statusChanged(ModePanel, QString::number(secondsLeft(m_state.StartCountdown, clock)));
+    emit statusChanged(StatusPanel::Mode, QString::number(secondsLeft(m_state.StartCountdown, clock)));
     if (!isExpired(m_state.StartCountdown, clock))
         return;
     emit countdownRunningChanged(false);
-    emit statusChanged(ModePanel, QStringLiteral("0"));
-    emit statusChanged(ModePanel, Transmit);
-    emit statusChanged(ActivityPanel, TransmitActivity);
+    emit statusChanged(StatusPanel::Mode, QStringLiteral("0"));
+    emit statusChanged(StatusPanel::Mode, Transmit);
+    emit statusChanged(StatusPanel::Activity, TransmitActivity);
 }
 
 int Transmission::progressPosition(qint32 index, qint32 last)

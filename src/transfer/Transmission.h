@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/StatusPanel.h"
+
 #include "transfer/SerialPort.h"
 #include "transfer/SendState.h"
 #include "transfer/TickClock.h"
@@ -85,7 +87,7 @@ public:
     static int progressPosition(qint32 index, qint32 last);
 
 signals:
-    void statusChanged(int panel, const QString &text);
+    void statusChanged(StatusPanel panel, const QString &text);
     void progressChanged(int position);
     // The countdown display starts or stops (its own timer follows).
     void countdownRunningChanged(bool on);

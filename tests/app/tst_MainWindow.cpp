@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(window.profile().SourcePath, root + "/Quelle");
         QCOMPARE(Items(MachineCombo(window)), QStringList{"STANDARD"});
         QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("STANDARD"));
-        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
-        QCOMPARE(window.statusText(2), QString());
+        QCOMPARE(window.statusText(StatusPanel::Activity), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.statusText(StatusPanel::Detail), QString());
         QCOMPARE(window.windowTitle(), QStringLiteral("Wendrix"));
         QVERIFY(!QFile::exists(window.profile().LogbookFile)); // no logbook line at start
         QCOMPARE(MessageBox::shownCount(), boxesBefore);
@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(window.profile().Baud, 0);
         QCOMPARE(window.profile().SourcePath, QString());
         QVERIFY(window.profile().LogbookFile.endsWith("GONE.txt")); // derived values follow the name
-        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.statusText(StatusPanel::Activity), QStringLiteral("Protokoll gestartet"));
     }
 
     // A value missing from the store: its message is shown, and the start still runs to its end.
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(MessageBox::shownCount(), boxesBefore + 1);
         QCOMPARE(MessageBox::lastText(), message);
         QVERIFY(!window.profile().LogbookFile.isEmpty());
-        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.statusText(StatusPanel::Activity), QStringLiteral("Protokoll gestartet"));
     }
 
     void closingWritesTheLastLogbookLine()
@@ -196,8 +196,8 @@ private slots:
         QVERIFY(detail);
         const QString latest = QStringLiteral("N10000 G1 X5");
         for (int line = 1; line <= 1000; ++line)
-            window.showStatus(2, QStringLiteral("N%1 G1 X5").arg(line * 10));
-        QCOMPARE(window.statusText(2), latest);
+            window.showStatus(StatusPanel::Detail, QStringLiteral("N%1 G1 X5").arg(line * 10));
+        QCOMPARE(window.statusText(StatusPanel::Detail), latest);
         QVERIFY(detail->text() != latest);
         QTRY_COMPARE(detail->text(), latest);
     }
@@ -211,7 +211,7 @@ private slots:
         const QSize before = window.size();
         const QString path = QStringLiteral("/home/otto/Werkstatt/") + QString(40, 'X') +
                              QStringLiteral("/Quelle/") + QString(30, 'Y') + QStringLiteral("/O1000.nc");
-        window.showStatus(2, path);
+        window.showStatus(StatusPanel::Detail, path);
         auto *detail = window.findChild<ElidedLabel *>(QStringLiteral("statusPanel2"));
         QTRY_COMPARE(detail->text(), path);
         QApplication::processEvents();

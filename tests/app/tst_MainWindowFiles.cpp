@@ -48,7 +48,7 @@ private slots:
         QTest::keyClick(name, Qt::Key_Return);
         QCOMPARE(window.currentFile(), program);
         QVERIFY(editor->isOpen() && editor->isReadOnly());
-        QCOMPARE(window.statusText(2), program);
+        QCOMPARE(window.statusText(StatusPanel::Detail), program);
 
         window.findChild<QToolButton *>(QStringLiteral("editButton"))->click();
         QCOMPARE(editor->color(), EditorColors::InfoBk);
@@ -61,7 +61,7 @@ private slots:
         window.findChild<QToolButton *>(QStringLiteral("storeButton"))->click();
         QVERIFY(window.currentFile().isEmpty());
         QVERIFY(!editor->isOpen());
-        QVERIFY(window.statusText(2).isEmpty());
+        QVERIFY(window.statusText(StatusPanel::Detail).isEmpty());
         QVERIFY(name->text().isEmpty());
         QFile file(program);
         QVERIFY(file.open(QIODevice::ReadOnly));

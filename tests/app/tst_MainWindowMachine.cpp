@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(machineList()->currentText(), QStringLiteral("X"));
         QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
         QCOMPARE(app->profile().LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
-        QCOMPARE(app->statusText(2),
+        QCOMPARE(app->statusText(StatusPanel::Detail),
                  QStringLiteral("Maschine X nicht vorhanden – mit Maschine/Definieren anlegen"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("STANDARD"));
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
@@ -224,7 +224,7 @@ private slots:
     {
         type("x/");
         QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
-        QCOMPARE(app->statusText(1), QStringLiteral("Ungültiger Maschinenname"));
+        QCOMPARE(app->statusText(StatusPanel::Activity), QStringLiteral("Ungültiger Maschinenname"));
         QVERIFY(!QDir(env->home() + "/Werkstatt/X").exists());
     }
 
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'Baud'"));
         QVERIFY(!app->session().port().isOpen());
-        QCOMPARE(app->statusText(1), QStringLiteral("Schnittstelle geschlossen"));
+        QCOMPARE(app->statusText(StatusPanel::Activity), QStringLiteral("Schnittstelle geschlossen"));
         QTest::qWait(1300); // the port watch stays off
         QVERIFY(!app->session().port().isOpen());
 
@@ -249,7 +249,7 @@ private slots:
         UserFile().remove("SOFTWARE/Wendrix/Maschinen/FRAES1/Options/CheckEndProg");
         type("f");
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'CheckEndProg'"));
-        QCOMPARE(app->statusText(1), QStringLiteral("Profil unvollständig"));
+        QCOMPARE(app->statusText(StatusPanel::Activity), QStringLiteral("Profil unvollständig"));
         QCOMPARE(app->profile().LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
         QCOMPARE(app->session().port().comNumber(), 1);
         verifyStartTrigger(*standardLine, "%");

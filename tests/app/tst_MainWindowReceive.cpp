@@ -113,9 +113,9 @@ private slots:
             const ReceptionState &s = window->session().reception();
             return s.EndFound && s.LineBuffer == QStringLiteral("%") && s.LastControl == LastControlKind::NUL;
         }));
-        QCOMPARE(window->statusText(0), QStringLiteral("R"));
-        QCOMPARE(window->statusText(1), QStringLiteral("Programmende gefunden"));
-        QCOMPARE(window->statusText(2), QStringLiteral("M30"));
+        QCOMPARE(window->statusText(StatusPanel::Mode), QStringLiteral("R"));
+        QCOMPARE(window->statusText(StatusPanel::Activity), QStringLiteral("Programmende gefunden"));
+        QCOMPARE(window->statusText(StatusPanel::Detail), QStringLiteral("M30"));
         QVERIFY(!window->findChild<QWidget *>("sendButton")->isEnabled());
         QVERIFY(AdvanceUntil([&] { return !window->session().reception().Receiving; }));
         QVERIFY(window->findChild<QWidget *>("sendButton")->isEnabled());
@@ -129,8 +129,8 @@ private slots:
                     .hasMatch());
         QCOMPARE(LogbookTexts(profile.LogbookFile).mid(0, 2),
                  QStringList({" [R] Empfang freigeben", " [R]   ...  WELLE2"}));
-        QCOMPARE(window->statusText(1), QStringLiteral("Ende des Empfangs"));
-        QCOMPARE(window->statusText(2), QStringLiteral("  ...  WELLE2"));
+        QCOMPARE(window->statusText(StatusPanel::Activity), QStringLiteral("Ende des Empfangs"));
+        QCOMPARE(window->statusText(StatusPanel::Detail), QStringLiteral("  ...  WELLE2"));
     }
 
     // The cable is pulled in the middle of a program whose name is already stored: the good
@@ -162,7 +162,7 @@ private slots:
                  lines.constData());
         QCOMPARE(LogbookTexts(profile.LogbookFile).last(),
                  " [R] Empfang abgebrochen: Schnittstelle getrennt, gespeichert als " + stored);
-        QCOMPARE(window->statusText(1), QStringLiteral("Empfang abgebrochen"));
+        QCOMPARE(window->statusText(StatusPanel::Activity), QStringLiteral("Empfang abgebrochen"));
         QVERIFY(machines->isEnabled());
         QVERIFY(interface->isEnabled());
         QVERIFY(define->isEnabled());
@@ -230,9 +230,9 @@ private slots:
         machine->write("%100\r\n(../x)\r\nM30\r\n%");
         QVERIFY(AdvanceUntil([&] { return !window->session().reception().Receiving; }));
         QVERIFY(WaitForLogbook(QStringLiteral(" [R] Anfrage nicht gefunden")));
-        QCOMPARE(window->statusText(0), QStringLiteral("R"));
-        QCOMPARE(window->statusText(1), QStringLiteral("Anfrage"));
-        QCOMPARE(window->statusText(2), QStringLiteral("Dateiname nicht gefunden"));
+        QCOMPARE(window->statusText(StatusPanel::Mode), QStringLiteral("R"));
+        QCOMPARE(window->statusText(StatusPanel::Activity), QStringLiteral("Anfrage"));
+        QCOMPARE(window->statusText(StatusPanel::Detail), QStringLiteral("Dateiname nicht gefunden"));
         clock->advance(200);
         QCOMPARE(machine->readFor(100), QByteArray());
     }

@@ -152,15 +152,15 @@ private slots:
         QVERIFY(!machineList->isEnabled());
         QVERIFY(!control<QAction>("serialSettingsAction")->isEnabled());
         QVERIFY(!control<QAction>("defineMachineAction")->isEnabled());
-        QCOMPARE(m_app->statusText(0), QStringLiteral("T"));
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Verzögerung beim Start"));
-        QCOMPARE(m_app->statusText(2), sourceFile(QStringLiteral("TEIL.NC")));
+        QCOMPARE(m_app->statusText(StatusPanel::Mode), QStringLiteral("T"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Verzögerung beim Start"));
+        QCOMPARE(m_app->statusText(StatusPanel::Detail), sourceFile(QStringLiteral("TEIL.NC")));
 
         QStringList countdown; // what the status timer shows once a second
         for (int second = 0; second < 5; ++second) {
             runTicks(18);
             sender().showCountdown();
-            countdown.append(m_app->statusText(0));
+            countdown.append(m_app->statusText(StatusPanel::Mode));
         }
         QCOMPARE(countdown, (QStringList{"4", "3", "2", "1", "0"}));
 
@@ -172,7 +172,7 @@ private slots:
         QVERIFY(machineList->isEnabled());
         QVERIFY(control<QAction>("serialSettingsAction")->isEnabled());
         QVERIFY(control<QAction>("defineMachineAction")->isEnabled());
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Ende der Übertragung"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Ende der Übertragung"));
         QCOMPARE(logbook(), (QStringList{" [T] " + sourceFile(QStringLiteral("TEIL.NC")),
                                          " [?] Verzögerung beim Start", " [T] Ende der Übertragung"}));
     }
@@ -181,7 +181,7 @@ private slots:
     void hotKeyF1()
     {
         m_app->onHotKey(Qt::Key_F1);
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Dateiname nicht gefunden"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Dateiname nicht gefunden"));
         QCOMPARE(logbook(), QStringList{" [?] Dateiname nicht gefunden"});
 
         writeProgram(QStringLiteral("KURZ.NC"), "%\r\nN10 M30\r\n");
@@ -208,11 +208,11 @@ private slots:
         openProgram(QStringLiteral("ANDERS.NC"));
         QTest::keyClick(m_app.get(), Qt::Key_Escape);
         QCOMPARE(m_app->currentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Ende der Übertragung"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Ende der Übertragung"));
 
         control<QToolButton>("stopButton")->click();
         for (int panel = 0; panel < 3; ++panel)
-            QCOMPARE(m_app->statusText(panel), QString());
+            QCOMPARE(m_app->statusText(StatusPanel(panel)), QString());
         QVERIFY(m_app->currentFile().isEmpty());
         QCOMPARE(logbook(), logBefore);
     }
@@ -234,7 +234,7 @@ private slots:
         runTicks(60);
         QCOMPARE(m_received.count('\n'), 7);
         QVERIFY(m_received.endsWith("N70 G1 X7\r\n"));
-        QCOMPARE(m_app->statusText(0), QStringLiteral("R"));
+        QCOMPARE(m_app->statusText(StatusPanel::Mode), QStringLiteral("R"));
     }
 
     // Stop in the middle of a 200-line send, by the button or by Esc: nothing more goes out,
@@ -278,7 +278,7 @@ private slots:
         QVERIFY(m_received.endsWith("\r\n"));
         QVERIFY(asSent(program).startsWith(m_received));
         QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Stopp"));
-        QCOMPARE((QStringList{m_app->statusText(0), m_app->statusText(1), m_app->statusText(2)}),
+        QCOMPARE((QStringList{m_app->statusText(StatusPanel::Mode), m_app->statusText(StatusPanel::Activity), m_app->statusText(StatusPanel::Detail)}),
                  (QStringList{"T", "Übertragung abgebrochen", "Stopp"}));
         QVERIFY(control<QToolButton>("sendButton")->isEnabled());
         QVERIFY(control<QComboBox>("machineCombo")->isEnabled());
@@ -301,7 +301,7 @@ private slots:
         const QString end = QStringLiteral(" [T] Ende der Übertragung");
         QVERIFY(m_app->session().port().outputPending() > 0);
         QVERIFY(!logbook().contains(end));
-        QVERIFY(m_app->statusText(1) != QStringLiteral("Ende der Übertragung"));
+        QVERIFY(m_app->statusText(StatusPanel::Activity) != QStringLiteral("Ende der Übertragung"));
         QVERIFY(!sendButton->isEnabled());
         QVERIFY(!machineList->isEnabled());
 
@@ -309,7 +309,7 @@ private slots:
         runTicks(3);
         QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
         QCOMPARE(logbook().last(), end);
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Ende der Übertragung"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Ende der Übertragung"));
         QVERIFY(sendButton->isEnabled());
         QVERIFY(machineList->isEnabled());
     }
@@ -346,7 +346,7 @@ private slots:
 
         m_app->close();
         QVERIFY(m_app->session().port().isOpen());
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Programm wird beendet"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Programm wird beendet"));
         runTicks(35); // 1.9 s: less than the bound, whatever the bytes need at 2400 baud
         QVERIFY(m_app->session().port().isOpen());
         QVERIFY(!logbook().contains(ended));
@@ -405,7 +405,7 @@ private slots:
         for (int repeat = 0; repeat < 5; ++repeat)
             m_app->onHotKey(Qt::Key_F1);
         control<QAction>("sendAction")->trigger();
-        QCOMPARE(m_app->statusText(1), QStringLiteral("Übertragung läuft"));
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("Übertragung läuft"));
         QCOMPARE(MessageBox::shownCount(), questions);
         QCOMPARE(m_app->currentFile(), sourceFile(QStringLiteral("ANDERS.NC")));
         QVERIFY(editor->isModified());
@@ -444,15 +444,15 @@ private slots:
                 dialog->close();
         });
         m_app->editSerialSettings();
-        QVERIFY(m_app->statusText(2).startsWith(reason));
-        QVERIFY(m_app->statusText(2).contains(QStringLiteral("Schnittstelle")));
+        QVERIFY(m_app->statusText(StatusPanel::Detail).startsWith(reason));
+        QVERIFY(m_app->statusText(StatusPanel::Detail).contains(QStringLiteral("Schnittstelle")));
 
         auto *machineList = control<QComboBox>("machineCombo");
         machineList->setEditText(QStringLiteral("FRAES2"));
         m_app->switchMachine();
         QCOMPARE(m_app->profile().MachineName, QStringLiteral("Standard"));
         QCOMPARE(machineList->currentText().toUpper(), QStringLiteral("STANDARD"));
-        QVERIFY(m_app->statusText(2).contains(QStringLiteral("Maschinenwechsel")));
+        QVERIFY(m_app->statusText(StatusPanel::Detail).contains(QStringLiteral("Maschinenwechsel")));
         QCOMPARE(closed.count(), 0);
         QVERIFY(m_app->session().port().isOpen());
         if (sending) {

@@ -112,7 +112,7 @@ private slots:
             QVERIFY(MessageBox::shownCount() > boxesBefore);
             QCOMPARE(MessageBox::lastText(), message);
         }
-        QCOMPARE(window.statusText(1), QStringLiteral("Protokoll gestartet"));
+        QCOMPARE(window.statusText(StatusPanel::Activity), QStringLiteral("Protokoll gestartet"));
         QVERIFY(window.profile().HeaderText.size() <= MaxControlTextLength);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));

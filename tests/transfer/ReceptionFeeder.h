@@ -13,7 +13,7 @@ public:
     QStringList Calls;
     QString Panels[3];
 
-    void showStatus(int panel, const QString &text) override { Panels[panel] = text; }
+    void showStatus(StatusPanel panel, const QString &text) override { Panels[int(panel)] = text; }
     void armReceiveCountdown(int ticks) override { Calls << QStringLiteral("arm %1").arg(ticks); }
     void stopTransmission() override { Calls << QStringLiteral("stop transmission"); }
     void restartPacingCountdown(int ticks) override { Calls << QStringLiteral("pacing %1").arg(ticks); }

@@ -34,7 +34,7 @@ public:
         ReceiveTrigger = WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount).Receive;
     }
 
-    void showStatus(int, const QString &) override {}
+    void showStatus(StatusPanel, const QString &) override {}
     void armReceiveCountdown(int ticks) override
     {
         if (Port.isOpen())

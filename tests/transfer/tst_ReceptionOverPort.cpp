@@ -35,7 +35,7 @@ public:
         ReceiveTrigger = triggers.Receive;
     }
 
-    void showStatus(int, const QString &) override {}
+    void showStatus(StatusPanel, const QString &) override {}
     void armReceiveCountdown(int ticks) override
     {
         Port.armTimerTrigger(ReceiveTrigger, ticks, true);

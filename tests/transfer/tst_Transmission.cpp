@@ -39,9 +39,9 @@ public:
             if (handle == TransmitTrigger)
                 send.transmitTriggerFired();
         });
-        connect(&send, &Transmission::statusChanged, this, [this](int panel, const QString &text) {
-            panels[panel] = text;
-            record(QStringLiteral("panel%1=%2").arg(panel).arg(text));
+        connect(&send, &Transmission::statusChanged, this, [this](StatusPanel panel, const QString &text) {
+            panels[int(panel)] = text;
+            record(QStringLiteral("panel%1=%2").arg(int(panel)).arg(text));
         });
         connect(&send, &Transmission::progressChanged, this, [this](int position) { progress.append(position); });
         connect(&send, &Transmission::countdownRunningChanged, this,
