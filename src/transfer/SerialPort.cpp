@@ -409,6 +409,7 @@ QChar SerialPort::readChar()
     if (m_input.count() == 0)
         throw SerialPortError(QStringLiteral("Der Eingangspuffer ist leer."));
     const unsigned char byte = m_input.take();
+    ++m_charactersRead;
     if (m_inputHeld && m_input.count() <= BufferResume)
         releaseInputHold();
     return SerialInputBuffer::character(byte);
@@ -420,6 +421,7 @@ QString SerialPort::readText(int count)
     if (m_input.count() == 0)
         throw SerialPortError(QStringLiteral("Der Eingangspuffer ist leer."));
     QString text = m_input.takeText(count);
+    m_charactersRead += text.size();
     if (m_inputHeld && m_input.count() <= BufferResume)
         releaseInputHold();
     return text;

@@ -129,6 +129,9 @@ public:
     QString readText(int count);
     // Received characters waiting to be read.
     int inputCount() const { return m_input.count(); }
+    // Characters taken out of the input buffer since the port was made; a test or an
+    // overview tells by it that everything received has been handled.
+    qint64 charactersRead() const { return m_charactersRead; }
     // Bytes written but not yet on the line: held here, in Qt's buffer and in the driver's
     // queue. 0 while closed.
     int outputPending() const;
@@ -239,6 +242,7 @@ private:
     QTimer m_outputPoll;                 // looks again while output is held here
     ModemLineReader m_modemLines;
     int m_discardedAtClose = 0;
+    qint64 m_charactersRead = 0;
 
     std::vector<TimerTrigger> m_timerTriggers;
     TriggerHandle m_lastHandle = 0;

@@ -3,9 +3,9 @@
 // characters inside a program, the cable pulled. Nothing received may be lost, and the event
 // loop keeps turning (the longest stall is printed: a figure, not a timed assertion).
 
-#include "PortReceptionWiring.h"
-#include "PseudoTerminal.h"
+#include "SessionOnTerminal.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
@@ -22,36 +22,6 @@
 #include <memory>
 
 namespace {
-
-// The receive path wired to the port as the main window wires it: the availability event
-// reads every announced character, each data trigger its one character, and the receive
-// countdown is a timer trigger of the port.
-class PortReception : public ReceptionHost
-{
-public:
-    PortReception(SerialPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
-    {
-        ReceiveTrigger = WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount).Receive;
-    }
-
-    void showStatus(StatusPanel, const QString &) override {}
-    void armReceiveCountdown(int ticks) override
-    {
-        if (Port.isOpen())
-            Port.armTimerTrigger(ReceiveTrigger, ticks, true);
-    }
-    void stopTransmission() override {}
-    void restartPacingCountdown(int) override {}
-    void setSendEnabled(bool) override {}
-    void setSendControlsEnabled(bool) override {}
-    void answerRequest(const QString &) override {}
-    void lockMachineChoice(bool) override {}
-
-    SerialPort &Port;
-    Reception Receiver;
-    SerialPort::TriggerHandle ReceiveTrigger = 0;
-    qint64 ReadCount = 0;
-};
 
 // The longest time the event loop did not come round, while it is watched.
 class StallWatch
@@ -99,25 +69,22 @@ class TestReceptionFaults : public QObject
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<PseudoTerminal> pty;
-    std::unique_ptr<VirtualTickClock> clock;
-    std::unique_ptr<SerialPort> port;
-    std::unique_ptr<PortReception> link;
-    MachineProfile profile;
+    std::unique_ptr<SessionOnTerminal> rig;
     QStringList errors;
+
+    const ReceptionState &state() const { return rig->session->reception(); }
 
     // Writes everything from the machine's end and waits until the program has read it.
     qint64 Deliver(const QByteArray &bytes)
     {
         StallWatch watch;
-        pty->write(bytes);
-        QDeadlineTimer deadline(120000);
-        while (link->ReadCount < bytes.size() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const qint64 target = rig->session->port().charactersRead() + bytes.size();
+        rig->terminal.write(bytes);
+        rig->waitForRead(target, 120000);
         return watch.LongestMs();
     }
 
-    QStringList StoredFiles() const { return QDir(profile.SourcePath).entryList(QDir::Files); }
+    QStringList StoredFiles() const { return QDir(rig->profile.SourcePath).entryList(QDir::Files); }
 
 private slots:
     void init()
@@ -125,26 +92,16 @@ private slots:
         env = std::make_unique<TestEnvironment>();
         errors.clear();
         setApplicationErrorHandler([this](const QString &message) { errors << message; });
-        setProfileDefaults(profile, QStringLiteral("FRAES1"));
-        computeDerivedValues(profile);
-        pty = std::make_unique<PseudoTerminal>();
-        QVERIFY(pty->isValid());
-        pty->mapToComPort(1);
-        clock = std::make_unique<VirtualTickClock>(1000);
-        port = std::make_unique<SerialPort>(*clock);
-        port->setComNumber(1);
-        port->setHwFlowOptions(0);
-        port->setOpen(true);
-        QVERIFY(port->isOpen());
-        link = std::make_unique<PortReception>(*port, profile);
+        rig = std::make_unique<SessionOnTerminal>();
+        QVERIFY(rig->terminal.isValid());
+        connect(rig->session.get(), &TransferSession::errorOccurred, this,
+                [this](const QString &message) { errors << message; });
+        QVERIFY(rig->start());
     }
 
     void cleanup()
     {
-        link.reset();
-        port.reset();
-        clock.reset();
-        pty.reset();
+        rig.reset();
         setApplicationErrorHandler({});
         env.reset();
     }
@@ -171,12 +128,13 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, stored);
+        const qint64 before = rig->session->port().charactersRead();
         const qint64 stall = Deliver(bytes);
-        QCOMPARE(link->ReadCount, bytes.size());
+        QCOMPARE(rig->session->port().charactersRead() - before, bytes.size());
         qInfo("longest event-loop stall: %lld ms for %lld bytes", stall, qlonglong(bytes.size()));
 
-        clock->advance(10000); // past every receive countdown
-        QTRY_VERIFY(!link->Receiver.state().Receiving);
+        rig->clock.advance(10000); // past every receive countdown
+        QTRY_VERIFY(!state().Receiving);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
         const QStringList files = StoredFiles();
         if (!stored) {
@@ -184,7 +142,7 @@ private slots:
             return;
         }
         QCOMPARE(files.size(), 1);
-        QFile file(QDir(profile.SourcePath).filePath(files.first()));
+        QFile file(QDir(rig->profile.SourcePath).filePath(files.first()));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray header = file.readLine();
         QVERIFY(header.startsWith("{-"));
@@ -195,19 +153,21 @@ private slots:
     }
 
     // The cable is pulled in the middle of a program: the port closes as lost, nothing
-    // crashes, and the lines that came stay with the reception.
+    // crashes, the port watch looks for the adapter again, and the lines that came are
+    // stored beside the programs as an incomplete one.
     void cablePulledMidReception()
     {
         const QByteArray half("%\nO1234 (WELLE)\nN10 G0 X0\nN20 G1 X");
         Deliver(half);
-        QVERIFY(link->Receiver.state().Receiving);
-        QSignalSpy closed(port.get(), &SerialPort::closed);
-        pty->closeMaster();
+        QVERIFY(state().Receiving);
+        QSignalSpy closed(&rig->session->port(), &SerialPort::closed);
+        rig->terminal.closeMaster();
         QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(port->isDeviceLost());
-        QVERIFY(!port->isOpen());
-        QCOMPARE(link->Receiver.state().ReceivedLines.count(), 4); // header and three lines
-        QCOMPARE(link->Receiver.state().LineBuffer, QStringLiteral("N20 G1 X"));
+        QVERIFY(rig->session->port().isDeviceLost());
+        QVERIFY(!rig->session->port().isOpen());
+        QVERIFY(!state().Receiving);
+        const QByteArray stored = ReadFile(rig->profile.SourcePath + QStringLiteral("/WELLE (unvollständig)"));
+        QVERIFY2(stored.endsWith("%\r\nO1234 (WELLE)\r\nN10 G0 X0\r\nN20 G1 X\r\n"), stored.constData());
     }
 };
 

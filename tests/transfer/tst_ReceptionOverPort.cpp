@@ -1,10 +1,8 @@
-#include "PortReceptionWiring.h"
-#include "PseudoTerminal.h"
+#include "SessionOnTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
-#include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
 #include "transfer/TickClock.h"
 
@@ -14,49 +12,6 @@
 #include <memory>
 
 namespace {
-
-const QDateTime Moment(QDate(2024, 12, 14), QTime(10, 58, 3));
-
-// The receive path on the real serial component, wired as the main window wires it: the
-// availability event reads every announced character, each data trigger reads its one
-// character, and the receive countdown is a timer trigger of the port.
-class PortReception : public ReceptionHost
-{
-public:
-    PortReception(SerialPort &port, const MachineProfile &profile) : Port(port), Receiver(profile, *this)
-    {
-        Receiver.setClock([] { return Moment; });
-        const PortReceptionTriggers triggers =
-            WirePortToReception(Port, Receiver, profile.StartChar, &ReadCount);
-        NulTrigger = triggers.Nul;
-        CrTrigger = triggers.Cr;
-        LfTrigger = triggers.Lf;
-        StartCharTrigger = triggers.StartChar;
-        ReceiveTrigger = triggers.Receive;
-    }
-
-    void showStatus(StatusPanel, const QString &) override {}
-    void armReceiveCountdown(int ticks) override
-    {
-        Port.armTimerTrigger(ReceiveTrigger, ticks, true);
-        ++Arms;
-    }
-    void stopTransmission() override {}
-    void restartPacingCountdown(int) override {}
-    void setSendEnabled(bool) override {}
-    void setSendControlsEnabled(bool) override { ++Ends; }
-    void answerRequest(const QString &fileName) override { Requested << fileName; }
-    void lockMachineChoice(bool) override {}
-
-    SerialPort &Port;
-    Reception Receiver;
-    SerialPort::TriggerHandle NulTrigger = 0, CrTrigger = 0, LfTrigger = 0, StartCharTrigger = 0,
-                            ReceiveTrigger = 0;
-    qint64 ReadCount = 0; // characters the wiring has read from the port
-    int Arms = 0;
-    int Ends = 0;
-    QStringList Requested;
-};
 
 // A program of `lines` lines with varied line ends, comments, "%" in text and code page
 // 1252 characters.
@@ -75,71 +30,51 @@ QByteArray MixedProgram(int lines)
 
 } // namespace
 
+// The receive path of the real transfer session over a pseudo-terminal, byte for byte: the
+// port's input handlers feed the reception, the receive countdown is a timer trigger of the
+// port, and the program lands in the machine's folder.
 class TestReceptionOverPort : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<PseudoTerminal> pty;
-    std::unique_ptr<VirtualTickClock> clock;
-    std::unique_ptr<SerialPort> port;
-    std::unique_ptr<PortReception> link;
-    MachineProfile profile;
+    std::unique_ptr<SessionOnTerminal> rig;
+
+    const ReceptionState &state() const { return rig->session->reception(); }
 
     // Writes one byte at a time, each only after the program has read the one before, so
     // that every byte arrives on its own.
     void WriteSingly(const QByteArray &bytes)
     {
-        QDeadlineTimer deadline(30000);
         for (const char c : bytes) {
-            const qint64 target = link->ReadCount + 1;
-            pty->write(QByteArray(1, c));
-            while (link->ReadCount < target && !deadline.hasExpired())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+            const qint64 target = rig->session->port().charactersRead() + 1;
+            rig->terminal.write(QByteArray(1, c));
+            QVERIFY(rig->waitForRead(target));
         }
     }
 
-    // Lets the component read until the reception has seen `arms` countdown arms.
-    bool WaitForArms(int arms)
+    void Write(const QByteArray &bytes, bool singly)
     {
-        return QTest::qWaitFor([&] { return link->Arms >= arms; }, 10000);
-    }
-
-    // Opens the port and wires the receive path with the settings of `profile`.
-    void OpenPort()
-    {
-        link.reset();
-        port.reset();
-        port = std::make_unique<SerialPort>(*clock);
-        port->setComNumber(1);
-        port->setBaud(9600);
-        port->setDataBits(8);
-        port->setParity(ParityKind::None);
-        port->setHwFlowOptions(0);
-        port->setOpen(true);
-        link = std::make_unique<PortReception>(*port, profile);
+        const qint64 target = rig->session->port().charactersRead() + bytes.size();
+        if (singly)
+            WriteSingly(bytes);
+        else
+            rig->terminal.write(bytes);
+        QVERIFY(rig->waitForRead(target));
     }
 
 private slots:
     void init()
     {
         env = std::make_unique<TestEnvironment>();
-        setProfileDefaults(profile, QStringLiteral("FRAES1"));
-        computeDerivedValues(profile);
-        pty = std::make_unique<PseudoTerminal>();
-        QVERIFY(pty->isValid());
-        pty->mapToComPort(1);
-        clock = std::make_unique<VirtualTickClock>(1000);
-        OpenPort();
-        QVERIFY(port->isOpen());
+        rig = std::make_unique<SessionOnTerminal>();
+        QVERIFY(rig->terminal.isValid());
+        QVERIFY(rig->start());
     }
 
     void cleanup()
     {
-        link.reset();
-        port.reset();
-        clock.reset();
-        pty.reset();
+        rig.reset();
         env.reset();
     }
 
@@ -155,21 +90,18 @@ private slots:
         QFETCH(bool, singly);
         const QByteArray bytes =
             QByteArray(20, '\0') + "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n%" + QByteArray(20, '\0');
-        if (singly)
-            WriteSingly(bytes);
-        else
-            pty->write(bytes);
-        // Two data lines, the end line and 20 trailing NULs arm the countdown.
-        QVERIFY(WaitForArms(23));
-        QCOMPARE(link->Receiver.state().LineBuffer, QStringLiteral("%"));
-        clock->advance(181);
+        Write(bytes, singly);
+        QCOMPARE(state().LineBuffer, QStringLiteral("%"));
+        // The last NUL restarted the countdown of ten seconds (182 ticks).
+        rig->clock.advance(181);
         QCoreApplication::processEvents();
-        QVERIFY(link->Receiver.state().Receiving);
-        clock->advance(1);
-        QTRY_VERIFY(!link->Receiver.state().Receiving);
-        QCOMPARE(ReadFile(profile.SourcePath + "/WELLE2"),
-                 QByteArray("{---------------  14.12.24 10:58:03  ---------------}\r\n"
-                            "%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n"));
+        QVERIFY(state().Receiving);
+        rig->clock.advance(1);
+        QTRY_VERIFY(!state().Receiving);
+        const QByteArray stored = ReadFile(rig->profile.SourcePath + "/WELLE2");
+        QVERIFY(stored.startsWith("{---------------  "));
+        QCOMPARE(stored.mid(stored.indexOf('\n') + 1),
+                 QByteArray("%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n"));
     }
 
     void chunksAndSingleBytesStoreTheSameLines()
@@ -177,21 +109,16 @@ private slots:
         const QByteArray program = MixedProgram(300);
         QByteArray stored[2];
         for (int pass = 0; pass < 2; ++pass) {
-            const int armsBefore = link->Arms;
-            if (pass == 0)
-                pty->write(program);
-            else
-                WriteSingly(program);
-            // 301 data lines, the end line and five NULs.
-            QVERIFY(WaitForArms(armsBefore + 307));
-            clock->advance(secondsToTicks(profile.ExitDelay));
-            QTRY_VERIFY(!link->Receiver.state().Receiving);
-            stored[pass] = ReadFile(profile.SourcePath + "/WELLE2");
+            Write(program, pass == 1);
+            rig->clock.advance(secondsToTicks(rig->profile.ExitDelay));
+            QTRY_VERIFY(!state().Receiving);
+            const QByteArray file = ReadFile(rig->profile.SourcePath + "/WELLE2");
+            stored[pass] = file.mid(file.indexOf('\n') + 1); // without the header line
         }
         QCOMPARE(stored[1], stored[0]);
         QByteArray expected = program.mid(5, program.size() - 11); // NULs and the closing "%" go
         expected.replace("\r\n", "\n").replace("\n", "\r\n");
-        QCOMPARE(stored[0], "{---------------  14.12.24 10:58:03  ---------------}\r\n" + expected);
+        QCOMPARE(stored[0], expected);
     }
 
     // A start text of several characters begins the first line whole, as the machine sent
@@ -218,23 +145,28 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, singly);
         QFETCH(QStringList, lines);
-        profile.StartChar = startChar;
-        OpenPort();
-        QVERIFY(port->isOpen());
-        if (singly)
-            WriteSingly(bytes);
-        else
-            pty->write(bytes);
-        QTRY_COMPARE(link->Receiver.state().ReceivedLines.lines().mid(1), lines);
+        rig->profile.StartChar = startChar;
+        rig->session->startCharChanged();
+        Write(bytes, singly);
+        QTRY_COMPARE(state().ReceivedLines.lines().mid(1), lines);
     }
 
+    // A request is answered on the same line with the program it names, from the group
+    // folder, and nothing is stored.
     void requestOverThePort()
     {
-        pty->write(QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%\0\0", 33));
-        QVERIFY(WaitForArms(5));
-        clock->advance(secondsToTicks(profile.StopDelay));
-        QTRY_COMPARE(link->Requested, QStringList({"4711.NC2"}));
-        QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList());
+        WriteFile(rig->profile.GroupPath + "/4711.NC2", "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        Write(QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%\0\0", 33), false);
+        rig->clock.advance(secondsToTicks(rig->profile.StopDelay));
+        QTRY_VERIFY(!state().Receiving);
+        QByteArray sent;
+        QVERIFY(QTest::qWaitFor([&] {
+            rig->clock.advance(1);
+            sent += rig->terminal.readAvailable();
+            return sent.contains("N20 M30\r\n");
+        }, 20000));
+        QVERIFY2(sent.contains("O0815 ") && sent.contains("N10 G0 X0 Y0\r\nN20 M30\r\n"), sent.constData());
+        QCOMPARE(QDir(rig->profile.SourcePath).entryList(QDir::Files), QStringList());
     }
 };
 

@@ -1,0 +1,33 @@
+#include "SessionOnTerminal.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTest>
+
+SessionOnTerminal::SessionOnTerminal(const QString &machine)
+{
+    setProfileDefaults(profile, machine);
+    profile.ComPort = 1;
+    computeDerivedValues(profile);
+    terminal.mapToComPort(1);
+    session = std::make_unique<TransferSession>(profile, clock);
+}
+
+SessionOnTerminal::~SessionOnTerminal()
+{
+    session.reset();
+}
+
+bool SessionOnTerminal::start()
+{
+    session->start();
+    return QTest::qWaitFor([this] { return session->port().isOpen(); }, 3000);
+}
+
+bool SessionOnTerminal::waitForRead(qint64 count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (session->port().charactersRead() < count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return session->port().charactersRead() >= count;
+}
