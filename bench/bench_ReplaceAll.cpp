@@ -34,8 +34,8 @@ int main(int argc, char *argv[])
         SearchOptions all;
         all.replaceAll = true;
         all.wholeText = true;
-        ours = std::min(ours,
-                        Bench::BestSeconds(1, [&] { replaced = replaceInDocument(document, "G1", "G01", all); }));
+        ours = std::min(
+            ours, Bench::BestSeconds(1, [&] { replaced = replaceInDocument(document, "G1", "G01", all); }));
     }
     const double sed =
         Bench::BestCommandSeconds(3, QStringLiteral("sed 's/G1/G01/g' '%1' > '%1.out'").arg(out.fileName()));

@@ -103,10 +103,11 @@ struct Rig
         port.setHwFlowOptions(0);
         port.setOpen(true);
         transmitTrigger = port.registerTimerTrigger();
-        QObject::connect(&port, &SerialPort::timerTriggerFired, &send, [this](SerialPort::TriggerHandle handle) {
-            if (handle == transmitTrigger)
-                send.transmitTriggerFired();
-        });
+        QObject::connect(&port, &SerialPort::timerTriggerFired, &send,
+                         [this](SerialPort::TriggerHandle handle) {
+                             if (handle == transmitTrigger)
+                                 send.transmitTriggerFired();
+                         });
     }
 
     void writeProgram(const QByteArray &bytes)

@@ -33,7 +33,8 @@ struct Reading
 };
 
 // Reads as the main window does: every announced byte at once, one byte per Data event.
-void Drain(SerialInputBuffer &input, int threshold, Reading &reading, const std::vector<TriggerText> &triggers)
+void Drain(SerialInputBuffer &input, int threshold, Reading &reading,
+           const std::vector<TriggerText> &triggers)
 {
     for (;;) {
         const SerialInputBuffer::Event event = input.nextEvent(threshold);

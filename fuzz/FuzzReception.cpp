@@ -11,10 +11,10 @@
 #include "TestEnvironment.h"
 #include "library/ApplicationError.h"
 #include "library/MachineProfile.h"
-#include "transfer/SerialPort.h"
 #include "transfer/ReceivedName.h"
 #include "transfer/Reception.h"
 #include "transfer/ReceptionText.h"
+#include "transfer/SerialPort.h"
 #include "transfer/TickClock.h"
 
 #include <QCoreApplication>
@@ -123,18 +123,19 @@ struct PortRig
             readCount += count;
             receiver->charactersAvailable(characters);
         });
-        QObject::connect(&port, &SerialPort::dataTriggerMatched, &port, [this](SerialPort::TriggerHandle handle) {
-            const QChar c = port.readChar();
-            ++readCount;
-            if (handle == start)
-                receiver->startCharArrived(c);
-            else if (handle == cr)
-                receiver->crArrived();
-            else if (handle == lf)
-                receiver->lfArrived();
-            else if (handle == nul)
-                receiver->nulArrived();
-        });
+        QObject::connect(&port, &SerialPort::dataTriggerMatched, &port,
+                         [this](SerialPort::TriggerHandle handle) {
+                             const QChar c = port.readChar();
+                             ++readCount;
+                             if (handle == start)
+                                 receiver->startCharArrived(c);
+                             else if (handle == cr)
+                                 receiver->crArrived();
+                             else if (handle == lf)
+                                 receiver->lfArrived();
+                             else if (handle == nul)
+                                 receiver->nulArrived();
+                         });
     }
 
     void RegisterTriggers(const QString &startChar)

@@ -5,8 +5,8 @@
 //   wendrix_screenshots <folder for the PNG files>
 
 #include "app/LogbookWindow.h"
-#include "app/WendrixApplication.h"
 #include "app/MainWindow.h"
+#include "app/WendrixApplication.h"
 #include "library/Logbook.h"
 #include "library/ProfileStore.h"
 #include "selection/gui/ProgramFileChooser.h"

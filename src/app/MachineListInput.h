@@ -6,7 +6,7 @@
 
 class QComboBox;
 
-// Makes the machine list cbMaschine behave as the operator knows it: its entries sorted and
+// Makes the machine list behave as the operator knows it: its entries sorted and
 // everything in capitals; a typed character that makes the text the beginning of an entry
 // completes the field to the first such entry (case ignored), with the completed part
 // selected so that typing on replaces it. userChanged() reports only the user's changes:

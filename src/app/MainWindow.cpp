@@ -208,10 +208,12 @@ void MainWindow::prepareClose(bool &canClose)
         m_closeStage = CloseStage::Draining;
         constexpr int ReserveMs = 2000;
         const qint32 now = port.clock().now();
-        m_closeDeadline = now + (port.outputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
+        m_closeDeadline =
+            now + (port.outputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
         showStatus(StatusPanel::Activity, QStringLiteral("Programm wird beendet"));
-        showStatus(StatusPanel::Detail, QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
-                              .arg(port.outputPending()));
+        showStatus(StatusPanel::Detail,
+                   QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
+                       .arg(port.outputPending()));
         m_closeWait->armAt(now + 1);
         return;
     }
@@ -243,7 +245,8 @@ void MainWindow::restoreWindowState()
 {
     MainStore::restoreState(*this);
     MainStore::restoreOptions(*this);
-    m_machineList->setText(m_machineCombo->currentText()); // the list input takes the restored text as its own
+    m_machineList->setText(
+        m_machineCombo->currentText()); // the list input takes the restored text as its own
 }
 
 void MainWindow::storeWindowState()

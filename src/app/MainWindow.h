@@ -168,7 +168,7 @@ public slots:
     void onExtensionEdited();
     void copyLines();
     void pasteLines();
-    // The check marks of smLinien, smZeilennummer, smSyntax, smBackup and mBrowser toggle
+    // The check marks of the view options (rules, line numbers, highlighting, backup, simple browser) toggle
     // before these run.
     void applyShowRules();
     void applyShowLineNumbers();
@@ -281,7 +281,7 @@ private:
     QToolButton *m_sendButton = nullptr;
     QProgressBar *m_progressBar = nullptr;
     QComboBox *m_machineCombo = nullptr;
-    MachineListInput *m_machineList = nullptr; // how cbMaschine takes input
+    MachineListInput *m_machineList = nullptr; // how m_machineCombo takes input
     QToolButton *m_stopButton = nullptr;
     // status bar
     QStatusBar *m_statusBar = nullptr;

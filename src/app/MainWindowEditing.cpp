@@ -81,17 +81,18 @@ void MainWindow::replace()
     SearchOptions options = m_replaceDialog->options();
     options.replaceAll = result == ReplaceDialog::ReplaceAllResult;
     const QString search = m_replaceDialog->searchText();
-    const ReplaceRunResult run = runReplace(*m_editor, search, m_replaceDialog->replacement(), options, [this] {
-        switch (MessageBox::question(this, QStringLiteral("Ersetzen?"),
-                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-        case QMessageBox::Yes:
-            return ReplaceAnswer::Yes;
-        case QMessageBox::No:
-            return ReplaceAnswer::No;
-        default:
-            return ReplaceAnswer::Cancel;
-        }
-    });
+    const ReplaceRunResult run =
+        runReplace(*m_editor, search, m_replaceDialog->replacement(), options, [this] {
+            switch (MessageBox::question(this, QStringLiteral("Ersetzen?"),
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+            case QMessageBox::Yes:
+                return ReplaceAnswer::Yes;
+            case QMessageBox::No:
+                return ReplaceAnswer::No;
+            default:
+                return ReplaceAnswer::Cancel;
+            }
+        });
     if (run.refused)
         return; // the editor has shown why; the run ends here
     if (run.notFound)

@@ -116,7 +116,8 @@ void MainWindow::placeModifiedMark()
 {
     if (!m_modifiedMark || m_modifiedMark->isHidden())
         return;
-    const int frame = m_programNameEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_programNameEdit);
+    const int frame =
+        m_programNameEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_programNameEdit);
     const int textRight = m_programNameEdit->width() - frame - m_programNameEdit->textMargins().right() - 2;
     const int textWidth = m_programNameEdit->fontMetrics().horizontalAdvance(m_programNameEdit->text());
     const int x = std::max(frame, textRight - textWidth - m_modifiedMark->width() - 1);

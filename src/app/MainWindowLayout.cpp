@@ -96,7 +96,8 @@ void MainWindow::buildLayout()
     top->setContentsMargins(4, 6, 4, 6);
     m_openButton = FlatButton(m_toolBar, "openButton", QStringLiteral("Datei laden vom Server  "),
                               ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
-    m_editButton = FlatButton(m_toolBar, "editButton", QStringLiteral("Datei lokal sichern "), editButtonIcon());
+    m_editButton =
+        FlatButton(m_toolBar, "editButton", QStringLiteral("Datei lokal sichern "), editButtonIcon());
     m_programNameEdit = Named(new QLineEdit(m_toolBar), "programNameEdit");
     m_programNameEdit->setMinimumSize(120, 30);
     m_programNameEdit->setFixedHeight(30);
@@ -110,10 +111,10 @@ void MainWindow::buildLayout()
     m_extensionEdit->setFont(PixelFont(QStringLiteral("Arial"), 19));
     m_extensionEdit->setToolTip(QStringLiteral("Dateiendung der Programme"));
     m_storeButton = FlatButton(m_toolBar, "storeButton", QStringLiteral("Datei auf dem Server sichern "),
-                        ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
+                               ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
     m_printButton = FlatButton(m_toolBar, "printButton", QStringLiteral("Datei Drucken"), printButtonIcon());
     m_exitButton = FlatButton(m_toolBar, "exitButton", QStringLiteral("Programm Schließen"),
-                        ThemeIcon("application-exit", QStyle::SP_DialogCloseButton));
+                              ThemeIcon("application-exit", QStyle::SP_DialogCloseButton));
     top->addWidget(m_openButton);
     top->addWidget(m_editButton);
     top->addWidget(m_programNameEdit, 1);
@@ -144,13 +145,14 @@ void MainWindow::buildLayout()
     m_machineCombo->setFixedSize(212, 32);
     m_machineCombo->setFont(PixelFont(QString(), 19, true));
     SetInfoBackground(m_machineCombo);
-    m_machineCombo->setToolTip(QStringLiteral("Maschine wählen; getippte Namen werden zu vorhandenen Maschinen "
-                                          "ergänzt"));
+    m_machineCombo->setToolTip(
+        QStringLiteral("Maschine wählen; getippte Namen werden zu vorhandenen Maschinen "
+                       "ergänzt"));
     m_machineList = new MachineListInput(m_machineCombo); // sorted, capitals, completion
     m_stopButton = FlatButton(m_actionBar, "stopButton",
-                        QStringLiteral("Stopp: laufende Übertragung abbrechen; sonst Anzeige leeren "
-                                       "und Programm schließen"),
-                        ThemeIcon("process-stop", QStyle::SP_BrowserStop));
+                              QStringLiteral("Stopp: laufende Übertragung abbrechen; sonst Anzeige leeren "
+                                             "und Programm schließen"),
+                              ThemeIcon("process-stop", QStyle::SP_BrowserStop));
     bottom->addWidget(m_sendButton);
     bottom->addWidget(m_progressBar, 1);
     bottom->addWidget(m_machineCombo);
@@ -217,24 +219,28 @@ void MainWindow::buildMainMenu()
 
     m_editMenu = menu("editMenu", QStringLiteral("&Bearbeiten"));
     m_undoAction = item(m_editMenu, "undoAction", QStringLiteral("&Rückgängig"), QKeySequence::Undo);
-    m_redoAction =
-        item(m_editMenu, "redoAction", QStringLiteral("&Wiederherstellen"), Qt::CTRL | Qt::Key_Y);
+    m_redoAction = item(m_editMenu, "redoAction", QStringLiteral("&Wiederherstellen"), Qt::CTRL | Qt::Key_Y);
     m_undoAction->setEnabled(false);
     m_redoAction->setEnabled(false);
     m_editMenu->addSeparator();
-    m_renumberAction = item(m_editMenu, "renumberAction", QStringLiteral("&Satznummern erneuern"), Qt::Key_F2);
+    m_renumberAction =
+        item(m_editMenu, "renumberAction", QStringLiteral("&Satznummern erneuern"), Qt::Key_F2);
     m_removeBlanksAction = item(m_editMenu, "removeBlanksAction", QStringLiteral("&Leerzeichen entfernen"));
     m_removeBlanksAction->setEnabled(false);
     m_editMenu->addSeparator();
     m_showRulesAction = check(item(m_editMenu, "showRulesAction", QStringLiteral("L&inien zeichnen")), true);
     m_showLineNumbersAction =
         check(item(m_editMenu, "showLineNumbersAction", QStringLiteral("&Zeilennummer anzeigen")), false);
-    m_syntaxHighlightingAction = check(item(m_editMenu, "syntaxHighlightingAction", QStringLiteral("S&yntaxhervorhebung")), true);
+    m_syntaxHighlightingAction =
+        check(item(m_editMenu, "syntaxHighlightingAction", QStringLiteral("S&yntaxhervorhebung")), true);
     m_editMenu->addSeparator();
-    m_copyLinesAction = item(m_editMenu, "copyLinesAction", QStringLiteral("Zeilen &kopieren"), Qt::CTRL | Qt::Key_C);
-    m_pasteLinesAction = item(m_editMenu, "pasteLinesAction", QStringLiteral("Zeilen ei&nfügen"), Qt::CTRL | Qt::Key_V);
+    m_copyLinesAction =
+        item(m_editMenu, "copyLinesAction", QStringLiteral("Zeilen &kopieren"), Qt::CTRL | Qt::Key_C);
+    m_pasteLinesAction =
+        item(m_editMenu, "pasteLinesAction", QStringLiteral("Zeilen ei&nfügen"), Qt::CTRL | Qt::Key_V);
     m_editMenu->addSeparator();
-    m_makeBackupAction = check(item(m_editMenu, "makeBackupAction", QStringLiteral("Sicherung &erstellen")), false);
+    m_makeBackupAction =
+        check(item(m_editMenu, "makeBackupAction", QStringLiteral("Sicherung &erstellen")), false);
 
     m_searchMenu = menu("searchMenu", QStringLiteral("&Suchen"));
     m_findAction = item(m_searchMenu, "findAction", QStringLiteral("&Suchen .."), Qt::CTRL | Qt::Key_F);
@@ -249,12 +255,15 @@ void MainWindow::buildMainMenu()
     m_removeMachineAction = item(m_machineMenu, "removeMachineAction", QStringLiteral("&Entfernen"));
 
     m_settingsMenu = menu("settingsMenu", QStringLiteral("&Einstellungen"));
-    m_transferSettingsAction = item(m_settingsMenu, "transferSettingsAction", QStringLiteral("&Protokoll .."));
+    m_transferSettingsAction =
+        item(m_settingsMenu, "transferSettingsAction", QStringLiteral("&Protokoll .."));
     m_settingsMenu->addSeparator();
-    m_serialSettingsAction = item(m_settingsMenu, "serialSettingsAction", QStringLiteral("&Schnittstelle .."));
+    m_serialSettingsAction =
+        item(m_settingsMenu, "serialSettingsAction", QStringLiteral("&Schnittstelle .."));
     m_settingsMenu->addSeparator();
     m_renumberSettingsAction = item(m_settingsMenu, "renumberSettingsAction", QStringLiteral("P&rogramm .."));
-    m_simpleBrowserAction = check(item(m_settingsMenu, "simpleBrowserAction", QStringLiteral("Einfacher &Browser")), true);
+    m_simpleBrowserAction =
+        check(item(m_settingsMenu, "simpleBrowserAction", QStringLiteral("Einfacher &Browser")), true);
 
     m_infoMenu = menu("infoMenu", QStringLiteral("&Info"));
     m_aboutAction = item(m_infoMenu, "aboutAction", QStringLiteral("&Version"));

@@ -38,8 +38,9 @@ void MainWindow::switchMachine()
     // Only a machine of the list is switched to; a typo would otherwise become a machine of
     // its own (and the start machine) without ever being defined.
     if (!m_machineList->machines().contains(name, Qt::CaseInsensitive)) {
-        showStatus(StatusPanel::Detail, QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
-                              .arg(name.trimmed()));
+        showStatus(StatusPanel::Detail,
+                   QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
+                       .arg(name.trimmed()));
         return;
     }
     if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
@@ -102,8 +103,8 @@ void MainWindow::connectSettingsDialogs()
 {
     m_transferSettingsDialog->setFolderPicker([this](QString &folder) {
         // An empty field opens the picker at the machine's own folder (as the dialog shows it).
-        const QString chosen =
-            m_folderChooser->choose(folder.trimmed().isEmpty() ? m_transferSettingsDialog->profile().LogPath : folder);
+        const QString chosen = m_folderChooser->choose(
+            folder.trimmed().isEmpty() ? m_transferSettingsDialog->profile().LogPath : folder);
         if (chosen.isEmpty())
             return false;
         folder = chosen;
@@ -118,7 +119,8 @@ void MainWindow::connectSettingsDialogs()
 void MainWindow::reportUnreadableOptions(const SettingsError &error)
 {
     showStatus(StatusPanel::Activity, QStringLiteral("Profil unvollständig"));
-    showStatus(StatusPanel::Detail, QStringLiteral("Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
+    showStatus(StatusPanel::Detail,
+               QStringLiteral("Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
     showApplicationError(error.message());
 }
 

@@ -25,9 +25,12 @@ struct StoredProperty
 };
 
 const StoredProperty StoredProperties[] = {
-    {"smLinien.Checked", "showRulesAction", "checked"}, {"smZeilennummer.Checked", "showLineNumbersAction", "checked"},
-    {"smBackup.Checked", "makeBackupAction", "checked"}, {"cbMaschine.Text", "machineCombo", "currentText"},
-    {"mBrowser.Checked", "simpleBrowserAction", "checked"}, {"smSyntax.Checked", "syntaxHighlightingAction", "checked"},
+    {"smLinien.Checked", "showRulesAction", "checked"},
+    {"smZeilennummer.Checked", "showLineNumbersAction", "checked"},
+    {"smBackup.Checked", "makeBackupAction", "checked"},
+    {"cbMaschine.Text", "machineCombo", "currentText"},
+    {"mBrowser.Checked", "simpleBrowserAction", "checked"},
+    {"smSyntax.Checked", "syntaxHighlightingAction", "checked"},
 };
 
 bool OnSomeScreen(const QRect &rect)

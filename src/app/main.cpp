@@ -1,5 +1,5 @@
-#include "app/WendrixApplication.h"
 #include "app/MainWindow.h"
+#include "app/WendrixApplication.h"
 #include "platform/InstanceActivation.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/SingleInstance.h"
@@ -34,7 +34,8 @@ int main(int argc, char *argv[])
     mainWindow.show();
     QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &mainWindow,
                      &MainWindow::closeForShutdown);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow, &MainWindow::saveReceptionJournal);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &mainWindow,
+                     &MainWindow::saveReceptionJournal);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &mainWindow,
                      [&mainWindow] { mainWindow.closeForShutdown(QStringLiteral("Sitzung beendet")); });
     return app.exec();

@@ -154,7 +154,7 @@ bool searchDocument(TextDocument &document, const QString &text, const SearchOpt
 }
 
 int replaceInDocument(TextDocument &document, const QString &search, const QString &replacement,
-                const SearchOptions &options)
+                      const SearchOptions &options)
 {
     const QString text = search.left(MaxSearchLength);
     const QString with = replacement.left(MaxSearchLength);

@@ -29,7 +29,7 @@ constexpr int ReplaceRefused = -2;
 // Replace all: every occurrence from the start point on is replaced as one undo step and
 // nothing stays selected; result the number of replacements, -1 when there was none.
 int replaceInDocument(TextDocument &document, const QString &search, const QString &replacement,
-                const SearchOptions &options);
+                      const SearchOptions &options);
 
 // A character that ends a word: anything but letters, digits and the underscore.
 bool isWordDelimiter(QChar c);

@@ -31,9 +31,9 @@ QString JoinedStamp(const QDateTime &now, int yearWidth, QChar dateSep, QChar mi
 {
     const QDate d = now.date();
     const QTime t = now.time();
-    return formatZeroPadded(d.day(), 2) + dateSep + formatZeroPadded(d.month(), 2) + dateSep
-         + formatZeroPadded(d.year(), yearWidth) + middle + formatZeroPadded(t.hour(), 2) + timeSep
-         + formatZeroPadded(t.minute(), 2) + timeSep + formatZeroPadded(t.second(), 2);
+    return formatZeroPadded(d.day(), 2) + dateSep + formatZeroPadded(d.month(), 2) + dateSep +
+           formatZeroPadded(d.year(), yearWidth) + middle + formatZeroPadded(t.hour(), 2) + timeSep +
+           formatZeroPadded(t.minute(), 2) + timeSep + formatZeroPadded(t.second(), 2);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ public:
     struct Event
     {
         enum Kind { None, Available, Data } kind = None;
-        int count = 0;               // Available: bytes waiting to be read
+        int count = 0;                // Available: bytes waiting to be read
         PortTriggerHandle handle = 0; // Data: the trigger that matched
     };
 

@@ -246,8 +246,8 @@ SerialPort::TriggerHandle SerialPort::registerTextTrigger(const QString &text, b
 {
     if (text.size() > MaxTriggerText)
         throw SerialPortError(QStringLiteral("Der Trigger-Text \"%1\" ist länger als %2 Zeichen.")
-                               .arg(text)
-                               .arg(MaxTriggerText));
+                                  .arg(text)
+                                  .arg(MaxTriggerText));
     requireOpen();
     const TriggerHandle handle = nextHandle();
     m_input.addTrigger(handle, Cp1252::encode(text), ignoreCase);
@@ -446,9 +446,10 @@ void SerialPort::writeText(const QString &text)
     const QByteArray bytes = Cp1252::encode(text);
     const int free = outputFree();
     if (bytes.size() > free)
-        throw SerialPortError(QStringLiteral("Im Ausgangspuffer sind nur %1 Zeichen frei, %2 werden gebraucht.")
-                               .arg(free)
-                               .arg(bytes.size()));
+        throw SerialPortError(
+            QStringLiteral("Im Ausgangspuffer sind nur %1 Zeichen frei, %2 werden gebraucht.")
+                .arg(free)
+                .arg(bytes.size()));
     if (bytes.isEmpty())
         return;
     m_output.append(bytes);

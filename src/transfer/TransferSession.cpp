@@ -36,7 +36,8 @@ TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock
     m_transmission->setObjectName(QStringLiteral("transmission"));
     connect(m_transmission, &Transmission::statusChanged, this, &TransferSession::statusChanged);
     connect(m_transmission, &Transmission::progressChanged, this, &TransferSession::progressChanged);
-    connect(m_transmission, &Transmission::sendControlsEnabledChanged, this, &TransferSession::setSendControlsEnabled);
+    connect(m_transmission, &Transmission::sendControlsEnabledChanged, this,
+            &TransferSession::setSendControlsEnabled);
     connect(m_transmission, &Transmission::sendEnabledChanged, this, &TransferSession::sendEnabledChanged);
     connect(m_transmission, &Transmission::programNameCleared, this, &TransferSession::programNameCleared);
     // The end of a transmission shows the program name of the last reception.
@@ -121,7 +122,7 @@ void TransferSession::registerTriggers()
 void TransferSession::removeTriggers()
 {
     for (SerialPort::TriggerHandle *handle : {&m_startCharTrigger, &m_nulTrigger, &m_crTrigger, &m_lfTrigger,
-                                            &m_transmitTrigger, &m_receiveTrigger}) {
+                                              &m_transmitTrigger, &m_receiveTrigger}) {
         m_port.unregisterTrigger(*handle);
         *handle = 0;
     }
@@ -197,7 +198,8 @@ void TransferSession::onPortClosed()
     emit portClosed();
     if (m_port.isDeviceLost()) {
         // The adapter was pulled or the device failed: watch for it to come back.
-        emit statusChanged(StatusPanel::Activity, QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
+        emit statusChanged(StatusPanel::Activity,
+                           QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
         showLineProblem(SerialProblem(SerialProblem::gather(m_port.comNumber(), m_port.deviceName(),
                                                             QSerialPort::ResourceError, QString(), true)));
         m_portWatch.start();
@@ -208,7 +210,7 @@ void TransferSession::onPortClosed()
     // with the port. End it now, so that the lines received so far are stored.
     if (reception().Receiving)
         endReceptionCutOff(m_port.isDeviceLost() ? QStringLiteral("Schnittstelle getrennt")
-                                               : QStringLiteral("Schnittstelle geschlossen"),
+                                                 : QStringLiteral("Schnittstelle geschlossen"),
                            true);
 }
 
@@ -232,7 +234,9 @@ void TransferSession::reloadPortSettings()
         // stays closed and unwatched until the next machine switch.
         m_portWatch.stop();
         emit statusChanged(StatusPanel::Activity, QStringLiteral("Schnittstelle geschlossen"));
-        emit statusChanged(StatusPanel::Detail, QStringLiteral("Schnittstellen-Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
+        emit statusChanged(
+            StatusPanel::Detail,
+            QStringLiteral("Schnittstellen-Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
         emit errorOccurred(error.message());
         return;
     }

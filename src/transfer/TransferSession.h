@@ -3,8 +3,8 @@
 #include "transfer/StatusPanel.h"
 
 #include "library/MachineProfile.h"
-#include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
+#include "transfer/SerialPort.h"
 #include "transfer/SerialProblem.h"
 
 #include <QObject>

@@ -282,7 +282,7 @@ void Transmission::finish()
     emit statusChanged(StatusPanel::Mode, Transmit);
     emit statusChanged(StatusPanel::Activity, TransmitEnd);
     emit statusChanged(StatusPanel::Detail,
-                        QStringLiteral(" ...   ") + (m_programName ? m_programName() : QString()));
+                       QStringLiteral(" ...   ") + (m_programName ? m_programName() : QString()));
     emit progressChanged(0);
 }
 
@@ -320,8 +320,9 @@ void Transmission::onPortClosed()
     }
     // Closing the port drops the transmit trigger: a prepared transmission would never start.
     if (isActive())
-        abortTransmission(dropped > 0 ? PortClosedText + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(dropped)
-                          : PortClosedText);
+        abortTransmission(dropped > 0
+                              ? PortClosedText + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(dropped)
+                              : PortClosedText);
 }
 
 bool Transmission::stop()

@@ -2,8 +2,8 @@
 
 #include "transfer/StatusPanel.h"
 
-#include "transfer/SerialPort.h"
 #include "transfer/SendState.h"
+#include "transfer/SerialPort.h"
 #include "transfer/TickClock.h"
 
 #include <QObject>

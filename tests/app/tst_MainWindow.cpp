@@ -333,7 +333,7 @@ private slots:
                "entfernen|-|Linien zeichnen|Zeilennummer anzeigen|Syntaxhervorhebung|-|"
                "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
         QTest::newRow("findAction") << "searchMenu"
-                                << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
+                                    << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "machineMenu"
                                   << "Definieren|Entfernen";
         QTest::newRow("Einstellungen") << "settingsMenu"
@@ -400,7 +400,8 @@ private slots:
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);
         QVERIFY(!Action(window, "removeBlanksAction")->isEnabled());
-        for (const char *name : {"showRulesAction", "showLineNumbersAction", "syntaxHighlightingAction", "makeBackupAction", "simpleBrowserAction"})
+        for (const char *name : {"showRulesAction", "showLineNumbersAction", "syntaxHighlightingAction",
+                                 "makeBackupAction", "simpleBrowserAction"})
             QVERIFY2(Action(window, name)->isCheckable(), name);
         QVERIFY(Action(window, "syntaxHighlightingAction")->isChecked());
         QVERIFY(!Action(window, "showLineNumbersAction")->isChecked());

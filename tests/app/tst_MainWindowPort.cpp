@@ -1,5 +1,5 @@
-#include "app/PortIndicator.h"
 #include "app/MainWindow.h"
+#include "app/PortIndicator.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "transfer/TransferSession.h"
@@ -18,7 +18,7 @@
 #include <memory>
 #include <termios.h>
 
-// The port watch of the main window over pseudo-terminals, in real time: PortChecker ticks
+// The port watch of the main window over pseudo-terminals, in real time: it looks every
 // every second.
 class TestMainWindowPort : public QObject
 {

@@ -278,7 +278,8 @@ private slots:
         QVERIFY(m_received.endsWith("\r\n"));
         QVERIFY(asSent(program).startsWith(m_received));
         QCOMPARE(logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Stopp"));
-        QCOMPARE((QStringList{m_app->statusText(StatusPanel::Mode), m_app->statusText(StatusPanel::Activity), m_app->statusText(StatusPanel::Detail)}),
+        QCOMPARE((QStringList{m_app->statusText(StatusPanel::Mode), m_app->statusText(StatusPanel::Activity),
+                              m_app->statusText(StatusPanel::Detail)}),
                  (QStringList{"T", "Übertragung abgebrochen", "Stopp"}));
         QVERIFY(control<QToolButton>("sendButton")->isEnabled());
         QVERIFY(control<QComboBox>("machineCombo")->isEnabled());

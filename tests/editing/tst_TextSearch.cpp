@@ -71,7 +71,8 @@ private slots:
         QFETCH(TextPosition, selectedFrom);
         TextDocument document = Document(text);
         document.setCaret(caret);
-        const bool found = searchDocument(document, wanted, {backward, matchCase, wholeText, wholeWords, false});
+        const bool found =
+            searchDocument(document, wanted, {backward, matchCase, wholeText, wholeWords, false});
         QCOMPARE(found, selectedFrom.line >= 0);
         if (found) {
             QCOMPARE(document.selectionStart(), selectedFrom);

@@ -1,6 +1,6 @@
+#include "TestEnvironment.h"
 #include "library/ApplicationError.h"
 #include "library/Logbook.h"
-#include "TestEnvironment.h"
 
 #include <QtTest>
 

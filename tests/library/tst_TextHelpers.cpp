@@ -58,7 +58,8 @@ private slots:
         QTest::newRow("last letter of the set") << address << "T" << true;
         QTest::newRow("only percent") << address << "%%" << false;
         QTest::newRow("empty text") << address << "" << false;
-        QTest::newRow("empty letters") << "" << "X10" << false;
+        QTest::newRow("empty letters") << ""
+                                       << "X10" << false;
         QTest::newRow("case matters") << address << "x10" << false;
     }
     void containsAnyOf()
@@ -85,7 +86,8 @@ private slots:
         QCOMPARE(::buildFilePath(QStringLiteral("/w/Quelle"), QStringLiteral("O1000"), QStringLiteral("NC")),
                  "/w/Quelle" + sep + "O1000.NC");
         QCOMPARE(::buildFilePath(QStringLiteral("/w"), QStringLiteral("x"), QString()), "/w" + sep + "x.");
-        QCOMPARE(::buildFilePath("/w" + sep, QStringLiteral("x"), QStringLiteral("nc")), "/w" + sep + sep + "x.nc");
+        QCOMPARE(::buildFilePath("/w" + sep, QStringLiteral("x"), QStringLiteral("nc")),
+                 "/w" + sep + sep + "x.nc");
     }
 
     void fileNameParts_data()
@@ -93,15 +95,33 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("extension");
-        QTest::newRow("windows path") << "C:\\a\\prog.nc" << "prog" << "nc";
-        QTest::newRow("linux path") << "/home/w/prog.nc" << "prog" << "nc";
-        QTest::newRow("no extension") << "C:\\a\\noext" << "noext" << "";
-        QTest::newRow("doubled extension cut at first") << "C:\\a\\x.nc.nc" << "x" << "nc";
-        QTest::newRow("only an extension") << "C:\\a\\.nc" << "" << "nc";
-        QTest::newRow("point in a folder") << "C:\\a.b\\noext" << "noext" << "";
-        QTest::newRow("point in a linux folder") << "/a.b/noext" << "noext" << "";
-        QTest::newRow("drive only") << "C:prog.cnc" << "prog" << "cnc";
-        QTest::newRow("bare name") << "O1000" << "O1000" << "";
+        QTest::newRow("windows path") << "C:\\a\\prog.nc"
+                                      << "prog"
+                                      << "nc";
+        QTest::newRow("linux path") << "/home/w/prog.nc"
+                                    << "prog"
+                                    << "nc";
+        QTest::newRow("no extension") << "C:\\a\\noext"
+                                      << "noext"
+                                      << "";
+        QTest::newRow("doubled extension cut at first") << "C:\\a\\x.nc.nc"
+                                                        << "x"
+                                                        << "nc";
+        QTest::newRow("only an extension") << "C:\\a\\.nc"
+                                           << ""
+                                           << "nc";
+        QTest::newRow("point in a folder") << "C:\\a.b\\noext"
+                                           << "noext"
+                                           << "";
+        QTest::newRow("point in a linux folder") << "/a.b/noext"
+                                                 << "noext"
+                                                 << "";
+        QTest::newRow("drive only") << "C:prog.cnc"
+                                    << "prog"
+                                    << "cnc";
+        QTest::newRow("bare name") << "O1000"
+                                   << "O1000"
+                                   << "";
     }
     void fileNameParts()
     {

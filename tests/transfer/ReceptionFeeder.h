@@ -17,10 +17,7 @@ public:
     void armReceiveCountdown(int ticks) override { Calls << QStringLiteral("arm %1").arg(ticks); }
     void stopTransmission() override { Calls << QStringLiteral("stop transmission"); }
     void restartPacingCountdown(int ticks) override { Calls << QStringLiteral("pacing %1").arg(ticks); }
-    void setSendEnabled(bool enabled) override
-    {
-        Calls << QStringLiteral("send button %1").arg(enabled);
-    }
+    void setSendEnabled(bool enabled) override { Calls << QStringLiteral("send button %1").arg(enabled); }
     void setSendControlsEnabled(bool enabled) override { Calls << QStringLiteral("lock %1").arg(enabled); }
     void answerRequest(const QString &fileName) override { Calls << QStringLiteral("prepare ") + fileName; }
     // Kept apart from Calls: whether the machine choice is locked now.

@@ -9,8 +9,8 @@
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
-#include "transfer/SerialPort.h"
 #include "transfer/Reception.h"
+#include "transfer/SerialPort.h"
 #include "transfer/TickClock.h"
 
 #include <QDir>
@@ -166,7 +166,8 @@ private slots:
         QVERIFY(rig->session->port().isDeviceLost());
         QVERIFY(!rig->session->port().isOpen());
         QVERIFY(!state().Receiving);
-        const QByteArray stored = ReadFile(rig->profile.SourcePath + QStringLiteral("/WELLE (unvollständig)"));
+        const QByteArray stored =
+            ReadFile(rig->profile.SourcePath + QStringLiteral("/WELLE (unvollständig)"));
         QVERIFY2(stored.endsWith("%\r\nO1234 (WELLE)\r\nN10 G0 X0\r\nN20 G1 X\r\n"), stored.constData());
     }
 };

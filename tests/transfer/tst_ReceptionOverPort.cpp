@@ -155,16 +155,19 @@ private slots:
     // folder, and nothing is stored.
     void requestOverThePort()
     {
-        WriteFile(rig->profile.GroupPath + "/4711.NC2", "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        WriteFile(rig->profile.GroupPath + "/4711.NC2",
+                  "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
         Write(QByteArray("%100\r\nN05 X4711\r\nN10 Z2\r\nM30\r\n%\0\0", 33), false);
         rig->clock.advance(secondsToTicks(rig->profile.StopDelay));
         QTRY_VERIFY(!state().Receiving);
         QByteArray sent;
-        QVERIFY(QTest::qWaitFor([&] {
-            rig->clock.advance(1);
-            sent += rig->terminal.readAvailable();
-            return sent.contains("N20 M30\r\n");
-        }, 20000));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                rig->clock.advance(1);
+                sent += rig->terminal.readAvailable();
+                return sent.contains("N20 M30\r\n");
+            },
+            20000));
         QVERIFY2(sent.contains("O0815 ") && sent.contains("N10 G0 X0 Y0\r\nN20 M30\r\n"), sent.constData());
         QCOMPARE(QDir(rig->profile.SourcePath).entryList(QDir::Files), QStringList());
     }

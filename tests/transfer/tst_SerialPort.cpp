@@ -217,7 +217,7 @@ void TestSerialPort::closedPortRefusesDataOperations()
     QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->armTimerTrigger(1, 10, true));
     QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->registerTimerTrigger());
     m_port->unregisterTrigger(1); // nothing to do, no error
-    QVERIFY(!m_port->isOpen());     // and nothing opened it behind the program's back
+    QVERIFY(!m_port->isOpen());   // and nothing opened it behind the program's back
 }
 
 void TestSerialPort::autoOpenOpensForAnOperation()
@@ -503,7 +503,8 @@ void TestSerialPort::writeTextSendsCp1252Bytes()
 void TestSerialPort::writeTextRefusesMoreThanFits()
 {
     openPort();
-    QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->writeText(QString(SerialPort::OutSize + 1, QChar('X'))));
+    QVERIFY_THROWS_EXCEPTION(SerialPortError,
+                             m_port->writeText(QString(SerialPort::OutSize + 1, QChar('X'))));
     QCOMPARE(m_port->outputPending(), 0);
     m_port->writeText(QString(3000, QChar('X')));
     // Nothing has left yet: only what is free may be written, and a write is never split.

@@ -43,7 +43,8 @@ public:
             panels[int(panel)] = text;
             record(QStringLiteral("panel%1=%2").arg(int(panel)).arg(text));
         });
-        connect(&send, &Transmission::progressChanged, this, [this](int position) { progress.append(position); });
+        connect(&send, &Transmission::progressChanged, this,
+                [this](int position) { progress.append(position); });
         connect(&send, &Transmission::countdownRunningChanged, this,
                 [this](bool on) { record(on ? QStringLiteral("timer on") : QStringLiteral("timer off")); });
         connect(&send, &Transmission::sendControlsEnabledChanged, this, [this](bool enabled) {

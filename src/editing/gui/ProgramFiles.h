@@ -14,7 +14,7 @@ struct MachineProfile;
 // open by name or by a chooser, save under a chosen name, store in the source folder (which
 // renames when the name fields changed), switch editing, create from the template, delete.
 // The main window owns one and routes its buttons, menu items and the name fields' changes
-// (onNameEdited, onExtensionEdited, Enter in edName) here.
+// (onNameEdited, onExtensionEdited, Enter in the name field) here.
 class ProgramFiles : public QObject
 {
     Q_OBJECT
@@ -71,12 +71,12 @@ public:
     // The file name of the program shown ("P1.nc"); empty while none is shown.
     QString programName() const;
 
-    void openNamedProgram(); // open the named program, or choose one
-    void saveAs();    // save under a chosen name
-    void storeInSourceFolder();       // store in the source folder under the name of the fields
+    void openNamedProgram();    // open the named program, or choose one
+    void saveAs();              // save under a chosen name
+    void storeInSourceFolder(); // store in the source folder under the name of the fields
     void toggleEditing();       // switch editing on or off
     void createFromTemplate();  // new program from the template
-    void deleteProgram();     // delete the program file
+    void deleteProgram();       // delete the program file
     void onNameEdited();
     void onExtensionEdited();
 

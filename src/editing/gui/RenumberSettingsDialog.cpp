@@ -1,6 +1,6 @@
 #include "editing/gui/RenumberSettingsDialog.h"
 
-#include "app/EnterKeyConfirms.h"
+#include "library/gui/EnterKeyConfirms.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "selection/gui/FolderChooser.h"
 
-#include "app/EnterKeyConfirms.h"
+#include "library/gui/EnterKeyConfirms.h"
 
 #include <QDir>
 #include <QEvent>

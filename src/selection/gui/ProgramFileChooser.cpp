@@ -1,8 +1,8 @@
 #include "selection/gui/ProgramFileChooser.h"
 
-#include "app/EnterKeyConfirms.h"
 #include "library/ApplicationError.h"
 #include "library/TextHelpers.h"
+#include "library/gui/EnterKeyConfirms.h"
 #include "platform/SettingsKey.h"
 #include "selection/ExplorerFilter.h"
 

@@ -1,6 +1,6 @@
 #include "transfer/gui/SerialSettingsDialog.h"
 
-#include "app/EnterKeyConfirms.h"
+#include "library/gui/EnterKeyConfirms.h"
 #include "platform/PlatformPaths.h"
 #include "transfer/SerialPort.h"
 

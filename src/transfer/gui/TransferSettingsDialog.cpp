@@ -1,6 +1,6 @@
 #include "transfer/gui/TransferSettingsDialog.h"
 
-#include "app/EnterKeyConfirms.h"
+#include "library/gui/EnterKeyConfirms.h"
 #include "library/gui/MessageBox.h"
 #include "platform/PlatformPaths.h"
 

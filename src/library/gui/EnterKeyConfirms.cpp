@@ -1,4 +1,4 @@
-#include "app/EnterKeyConfirms.h"
+#include "library/gui/EnterKeyConfirms.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
