@@ -1,8 +1,7 @@
 #pragma once
 
-#include "transfer/StatusPanel.h"
-
 #include "library/MachineProfile.h"
+#include "transfer/ReceptionHost.h"
 #include "transfer/ReceptionState.h"
 
 #include <QDateTime>
@@ -10,31 +9,6 @@
 #include <QStringView>
 
 #include <functional>
-
-// What the receive path asks of the window around it. The main window implements it with
-// the serial port, the send state and the status bar.
-class ReceptionHost
-{
-public:
-    virtual ~ReceptionHost() = default;
-    // One of the three status panels shows `text`.
-    virtual void showStatus(StatusPanel panel, const QString &text) = 0;
-    // (Re)starts the receive countdown: the end of the reception after `ticks` of 55 ms.
-    virtual void armReceiveCountdown(int ticks) = 0;
-    // A reception has started: a transmission in progress stops at its next line.
-    virtual void stopTransmission() = 0;
-    // Restarts the countdown the send loop waits on and switches the status display timer on.
-    virtual void restartPacingCountdown(int ticks) = 0;
-    // Enables or disables the send button alone (false while a reception runs).
-    virtual void setSendEnabled(bool enabled) = 0;
-    // Enables the send button and the machine selector together.
-    virtual void setSendControlsEnabled(bool enabled) = 0;
-    // Answers a machine's program request by sending the named file.
-    virtual void answerRequest(const QString &fileName) = 0;
-    // Locks (while a reception runs) or unlocks the choice of machine and of the port
-    // settings: the program belongs to the machine it came from.
-    virtual void lockMachineChoice(bool locked) = 0;
-};
 
 // The names the receive path finds in the lines of a reception (without the header line).
 struct ReceivedNames

@@ -55,11 +55,6 @@ template <typename Emit> void Guarded(Emit emitEvent)
 
 } // namespace
 
-SerialPortError::SerialPortError(const QString &message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
-
 SerialPort::SerialPort(const TickClock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_timerAlarm(clock)
 {

@@ -2,6 +2,7 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/SerialInputBuffer.h"
+#include "transfer/SerialPortError.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/TickClock.h"
 
@@ -13,21 +14,7 @@
 
 #include <deque>
 #include <functional>
-#include <stdexcept>
 #include <vector>
-
-// The serial component's error: an operation that cannot be done (opening fails, writing
-// more than fits, reading an empty buffer, any data operation on a closed port). Event
-// handlers that call such operations catch it; message() is the German text for the user.
-class SerialPortError : public std::runtime_error
-{
-public:
-    explicit SerialPortError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
 
 // The program's one serial port. Line settings are stored while the port is closed and take
 // effect at the next opening; the device behind comNumber comes from
