@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "library/MachineProfile.h"
+#include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/SendTextRoutines.h"
 
@@ -313,6 +314,22 @@ private slots:
         QCOMPARE(prepared.lines, expected);
         QCOMPARE(prepared.sendIndex, sendIndex);
         QCOMPARE(prepared.sendLast, expected.size() - 1);
+
+        // Read while sent, the file gives the same lines from the first one to send on, and
+        // the same progress positions.
+        SendLineStream stream;
+        QCOMPARE(stream.open(m_profile, name), SendLineStream::Result::Ready);
+        QStringList streamed;
+        QList<qint64> indexes;
+        for (QString line; stream.next(line);) {
+            streamed.append(line);
+            indexes.append(stream.progressIndex());
+            QCOMPARE(stream.progressLast(), qint64(prepared.sendLast));
+        }
+        QCOMPARE(streamed, expected.mid(sendIndex));
+        QCOMPARE(indexes.value(0), qint64(sendIndex));
+        QCOMPARE(indexes.last(), qint64(prepared.sendLast));
+        QVERIFY(!stream.readFailed());
     }
 
     void prepareFailures_data()
@@ -347,6 +364,8 @@ private slots:
         m_profile.StartCncName = startCncName;
         writeFile(m_profile.SourcePath, QStringLiteral("TEIL.NC"), file);
         QCOMPARE(int(::prepareSendQueue(m_profile, name).result), result);
+        SendLineStream stream;
+        QCOMPARE(int(stream.open(m_profile, name)), result);
     }
 
     void sourceFolderBeforeGroupFolder()
