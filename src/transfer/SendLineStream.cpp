@@ -149,7 +149,7 @@ SendLineStream::Result SendLineStream::open(const MachineProfile &profile, const
 }
 
 // Reads the whole (short) file into the window and counts the lines of the queue that
-// PrepareSendQueue would build, before the name line: the file's lines less a closing end
+// prepareSendQueue would build, before the name line: the file's lines less a closing end
 // line.
 qint64 SendLineStream::countWholeFile()
 {
