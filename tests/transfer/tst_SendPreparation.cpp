@@ -185,6 +185,28 @@ private slots:
         QCOMPARE(endsProgramWhenSent(line), ends);
     }
 
+    void sentLineDescription_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("block number") << "N70 G1 X7"
+                                      << "Zeile 7 (N70)";
+        QTest::newRow("blanks before it") << "  N0070"
+                                          << "Zeile 7 (N0070)";
+        QTest::newRow("no block number") << "G1 X7"
+                                         << "Zeile 7";
+        QTest::newRow("N without digits") << "NOT"
+                                          << "Zeile 7";
+        QTest::newRow("empty line") << ""
+                                    << "Zeile 7";
+    }
+    void sentLineDescription()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, described);
+        QCOMPARE(::sentLineDescription(7, line), described);
+    }
+
     void followOnStart()
     {
         QVERIFY(isFollowOnStart(true, QStringLiteral("%2")));
