@@ -9,7 +9,7 @@
 // Run with names (machine960 machine11520 unlimited gigabyte) to run only those parts.
 #include "BenchSupport.h"
 #include "library/MachineProfile.h"
-#include "transfer/ComPort.h"
+#include "transfer/SerialPort.h"
 #include "transfer/Transmission.h"
 
 #include "PseudoTerminal.h"
@@ -158,29 +158,30 @@ double ResidentBytes()
 
 struct Rig
 {
-    Rig() : port(TickClock::System()), send(profile, port, transmitTrigger)
+    Rig() : port(TickClock::system()), send(profile, port, transmitTrigger)
     {
-        SetProfileDefaults(profile, QStringLiteral("BENCH"));
+        setProfileDefaults(profile, QStringLiteral("BENCH"));
         profile.LogPath = env.path(QStringLiteral("log"));
         QDir().mkpath(profile.LogPath);
         profile.StartDelay = 0;
         profile.LineDelay = 0;
         profile.AddName = false;
         profile.EndCharStr = QString();
-        ComputeDerivedValues(profile);
+        computeDerivedValues(profile);
         pty.mapToComPort(1);
-        port.SetComNumber(1);
-        port.SetBaud(9600);
-        port.SetDataBits(8);
-        port.SetParity(ParityKind::None);
-        port.SetHWFlowOptions(0);
-        port.SetSWFlowOptions(SWFlowMode::Transmit);
-        port.SetOpen(true);
-        transmitTrigger = port.RegisterTimerTrigger();
-        QObject::connect(&port, &TComPort::OnTriggerTimer, &send, [this](TComPort::TriggerHandle handle) {
-            if (handle == transmitTrigger)
-                send.TransmitTriggerFired();
-        });
+        port.setComNumber(1);
+        port.setBaud(9600);
+        port.setDataBits(8);
+        port.setParity(ParityKind::None);
+        port.setHwFlowOptions(0);
+        port.setSwFlowOptions(SWFlowMode::Transmit);
+        port.setOpen(true);
+        transmitTrigger = port.registerTimerTrigger();
+        QObject::connect(&port, &SerialPort::timerTriggerFired, &send,
+                         [this](SerialPort::TriggerHandle handle) {
+                             if (handle == transmitTrigger)
+                                 send.transmitTriggerFired();
+                         });
     }
 
     QString programPath() const
@@ -212,7 +213,7 @@ struct Rig
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (everyTenth)
                 everyTenth();
-            if (!send.State().Transmitting)
+            if (!send.state().Transmitting)
                 QCoreApplication::quit();
         });
         watch.start(100);
@@ -226,8 +227,8 @@ struct Rig
     TestEnvironment env;
     PseudoTerminal pty;
     MachineProfile profile;
-    TComPort port;
-    TComPort::TriggerHandle transmitTrigger = 0;
+    SerialPort port;
+    SerialPort::TriggerHandle transmitTrigger = 0;
     Transmission send;
 };
 
@@ -237,7 +238,7 @@ void PacedMachine(int rate, int seconds)
     Rig rig;
     rig.writeProgram(qint64(rate) * seconds * 2 / BlockBytes);
     MachineEmulator machine(rig.pty.masterFd(), rate);
-    rig.send.PrepareSend(QStringLiteral("BENCH.NC"));
+    rig.send.prepareSend(QStringLiteral("BENCH.NC"));
 
     // The first two seconds fill the buffers; the rate and the CPU are taken after them.
     qint64 consumedAt = 0;
@@ -253,7 +254,7 @@ void PacedMachine(int rate, int seconds)
     const double cpu = ThreadCpuSeconds() - cpuAt;
     const double throughput = double(machine.consumed - consumedAt) / wall;
     machine.stop();
-    rig.port.SetOpen(false);
+    rig.port.setOpen(false);
 
     const QString name = QStringLiteral("drip-feed, machine at %1 B/s, 20-byte blocks").arg(rate);
     std::printf("%s: %.0f bytes/s, %lld blocks, %lld out of order, highest level %d, %d XOFF, CPU %.2f %%\n",
@@ -281,10 +282,10 @@ void UnlimitedMachine(int seconds)
     Rig rig;
     rig.writeProgram(2000000);
     MachineEmulator machine(rig.pty.masterFd(), 0);
-    rig.send.PrepareSend(QStringLiteral("BENCH.NC"));
+    rig.send.prepareSend(QStringLiteral("BENCH.NC"));
     rig.run(seconds * 1000);
     machine.stop();
-    rig.port.SetOpen(false);
+    rig.port.setOpen(false);
     const double span = double(machine.lastBlockNs - machine.firstByteNs) / 1e9;
     const double perSecond = span > 0 ? double(machine.blocks) / span : 0;
     std::printf("unlimited machine: %lld blocks in %.2f s, %lld out of order\n",
@@ -305,12 +306,12 @@ void GigabyteProgram(int seconds)
     const auto begin = Clock::now();
     const qint64 beginNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(begin.time_since_epoch()).count();
-    rig.send.PrepareSend(QStringLiteral("BENCH.NC"));
+    rig.send.prepareSend(QStringLiteral("BENCH.NC"));
     double highest = ResidentBytes();
     rig.run(seconds * 1000, [&] { highest = std::max(highest, ResidentBytes()); });
     highest = std::max(highest, ResidentBytes());
     machine.stop();
-    rig.port.SetOpen(false);
+    rig.port.setOpen(false);
     QFile::remove(rig.programPath());
     const double firstBlock = machine.firstByteNs > 0 ? double(machine.firstByteNs - beginNs) / 1e9 : 1e9;
     std::printf(
