@@ -4,6 +4,7 @@
 #include "FuzzHarnesses.h"
 #include "FuzzInput.h"
 #include "library/MachineProfile.h"
+#include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 
 #include <QDir>
@@ -76,6 +77,21 @@ int FuzzSendFile(const uint8_t *data, size_t size)
                       prepared.sendLast < prepared.lines.size(),
                   "the lines to send lie outside the queue");
     }
+
+    // Read while it is sent, the file gives the same result and, from the first line to
+    // send on, the same lines.
+    SendLineStream stream;
+    const SendLineStream::Result streamed = stream.open(profile, name);
+    FuzzCheck(streamed == prepared.result,
+              "the streamed program and the prepared queue disagree on the result");
+    if (streamed == PreparedQueue::Result::Ready) {
+        qsizetype index = prepared.sendIndex;
+        for (QString line; stream.next(line); ++index)
+            FuzzCheck(index <= prepared.sendLast && line == prepared.lines.at(index),
+                      "a streamed line differs from the prepared queue", line);
+        FuzzCheck(index == prepared.sendLast + 1, "the streamed program ends early");
+    }
+    stream.close();
     QFile::remove(QDir(folders.source).filePath(stored));
     QFile::remove(QDir(folders.group).filePath(stored));
     return 0;

@@ -128,6 +128,8 @@ public:
 public slots:
     void sendProgram();
     void sendProgramUnlessSending();
+    void sendFromLine();
+    void sendProgramFrom(qint64 fromLine);
     void stopOrClear();
     // The interface dialog round trip ("Schnittstelle ..").
     void editSerialSettings();
@@ -294,6 +296,7 @@ private:
     QAction *m_openAction = nullptr;
     QAction *m_saveAsAction = nullptr;
     QAction *m_sendAction = nullptr;
+    QAction *m_sendFromLineAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_insertAction = nullptr;
     QAction *m_deleteAction = nullptr;

@@ -210,6 +210,7 @@ void MainWindow::buildMainMenu()
     m_saveAsAction = item(m_fileMenu, "saveAsAction", QStringLiteral("&Speichern"));
     m_fileMenu->addSeparator();
     m_sendAction = item(m_fileMenu, "sendAction", QStringLiteral("S&tanzen    F1")); // F1 is a hot key only
+    m_sendFromLineAction = item(m_fileMenu, "sendFromLineAction", QStringLiteral("Senden &ab Zeile …"));
     m_printAction = item(m_fileMenu, "printAction", QStringLiteral("&Drucken"));
     m_fileMenu->addSeparator();
     m_insertAction = item(m_fileMenu, "insertAction", QStringLiteral("E&infügen"));
@@ -297,6 +298,7 @@ void MainWindow::connectHandlers()
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openNamedProgram);
     connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
     connect(m_sendAction, &QAction::triggered, this, &MainWindow::sendProgramUnlessSending);
+    connect(m_sendFromLineAction, &QAction::triggered, this, &MainWindow::sendFromLine);
     connect(m_deleteAction, &QAction::triggered, this, &MainWindow::deleteProgram);
     connect(m_logbookAction, &QAction::triggered, this, &MainWindow::showLogbook);
     // menu "Bearbeiten"

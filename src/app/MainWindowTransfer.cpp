@@ -16,11 +16,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
+
+#include <limits>
 
 void MainWindow::connectSession()
 {
@@ -58,6 +61,13 @@ void MainWindow::showLineState(LineState state, const QString &message)
 // the editor closed, and the file of that name is sent from the machine's folders.
 void MainWindow::sendProgram()
 {
+    sendProgramFrom(1);
+}
+
+// The send from a file line on (after the program's head, "Senden ab Zeile …"), or the
+// whole program with 1.
+void MainWindow::sendProgramFrom(qint64 fromLine)
+{
     if (m_closeStage != CloseStage::Open)
         return; // the program is ending: nothing new goes out
     const QString fileName = m_editor->fileName();
@@ -70,8 +80,24 @@ void MainWindow::sendProgram()
     if (!currentFile().isEmpty() && !saveFile(currentFile()))
         return;
     closeProgram();
-    m_session->send(fileName);
+    m_session->send(fileName, fromLine);
     setSendPicture(0);
+}
+
+// "Senden ab Zeile …": goes on with a program whose send ended early, from the line the
+// logbook names (or any other); the program's head goes out first as for the whole program.
+void MainWindow::sendFromLine()
+{
+    if (m_session->refuseSendWhileSending())
+        return;
+    bool ok = false;
+    const int line = QInputDialog::getInt(this, QStringLiteral("Senden ab Zeile"),
+                                          QStringLiteral("Zeile der Datei, ab der gesendet wird:"), 1, 1,
+                                          std::numeric_limits<int>::max(), 1, &ok);
+    if (!ok)
+        return;
+    setSendPicture(0);
+    sendProgramFrom(line);
 }
 
 void MainWindow::sendProgramUnlessSending()

@@ -7,7 +7,7 @@ int spinTextValue(const QString &text, SpinRange range)
     bool ok = false;
     const qlonglong number = text.trimmed().toLongLong(&ok);
     if (!ok)
-        return range.Minimum;
+        return std::clamp(range.NotANumber, range.Minimum, range.Maximum);
     return static_cast<int>(std::clamp<qlonglong>(number, range.Minimum, range.Maximum));
 }
 

@@ -56,7 +56,9 @@ struct ProtocolControls
 
 inline constexpr SpinRange StartDelayRange{1, 60};
 inline constexpr SpinRange SendDelayRange{1, 60};
-inline constexpr SpinRange LineDelayRange{1, 20};
+// 0: no line delay, the output is paced by the output buffer and the handshake alone. An
+// emptied field still means one tick.
+inline constexpr SpinRange LineDelayRange{0, 20, 1};
 inline constexpr SpinRange StopDelayRange{1, 10};
 inline constexpr SpinRange ExitDelayRange{1, 60};
 inline constexpr SpinRange BreakDelayRange{1, 90};

@@ -9,7 +9,9 @@ struct MachineProfile;
 // Turning a program file into the lines that go to the machine: find the file, read its
 // lines, drop the closing end line, fill in the program number and name the machine expects
 // and choose the first line to send. Every step is a plain function; prepareSendQueue runs
-// them in order.
+// them in order on the whole file. The transmission reads the file while it sends it
+// (SendLineStream), which runs the same steps on the head and the tail alone and gives the
+// same lines.
 
 // The file `name` in the machine's source folder, else in its group folder; empty when it is
 // in neither. `name` is a bare file name: one that names a folder (it holds "\", "/" or ":",

@@ -98,3 +98,19 @@ bool isFollowOnStart(bool programEndSent, const QString &line)
 {
     return programEndSent && line.startsWith(QLatin1Char('%')) && line.size() > 1;
 }
+
+QString sentLineDescription(qint64 lineNumber, const QString &line)
+{
+    const QString where = QStringLiteral("Zeile %1").arg(lineNumber);
+    qsizetype at = 0;
+    while (at < line.size() && line.at(at) == QLatin1Char(' '))
+        ++at;
+    if (at >= line.size() || (line.at(at) != QLatin1Char('N') && line.at(at) != QLatin1Char('n')))
+        return where;
+    qsizetype end = at + 1;
+    while (end < line.size() && line.at(end).isDigit() && line.at(end).unicode() < 128)
+        ++end;
+    if (end == at + 1)
+        return where;
+    return where + QStringLiteral(" (") + line.mid(at, end - at) + QLatin1Char(')');
+}

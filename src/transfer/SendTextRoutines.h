@@ -35,3 +35,8 @@ bool endsProgramWhenSent(const QString &line);
 // Yes when the line starts a further program of the same file: a program end has been sent
 // and the line is "%" followed by at least one more character.
 bool isFollowOnStart(bool programEndSent, const QString &line);
+
+// How the logbook names a line that went to the machine, so that the operator can go on
+// from there: "Zeile 7 (N70)" with the block number the line begins with (after blanks),
+// "Zeile 7" without one.
+QString sentLineDescription(qint64 lineNumber, const QString &line);

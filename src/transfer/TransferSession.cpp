@@ -364,9 +364,9 @@ bool TransferSession::checkSendFile(const QString &editorFileName)
     return m_transmission->checkSendCommandFile(editorFileName);
 }
 
-void TransferSession::send(const QString &editorFileName)
+void TransferSession::send(const QString &editorFileName, qint64 fromLine)
 {
-    m_transmission->startSendCommand(editorFileName);
+    m_transmission->startSendCommand(editorFileName, fromLine);
 }
 
 bool TransferSession::stop()

@@ -74,9 +74,10 @@ public:
     void startCharChanged();
 
     // The operator's send command, first half: false (with its report) when the editor's
-    // file does not exist. Second half: the countdown and the preparation of the file.
+    // file does not exist. Second half: the countdown and the preparation of the file, sent
+    // from its line `fromLine` on after the program's head ("Senden ab Zeile").
     bool checkSendFile(const QString &editorFileName);
-    void send(const QString &editorFileName);
+    void send(const QString &editorFileName, qint64 fromLine = 1);
     // The operator's stop: a transmission ends at once. False when none ran.
     bool stop();
 

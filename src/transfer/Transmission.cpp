@@ -28,6 +28,10 @@ const QString PortClosedText = QStringLiteral("Schnittstelle geschlossen");
 const QString StopReason = QStringLiteral("Stopp");
 const QString FileUnreadable = QStringLiteral("Datei nicht lesbar");
 
+// How many bytes of the lines written last are remembered to tell the line the machine got
+// last: more than the port, Qt and a serial driver hold between them.
+constexpr qint64 WrittenLinesKept = 64 * 1024;
+
 } // namespace
 
 Transmission::Transmission(MachineProfile &profile, SerialPort &port,
@@ -64,23 +68,24 @@ bool Transmission::checkSendCommandFile(const QString &editorFileName)
     return false;
 }
 
-void Transmission::startSendCommand(const QString &editorFileName)
+void Transmission::startSendCommand(const QString &editorFileName, qint64 fromLine)
 {
     startSeconds(m_state.StartCountdown, m_profile.StartDelay, m_port.clock());
     emit countdownRunningChanged(true);
     emit sendControlsEnabledChanged(false);
-    prepareSend(QFileInfo(editorFileName).fileName());
+    prepareSend(QFileInfo(editorFileName).fileName(), fromLine);
     // Shown whatever the preparation found: the activity panel always ends with it.
     emit statusChanged(StatusPanel::Activity, DelayAtStart);
     log(LogText::SendDelayStart);
 }
 
-bool Transmission::prepareSend(const QString &name)
+bool Transmission::prepareSend(const QString &name, qint64 fromLine)
 {
     if (m_halted)
         return false; // the window is closing: no new transmission starts
-    PreparedQueue prepared = prepareSendQueue(m_profile, name);
-    switch (prepared.result) {
+    auto program = std::make_unique<SendLineStream>();
+    const SendLineStream::Result result = program->open(m_profile, name, fromLine);
+    switch (result) {
     case PreparedQueue::Result::FileNotFound:
         log(LogText::TransmitFileNotFound);
         emit statusChanged(StatusPanel::Mode, Transmit);
@@ -97,20 +102,22 @@ bool Transmission::prepareSend(const QString &name)
         emit countdownRunningChanged(false);
         emit programNameCleared();
         emit sendControlsEnabledChanged(true);
-        showApplicationError(
-            QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(prepared.path, prepared.error));
+        showApplicationError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                                 .arg(program->path(), program->errorString()));
         return false;
     case PreparedQueue::Result::NoStartLine:
     case PreparedQueue::Result::Ready:
         break;
     }
 
-    // The new queue replaces whatever was prepared or running before.
+    // The new program replaces whatever was prepared or running before.
     stopLoop();
-    m_state.SendQueue = std::move(prepared.lines);
-    m_state.SendIndex = prepared.sendIndex;
-    m_state.SendLast = prepared.sendLast;
-    m_state.Transmitting = prepared.result == PreparedQueue::Result::Ready;
+    const QString path = program->path();
+    m_state.Program = std::move(program);
+    m_written.clear();
+    m_writtenBytes = 0;
+    m_progress = -1;
+    m_state.Transmitting = result == PreparedQueue::Result::Ready;
     if (!m_state.Transmitting) {
         log(LogText::NoStartChar);
         emit statusChanged(StatusPanel::Activity, NoStartChar);
@@ -122,7 +129,7 @@ bool Transmission::prepareSend(const QString &name)
     try {
         m_port.armTimerTrigger(m_transmitTrigger, secondsToTicks(m_profile.StartDelay), true);
     } catch (const SerialPortError &error) {
-        // Without an open port the trigger cannot run; the queue stays for the next try.
+        // Without an open port the trigger cannot run; the program stays for the next try.
         m_state.Transmitting = false;
         const QString reason = m_port.isOpen() ? error.message() : PortNotOpen;
         log(QStringLiteral(" [T] ") + reason);
@@ -134,10 +141,11 @@ bool Transmission::prepareSend(const QString &name)
         emit sendControlsEnabledChanged(true);
         return false;
     }
-    log(LogText::transmit(prepared.path, name));
+    log(LogText::transmit(path, name) +
+        (fromLine > 1 ? QStringLiteral(" ab Zeile %1").arg(fromLine) : QString()));
     emit statusChanged(StatusPanel::Mode, Transmit);
     emit statusChanged(StatusPanel::Activity, TransmitActivity);
-    emit statusChanged(StatusPanel::Detail, prepared.path);
+    emit statusChanged(StatusPanel::Detail, path);
     emit sendEnabledChanged(false);
     emit programNameCleared();
     startSeconds(m_state.PacingCountdown, m_profile.StartDelay, m_port.clock());
@@ -147,8 +155,8 @@ bool Transmission::prepareSend(const QString &name)
 
 void Transmission::transmitTriggerFired()
 {
-    // A reception that began during the start delay has cleared Transmitting: the queue
-    // stays as it is. A loop already running keeps its own pace.
+    // A reception that began during the start delay has cleared Transmitting: the program
+    // stays where it is. A loop already running keeps its own pace.
     if (!m_state.Transmitting || m_phase != Phase::Idle || m_halted)
         return;
     runLoop();
@@ -162,34 +170,49 @@ void Transmission::stopLoop()
 }
 
 // The top of the send loop: tests Transmitting, waits for room, then for the line's delay.
+// Without a line delay the lines go out one after the other until the output buffer is half
+// full; the room poll takes up from there, so the pace is the line's and the handshake's.
 void Transmission::runLoop()
 {
-    if (!m_state.Transmitting) {
-        stopLoop();
+    for (;;) {
+        if (!m_state.Transmitting) {
+            stopLoop();
+            return;
+        }
+        SendLineStream *program = m_state.Program.get();
+        if (!program || program->atEnd()) {
+            if (program && program->readFailed())
+                abortTransmission(FileUnreadable + QStringLiteral(" (") + program->errorString() +
+                                  QLatin1Char(')'));
+            else
+                endOfQueue(); // nothing (more) to send
+            return;
+        }
+        if (m_port.outputPending() >= m_port.outputFree()) {
+            m_phase = Phase::WaitingForRoom;
+            m_roomPoll.start();
+            return;
+        }
+        m_roomPoll.stop();
+        program->next(m_line);
+        m_lineNumber = program->lineNumber();
+        m_followOn = isFollowOnStart(m_state.ProgramEndSent, m_line);
+        if (m_followOn) {
+            emit statusChanged(StatusPanel::Activity, FollowOnStarting);
+            startSeconds(m_state.PacingCountdown, m_profile.SendDelay, m_port.clock());
+            emit countdownRunningChanged(true);
+        } else if (m_profile.LineDelay > 0) {
+            startTicks(m_state.PacingCountdown, m_profile.LineDelay, m_port.clock());
+        } else {
+            m_phase = Phase::Idle;
+            if (!writeLine())
+                return;
+            continue;
+        }
+        m_phase = Phase::WaitingForDelay;
+        m_delayAlarm.armForExpiry(m_state.PacingCountdown);
         return;
     }
-    if (m_state.SendIndex < 0 || m_state.SendIndex > m_state.SendLast ||
-        m_state.SendIndex >= m_state.SendQueue.size()) {
-        endOfQueue(); // nothing (more) to send
-        return;
-    }
-    if (m_port.outputPending() >= m_port.outputFree()) {
-        m_phase = Phase::WaitingForRoom;
-        m_roomPoll.start();
-        return;
-    }
-    m_roomPoll.stop();
-    m_line = m_state.SendQueue.at(m_state.SendIndex);
-    m_followOn = isFollowOnStart(m_state.ProgramEndSent, m_line);
-    if (m_followOn) {
-        emit statusChanged(StatusPanel::Activity, FollowOnStarting);
-        startSeconds(m_state.PacingCountdown, m_profile.SendDelay, m_port.clock());
-        emit countdownRunningChanged(true);
-    } else {
-        startTicks(m_state.PacingCountdown, m_profile.LineDelay, m_port.clock());
-    }
-    m_phase = Phase::WaitingForDelay;
-    m_delayAlarm.armForExpiry(m_state.PacingCountdown);
 }
 
 void Transmission::roomPoll()
@@ -221,35 +244,67 @@ void Transmission::delayReached()
         return;
     }
     // The line whose delay has run goes out even when Transmitting was cleared meanwhile.
+    if (!writeLine())
+        return;
+    if (!m_state.Transmitting)
+        stopLoop(); // a reception has begun: no end character, no trailer, the rest stays unread
+    else
+        runLoop();
+}
+
+// Writes the line taken last (with the leader before a further program) and shows the
+// progress. False when the write failed and the transmission has ended.
+bool Transmission::writeLine()
+{
     const QString &lineEnd = m_profile.SendLineEnd;
+    qint64 bytes = 0;
     if (m_followOn) {
         emit statusChanged(StatusPanel::Activity, SendingData);
         m_state.ProgramEndSent = false;
-        if (m_profile.Header > 0 && !write(m_profile.HeaderText + lineEnd))
-            return;
+        if (m_profile.Header > 0) {
+            if (!write(m_profile.HeaderText + lineEnd))
+                return false;
+            bytes += m_profile.HeaderText.size() + lineEnd.size();
+        }
     }
     if (!write(m_line + lineEnd))
-        return;
+        return false;
+    bytes += m_line.size() + lineEnd.size();
+    m_written.push_back({m_lineNumber, m_line, bytes});
+    m_writtenBytes += bytes;
+    while (m_written.size() > 1 && m_writtenBytes - m_written.front().bytes >= WrittenLinesKept) {
+        m_writtenBytes -= m_written.front().bytes;
+        m_written.pop_front();
+    }
     if (endsProgramWhenSent(m_line))
         m_state.ProgramEndSent = true;
-    emit progressChanged(progressPosition(m_state.SendIndex, m_state.SendLast));
-    ++m_state.SendIndex;
-    if (!m_state.Transmitting)
-        stopLoop(); // a reception has begun: no end character, no trailer, the rest stays queued
-    else if (m_state.SendIndex <= m_state.SendLast)
-        runLoop();
-    else
-        endOfQueue();
+    const SendLineStream &program = *m_state.Program;
+    const int position = progressPosition(program.progressIndex(), program.progressLast());
+    if (position != m_progress) {
+        m_progress = position;
+        emit progressChanged(position);
+    }
+    return true;
 }
 
 void Transmission::endOfQueue()
 {
     const QString &lineEnd = m_profile.SendLineEnd;
     const QString &endChar = m_profile.EndCharText;
-    if (!endChar.isEmpty() && !write(m_profile.CheckEndProg ? endChar + lineEnd : endChar))
-        return;
-    if (m_profile.Trailer > 0 && !write(m_profile.TrailerText + lineEnd))
-        return;
+    qint64 bytes = 0;
+    if (!endChar.isEmpty()) {
+        const QString text = m_profile.CheckEndProg ? endChar + lineEnd : endChar;
+        if (!write(text))
+            return;
+        bytes += text.size();
+    }
+    if (m_profile.Trailer > 0) {
+        if (!write(m_profile.TrailerText + lineEnd))
+            return;
+        bytes += m_profile.TrailerText.size() + lineEnd.size();
+    }
+    if (bytes > 0)
+        m_written.push_back({-1, QString(), bytes});
     // The end is the machine's: it comes once the port has sent the last byte. The port
     // does not tell when, so look once a tick.
     stopLoop();
@@ -268,7 +323,10 @@ void Transmission::checkDrained()
 void Transmission::finish()
 {
     stopLoop();
-    m_state.SendQueue.clear();
+    if (m_state.Program)
+        m_state.Program->close();
+    m_written.clear();
+    m_writtenBytes = 0;
     // A reception that began while the last bytes drained shows its own panels and holds
     // the send button; the machine has the whole program all the same.
     const bool showEnd = m_state.Transmitting;
@@ -298,11 +356,20 @@ bool Transmission::write(const QString &text)
 }
 
 // Ends a transmission that cannot go on, and says so: the machine has not got the whole
-// program. The queue keeps the lines not sent; the controls are usable again.
-void Transmission::abortTransmission(const QString &reason)
+// program. The logbook names the last line that went out whole (`unsentBytes` written were
+// thrown away) in a line of its own before the end, so that the operator can go on from
+// there; the controls are usable again.
+void Transmission::abortTransmission(const QString &reason, int unsentBytes)
 {
     stopLoop();
     m_state.Transmitting = false;
+    const QString lastLine = lastLineSent(unsentBytes);
+    if (m_state.Program)
+        m_state.Program->close();
+    m_written.clear();
+    m_writtenBytes = 0;
+    if (!lastLine.isEmpty())
+        log(QStringLiteral(" [T] Zuletzt gesendet: ") + lastLine);
     log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": ") + reason);
     emit countdownRunningChanged(false);
     emit statusChanged(StatusPanel::Mode, Transmit);
@@ -322,23 +389,40 @@ void Transmission::onPortClosed()
     if (isActive())
         abortTransmission(dropped > 0
                               ? PortClosedText + QStringLiteral(" (%1 Zeichen nicht gesendet)").arg(dropped)
-                              : PortClosedText);
+                              : PortClosedText,
+                          dropped);
+}
+
+// The last line whose bytes all left the port, when the last `unsentBytes` written did not:
+// "Zeile 7 (N70)"; empty when no line of the file has gone out whole.
+QString Transmission::lastLineSent(int unsentBytes) const
+{
+    qint64 unsent = unsentBytes;
+    for (auto line = m_written.rbegin(); line != m_written.rend(); ++line) {
+        if (unsent > 0) {
+            unsent -= line->bytes; // thrown away, wholly or in part
+            continue;
+        }
+        if (line->number > 0)
+            return sentLineDescription(line->number, line->text);
+    }
+    return QString();
 }
 
 bool Transmission::stop()
 {
     if (!isActive())
         return false;
-    m_port.discardOutput();
-    abortTransmission(StopReason);
+    const int unsent = m_port.discardOutput();
+    abortTransmission(StopReason, unsent);
     return true;
 }
 
 void Transmission::haltForClose()
 {
     m_halted = true;
-    // A line waiting for its delay or for room is not written any more; the queue stays
-    // marked as transmitting, so the closing port reports the transmission cut off.
+    // A line waiting for its delay or for room is not written any more; the transmission
+    // stays marked as running, so the closing port reports the transmission cut off.
     if (m_phase == Phase::WaitingForDelay || m_phase == Phase::WaitingForRoom)
         stopLoop();
 }
@@ -355,7 +439,7 @@ void Transmission::showCountdown()
     emit statusChanged(StatusPanel::Activity, TransmitActivity);
 }
 
-int Transmission::progressPosition(qint32 index, qint32 last)
+int Transmission::progressPosition(qint64 index, qint64 last)
 {
     if (last <= 0)
         return 100;

@@ -10,26 +10,32 @@
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 struct MachineProfile;
 
-// Sending a program to the machine: the preparation of the send queue and the paced
-// transmission of its lines over the serial port.
+// Sending a program to the machine: the preparation of the program file and the paced
+// transmission of its lines over the serial port. The file is read while it is sent
+// (SendLineStream), so a program of any size goes out with the same memory.
 //
 // The transmission is a state machine on the event loop, never a loop that pumps events:
 // the transmit trigger starts it, the tick alarm ends each line delay, a short poll waits
-// for room in the output buffer. Between these events the window and the reception run as
-// usual. Orders that hold:
-// - a reception start clears State().Transmitting: the line whose delay runs still goes out
+// for room in the output buffer. With line delay 0 the lines go out one after the other
+// until half the output buffer is in use: the pace is then the line's and the machine's
+// handshake's. Between these events the window and the reception run as usual. Orders that
+// hold:
+// - a reception start clears state().Transmitting: the line whose delay runs still goes out
 //   (with its leader), then the transmission stops without end character or trailer;
 // - the end ("Ende der Übertragung", the controls usable again) comes only once the port has
 //   sent every byte: while the machine holds the handshake the transmission goes on;
-// - Stop() (the operator) ends it at once and throws away what the port still holds;
+// - stop() (the operator) ends it at once and throws away what the port still holds;
 // - haltForClose() (the window closing) writes nothing more; the bytes written go out
 //   while the window waits for the port to drain;
 // - a port that closes under a prepared or running transmission ends it with a report,
-//   with the count of the bytes it dropped.
+//   with the count of the bytes it dropped;
+// - an early end (stop, the port lost) names in the logbook the last line the machine got
+//   whole, so that the operator can go on from there ("Senden ab Zeile").
 //
 // What the window shows is asked for through the signals, named after the window's
 // operations; logbook lines are written here.
@@ -52,13 +58,15 @@ public:
     // `editorFileName` does not exist. The window then saves and closes the editor.
     bool checkSendCommandFile(const QString &editorFileName);
     // Second half: the start countdown, the controls locked, the preparation of the file
-    // and the "Verzögerung beim Start" report.
-    void startSendCommand(const QString &editorFileName);
+    // and the "Verzögerung beim Start" report. From `fromLine` on, after the program's head
+    // ("Senden ab Zeile").
+    void startSendCommand(const QString &editorFileName, qint64 fromLine = 1);
 
     // Prepares the file `name` (a bare file name, looked up in the source folder, then the
     // group folder) and arms the transmit trigger with the start delay. Also the answer to a
-    // machine's program request. True when a transmission is armed.
-    bool prepareSend(const QString &name);
+    // machine's program request. True when a transmission is armed. The file is read while
+    // it is sent; `fromLine` is the file line to go on with after the program's head.
+    bool prepareSend(const QString &name, qint64 fromLine = 1);
 
     // The transmit trigger has fired: the send loop starts.
     void transmitTriggerFired();
@@ -81,10 +89,11 @@ public:
     // A transmission is prepared (start delay), running, or waiting for its last bytes.
     bool isActive() const { return m_state.Transmitting || m_phase != Phase::Idle; }
 
-    // The progress bar position for the line at `index` of a queue ending at `last`:
-    // index ÷ last × 100 rounded to the nearest whole number, a half to the even one; 100
-    // when the queue is one line.
-    static int progressPosition(qint32 index, qint32 last);
+    // The progress bar position for the line at `index` of a queue ending at `last` (or the
+    // bytes read up to a line of a long file and the file's size): index ÷ last × 100
+    // rounded to the nearest whole number, a half to the even one; 100 when the queue is one
+    // line.
+    static int progressPosition(qint64 index, qint64 last);
 
 signals:
     void statusChanged(StatusPanel panel, const QString &text);
@@ -101,14 +110,16 @@ private:
     void log(const QString &text);
     void stopLoop();
     void runLoop();
+    bool writeLine();
     void delayReached();
     void roomPoll();
     void endOfQueue();
     void checkDrained();
     void finish();
     bool write(const QString &text);
-    void abortTransmission(const QString &reason);
+    void abortTransmission(const QString &reason, int unsentBytes = 0);
     void onPortClosed();
+    QString lastLineSent(int unsentBytes) const;
 
     MachineProfile &m_profile;
     SerialPort &m_port;
@@ -118,9 +129,22 @@ private:
 
     Phase m_phase = Phase::Idle;
     QString m_line;          // the line waiting for its delay
+    qint64 m_lineNumber = 0; // its line in the file
     bool m_followOn = false; // that line starts a further program
-    bool m_halted = false;   // the window is closing
-    TickAlarm m_delayAlarm;  // the line delay, and the tick by tick look at the draining port
+    int m_progress = -1;     // the progress position shown last
+
+    // The lines written last, as many as the port and the driver can still hold: when a
+    // transmission ends early, the bytes thrown away tell which line the machine got last.
+    struct WrittenLine
+    {
+        qint64 number; // in the file; 0 for an inserted name line, -1 for the end character
+        QString text;
+        qint64 bytes;
+    };
+    std::deque<WrittenLine> m_written;
+    qint64 m_writtenBytes = 0;
+    bool m_halted = false;  // the window is closing
+    TickAlarm m_delayAlarm; // the line delay, and the tick by tick look at the draining port
     QTimer m_roomPoll;
     QTimer m_countdownDisplay; // every second while the start countdown is shown
 };

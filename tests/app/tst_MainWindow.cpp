@@ -325,8 +325,8 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entries");
         QTest::newRow("Datei") << "fileMenu"
-                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Drucken|-|Einfügen|Löschen|-|"
-                                  "Logbuch anzeigen";
+                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
+                                  "Einfügen|Löschen|-|Logbuch anzeigen";
         QTest::newRow("Bearbeiten")
             << "editMenu"
             << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "

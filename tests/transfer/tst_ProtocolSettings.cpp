@@ -149,6 +149,25 @@ private slots:
             (QStringList{"60", "60", "20", "10", "60", "90"}));
     }
 
+    // The line delay may be 0 (no delay); an emptied field still gives one tick.
+    void lineDelayZero()
+    {
+        MachineProfile p = UnusualProfile(root);
+        p.LineDelay = 0;
+        ProtocolControls c = protocolControlsFromProfile(p);
+        QCOMPARE(c.LineDelay, QStringLiteral("0"));
+        QVERIFY(saveProtocolControls(c, p).Ok);
+        QCOMPARE(p.LineDelay, 0);
+        for (const QString &typed : {QString(), QStringLiteral("abc")}) {
+            c.LineDelay = typed;
+            QVERIFY(saveProtocolControls(c, p).Ok);
+            QCOMPARE(p.LineDelay, 1);
+        }
+        c.LineDelay = QStringLiteral("-3");
+        QVERIFY(saveProtocolControls(c, p).Ok);
+        QCOMPARE(p.LineDelay, 0);
+    }
+
     void counts_data()
     {
         QTest::addColumn<QString>("trailer");

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "library/MachineProfile.h"
+#include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/SendTextRoutines.h"
 
@@ -184,6 +185,28 @@ private slots:
         QCOMPARE(endsProgramWhenSent(line), ends);
     }
 
+    void sentLineDescription_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("described");
+        QTest::newRow("block number") << "N70 G1 X7"
+                                      << "Zeile 7 (N70)";
+        QTest::newRow("blanks before it") << "  N0070"
+                                          << "Zeile 7 (N0070)";
+        QTest::newRow("no block number") << "G1 X7"
+                                         << "Zeile 7";
+        QTest::newRow("N without digits") << "NOT"
+                                          << "Zeile 7";
+        QTest::newRow("empty line") << ""
+                                    << "Zeile 7";
+    }
+    void sentLineDescription()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, described);
+        QCOMPARE(::sentLineDescription(7, line), described);
+    }
+
     void followOnStart()
     {
         QVERIFY(isFollowOnStart(true, QStringLiteral("%2")));
@@ -313,6 +336,22 @@ private slots:
         QCOMPARE(prepared.lines, expected);
         QCOMPARE(prepared.sendIndex, sendIndex);
         QCOMPARE(prepared.sendLast, expected.size() - 1);
+
+        // Read while sent, the file gives the same lines from the first one to send on, and
+        // the same progress positions.
+        SendLineStream stream;
+        QCOMPARE(stream.open(m_profile, name), SendLineStream::Result::Ready);
+        QStringList streamed;
+        QList<qint64> indexes;
+        for (QString line; stream.next(line);) {
+            streamed.append(line);
+            indexes.append(stream.progressIndex());
+            QCOMPARE(stream.progressLast(), qint64(prepared.sendLast));
+        }
+        QCOMPARE(streamed, expected.mid(sendIndex));
+        QCOMPARE(indexes.value(0), qint64(sendIndex));
+        QCOMPARE(indexes.last(), qint64(prepared.sendLast));
+        QVERIFY(!stream.readFailed());
     }
 
     void prepareFailures_data()
@@ -347,6 +386,8 @@ private slots:
         m_profile.StartCncName = startCncName;
         writeFile(m_profile.SourcePath, QStringLiteral("TEIL.NC"), file);
         QCOMPARE(int(::prepareSendQueue(m_profile, name).result), result);
+        SendLineStream stream;
+        QCOMPARE(int(stream.open(m_profile, name)), result);
     }
 
     void sourceFolderBeforeGroupFolder()

@@ -135,6 +135,15 @@ public:
 
 const QByteArray WorkedExample("%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
 
+// "%" and `count` numbered blocks: file line n + 1 holds block n.
+QByteArray numberedProgram(int count)
+{
+    QByteArray program("%\r\n");
+    for (int i = 1; i <= count; ++i)
+        program += "N" + QByteArray::number(i).rightJustified(7, '0') + " G1 X1 Y2\r\n";
+    return program;
+}
+
 } // namespace
 
 class TestTransmission : public QObject
@@ -188,7 +197,7 @@ private slots:
         QCOMPARE(rig.progress, (QList<int>{0, 33, 67, 100, 0}));
         QCOMPARE(rig.events.filter(QStringLiteral("timer")).last(), QStringLiteral("timer off"));
         QVERIFY(!rig.send.state().Transmitting);
-        QVERIFY(rig.send.state().SendQueue.isEmpty());
+        QVERIFY(!rig.send.state().Program->isOpen());
         QVERIFY(rig.controlsEnabled);
         QCOMPARE(rig.panels[0], QStringLiteral("T"));
         QCOMPARE(rig.panels[1], QStringLiteral("Ende der Übertragung"));
@@ -313,9 +322,9 @@ private slots:
                  qPrintable(QString::number(rig.port.outputPending())));
         QVERIFY2(rig.maxPending < SerialPort::OutSize / 2 + lineBytes,
                  qPrintable(QString::number(rig.maxPending)));
-        const qint32 heldAt = rig.send.state().SendIndex;
+        const qint64 heldAt = rig.send.state().Program->linesTaken();
         rig.runTicks(50);
-        QCOMPARE(rig.send.state().SendIndex, heldAt);
+        QCOMPARE(rig.send.state().Program->linesTaken(), heldAt);
 
         rig.machineReads = true;
         for (int round = 0; round < 200 && rig.send.state().Transmitting; ++round) {
@@ -345,7 +354,7 @@ private slots:
         QVERIFY(rig.send.prepareSend(QStringLiteral("LANG.NC")));
         rig.runTicks(91 + 6 * 2); // lines 1 to 6 are out, the delay before line 7 runs
         QCOMPARE(rig.arrivals.size(), 6);
-        QCOMPARE(rig.send.state().SendIndex, 6);
+        QCOMPARE(rig.send.state().Program->linesTaken(), 7); // line 7 waits for its delay
 
         rig.send.state().Transmitting = false; // what a reception start does
         rig.send.startPacingCountdown(10);     // and its first line restarts the wait
@@ -355,9 +364,9 @@ private slots:
         QCOMPARE(rig.arrivals.size(), 7);
         QCOMPARE(rig.arrivals.last().bytes, QByteArray("N70 G1 X7\r\n"));
         QVERIFY(!rig.send.isRunning());
-        QCOMPARE(rig.send.state().SendIndex, 7);
-        QCOMPARE(rig.send.state().SendQueue.size(), 20);
-        QCOMPARE(rig.progress.last(), 32); // 6 / 19: kept, not reset
+        QCOMPARE(rig.send.state().Program->linesTaken(), 7);
+        QVERIFY(!rig.send.state().Program->atEnd()); // lines 8 to 20 stay
+        QCOMPARE(rig.progress.last(), 32);           // 6 / 19: kept, not reset
         QVERIFY(!rig.controlsEnabled);
         QCOMPARE(rig.logbook().size(), 1); // only the start line
     }
@@ -373,8 +382,8 @@ private slots:
         rig.send.state().Transmitting = false;
         rig.runTicks(100);
         QVERIFY(rig.received.isEmpty());
-        QCOMPARE(rig.send.state().SendQueue.size(), 4);
-        QCOMPARE(rig.send.state().SendIndex, 0);
+        QCOMPARE(rig.send.state().Program->linesTaken(), 0);
+        QVERIFY(!rig.send.state().Program->atEnd());
     }
 
     // Closing the window: at most the current line, then the port closes under the loop.
@@ -382,13 +391,17 @@ private slots:
     {
         QTest::addColumn<int>("ticks");
         QTest::addColumn<int>("linesSent");
-        QTest::newRow("during the start delay") << 40 << 0;
-        QTest::newRow("while sending") << 91 + 2 * 2 << 2;
+        QTest::addColumn<QStringList>("logLines"); // the last line sent is named, to go on from there
+        const QString closed = QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen");
+        QTest::newRow("during the start delay") << 40 << 0 << QStringList{closed};
+        QTest::newRow("while sending")
+            << 91 + 2 * 2 << 2 << QStringList{" [T] Zuletzt gesendet: Zeile 2", closed};
     }
     void portClosedUnderLoopEndsWithReport()
     {
         QFETCH(int, ticks);
         QFETCH(int, linesSent);
+        QFETCH(QStringList, logLines);
         SendRig &rig = *m_rig;
         rig.open();
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
@@ -405,8 +418,102 @@ private slots:
         QVERIFY(rig.controlsEnabled);
         QCOMPARE(rig.panels[1], QStringLiteral("Übertragung abgebrochen"));
         QCOMPARE(rig.panels[2], QStringLiteral("Schnittstelle geschlossen"));
-        QCOMPARE(rig.logbook().last(),
-                 QStringLiteral(" [T] Übertragung abgebrochen: Schnittstelle geschlossen"));
+        QCOMPARE(rig.logbook().mid(1), logLines);
+    }
+
+    // Line delay 0: 50,000 lines go out as fast as the machine reads them, byte for byte,
+    // while the tick clock stands still after the start delay.
+    void lineDelayZeroAtTheLinePace()
+    {
+        SendRig &rig = *m_rig;
+        rig.profile.LineDelay = 0;
+        rig.profile.AddName = false;
+        computeDerivedValues(rig.profile);
+        rig.open();
+        const QByteArray program = numberedProgram(50000);
+        rig.writeProgram(QStringLiteral("LANG.NC"), program);
+        QVERIFY(rig.send.prepareSend(QStringLiteral("LANG.NC")));
+        rig.runTicks(91 + 1);
+        const QByteArray expected = "%*" + program.mid(1) + "%";
+        rig.received += rig.pty.read(int(expected.size() - rig.received.size()), 60000);
+        QCOMPARE(rig.received.size(), expected.size());
+        QVERIFY(rig.received == expected);
+        rig.runTicks(2);
+        QVERIFY(!rig.send.state().Transmitting);
+        QCOMPARE(rig.progress.last(), 0);
+    }
+
+    // The machine's XOFF holds a send with line delay 0: after the bytes on their way nothing
+    // more comes, and the loop waits. XON lets it go on with nothing lost or doubled; a stop
+    // while held names the last line the machine got whole.
+    void xoffHoldsTheSend_data()
+    {
+        QTest::addColumn<bool>("resume");
+        QTest::newRow("XON resumes") << true;
+        QTest::newRow("stop while held") << false;
+    }
+    void xoffHoldsTheSend()
+    {
+        QFETCH(bool, resume);
+        SendRig &rig = *m_rig;
+        rig.profile.LineDelay = 0;
+        rig.profile.AddName = false;
+        computeDerivedValues(rig.profile);
+        rig.port.setSwFlowOptions(SWFlowMode::Transmit);
+        rig.open();
+        const QByteArray program = numberedProgram(20000);
+        rig.writeProgram(QStringLiteral("LANG.NC"), program);
+        QVERIFY(rig.send.prepareSend(QStringLiteral("LANG.NC")));
+        rig.machineReads = false;
+        rig.runTicks(91 + 1);
+        rig.received = rig.pty.read(3000);
+        QVERIFY(rig.received.size() >= 3000);
+        rig.pty.write("\x13");                // XOFF
+        rig.received += rig.pty.readFor(300); // what was on its way
+        const qsizetype held = rig.received.size();
+        QCOMPARE(rig.pty.readFor(300), QByteArray());
+        QVERIFY(rig.send.isRunning());
+        QVERIFY(rig.port.outputPending() > 0);
+        const QByteArray expected = "%*" + program.mid(1) + "%";
+        QVERIFY(expected.startsWith(rig.received));
+
+        if (resume) {
+            rig.pty.write("\x11"); // XON
+            rig.received += rig.pty.read(int(expected.size() - held), 60000);
+            QCOMPARE(rig.received.size(), expected.size());
+            QVERIFY(rig.received == expected);
+            rig.runTicks(2);
+            QVERIFY(!rig.send.state().Transmitting);
+            QCOMPARE(rig.logbook().last(), QStringLiteral(" [T] Ende der Übertragung"));
+            return;
+        }
+        QVERIFY(rig.send.stop());
+        rig.pty.write("\x11"); // nothing is left to come
+        rig.received += rig.pty.readFor(200);
+        QVERIFY(expected.startsWith(rig.received));
+        const QByteArray whole = rig.received.left(rig.received.lastIndexOf('\n') + 1);
+        const qsizetype lineNumber = whole.count('\n');
+        const QByteArray lastLine = whole.chopped(2).mid(whole.chopped(2).lastIndexOf('\n') + 1);
+        QCOMPARE(rig.logbook().mid(1),
+                 (QStringList{QStringLiteral(" [T] Zuletzt gesendet: Zeile %1 (%2)")
+                                  .arg(lineNumber)
+                                  .arg(QString::fromLatin1(lastLine.left(lastLine.indexOf(' ')))),
+                              QStringLiteral(" [T] Übertragung abgebrochen: Stopp")}));
+    }
+
+    // "Senden ab Zeile": the program's head, then the file's lines from the chosen one on,
+    // then the end character.
+    void sendFromLine()
+    {
+        SendRig &rig = *m_rig;
+        rig.open();
+        rig.writeProgram(QStringLiteral("TEIL.NC"), numberedProgram(6));
+        QVERIFY(rig.send.prepareSend(QStringLiteral("TEIL.NC"), 5));
+        rig.runTicks(91 + 6 * 2);
+        QCOMPARE(rig.received, QByteArray("%*\r\n(TEIL.NC)\r\nN0000004 G1 X1 Y2\r\nN0000005 G1 X1 Y2\r\n"
+                                          "N0000006 G1 X1 Y2\r\n%"));
+        QCOMPARE(rig.logbook().first(),
+                 " [T] " + rig.profile.SourcePath + QDir::separator() + QStringLiteral("TEIL.NC ab Zeile 5"));
     }
 
     // A send while one runs replaces the queue: the old program stops where it is, the new

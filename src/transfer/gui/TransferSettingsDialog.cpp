@@ -162,7 +162,16 @@ QWidget *TransferSettingsDialog::buildTimingPage()
     auto *sendFields = new QFormLayout(send);
     sendFields->addRow(QStringLiteral("Startverzögerung (s)"), m_startDelaySpin);
     sendFields->addRow(QStringLiteral("Folgeprogramm nach (s)"), m_sendDelaySpin);
-    sendFields->addRow(QStringLiteral("Zeilenverzögerung (55 ms)"), m_lineDelaySpin);
+    auto *lineDelay = new QWidget(send);
+    auto *lineDelayRow = new QHBoxLayout(lineDelay);
+    lineDelayRow->setContentsMargins(0, 0, 0, 0);
+    m_lineDelaySpin->setParent(lineDelay);
+    lineDelayRow->addWidget(m_lineDelaySpin);
+    lineDelayRow->addWidget(new QLabel(QStringLiteral("0 = keine Verzögerung"), lineDelay));
+    lineDelayRow->addStretch(1);
+    sendFields->addRow(QStringLiteral("Zeilenverzögerung (55 ms)"), lineDelay);
+    if (auto *caption = qobject_cast<QLabel *>(sendFields->labelForField(lineDelay)))
+        caption->setBuddy(m_lineDelaySpin);
     auto *receiveFields = new QFormLayout(receive);
     receiveFields->addRow(QStringLiteral("Stopp bei Anforderung (s)"), m_stopDelaySpin);
     receiveFields->addRow(QStringLiteral("Warten auf Daten (s)"), m_exitDelaySpin);
