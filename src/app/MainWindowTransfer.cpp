@@ -11,11 +11,13 @@
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "transfer/ReceptionRescue.h"
+#include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -70,7 +72,11 @@ void MainWindow::sendProgramFrom(qint64 fromLine)
 {
     if (m_closeStage != CloseStage::Open)
         return; // the program is ending: nothing new goes out
-    const QString fileName = m_editor->fileName();
+    QString fileName = m_editor->fileName();
+    // With no program in the editor, the program the name fields name goes out straight from
+    // its folder, read while it is sent: a CAM program too large for the editor is sent so.
+    if (fileName.isEmpty() && !m_programNameEdit->text().trimmed().isEmpty())
+        fileName = locateSendFile(m_profile, QFileInfo(m_files->NamedFile).fileName());
     if (!m_session->checkSendFile(fileName)) {
         setSendPicture(0);
         return;

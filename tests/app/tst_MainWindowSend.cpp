@@ -177,6 +177,23 @@ private slots:
                                          " [?] Verzögerung beim Start", " [T] Ende der Übertragung"}));
     }
 
+    // A program named in the name fields but not opened (one too large for the editor) is
+    // sent straight from its folder, the group folder too.
+    void namedProgramIsSentWithoutTheEditor()
+    {
+        QFile group(m_app->profile().GroupPath + QStringLiteral("/GROSS.NC"));
+        QVERIFY(group.open(QIODevice::WriteOnly));
+        group.write("%\r\nO0815 (GROSS)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n");
+        group.close();
+        QVERIFY(m_app->currentFile().isEmpty());
+        control<QLineEdit>("programNameEdit")->setText(QStringLiteral("GROSS"));
+        control<QLineEdit>("extensionEdit")->setText(QStringLiteral("NC"));
+        control<QToolButton>("sendButton")->click();
+        QCOMPARE(m_app->statusText(StatusPanel::Detail), group.fileName());
+        runTicks(18 * 5 + 20);
+        QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
+    }
+
     // F1 runs the command of "Stanzen    F1"; with no program in the editor it reports so.
     void hotKeyF1()
     {
