@@ -1,9 +1,8 @@
 #pragma once
 
-#include "transfer/StatusPanel.h"
-
 #include "library/MachineProfile.h"
 #include "transfer/SerialProblem.h"
+#include "transfer/StatusPanel.h"
 #include "transfer/TickClock.h"
 
 #include <QElapsedTimer>

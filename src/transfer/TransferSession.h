@@ -1,11 +1,10 @@
 #pragma once
 
-#include "transfer/StatusPanel.h"
-
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
 #include "transfer/SerialPort.h"
 #include "transfer/SerialProblem.h"
+#include "transfer/StatusPanel.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "transfer/StatusPanel.h"
-
 #include "transfer/SendState.h"
 #include "transfer/SerialPort.h"
+#include "transfer/StatusPanel.h"
 #include "transfer/TickClock.h"
 
 #include <QObject>
