@@ -37,8 +37,7 @@ void MainWindow::connectSession()
     connect(m_session, &TransferSession::lineStateChanged, this, &MainWindow::showLineState);
     connect(m_session, &TransferSession::portChecked, this, [this] { setSendPicture(0); });
     connect(m_session, &TransferSession::portClosed, this, [this] { setSendPicture(0); });
-    connect(m_session, &TransferSession::errorOccurred, this,
-            [](const QString &message) { showApplicationError(message); });
+    connect(m_session, &TransferSession::errorOccurred, this, &showApplicationError);
     // Esc anywhere in the main window, unless the focused control uses it itself.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("stopShortcut"));

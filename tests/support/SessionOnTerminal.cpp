@@ -24,6 +24,13 @@ bool SessionOnTerminal::start()
     return QTest::qWaitFor([this] { return session->port().isOpen(); }, 3000);
 }
 
+bool SessionOnTerminal::deliver(const QByteArray &bytes, int timeoutMs)
+{
+    const qint64 target = session->port().charactersRead() + bytes.size();
+    terminal.write(bytes);
+    return waitForRead(target, timeoutMs);
+}
+
 bool SessionOnTerminal::waitForRead(qint64 count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);

@@ -19,6 +19,8 @@ struct SessionOnTerminal
     bool start();
     // Lets the session read until it has taken `count` characters in all.
     bool waitForRead(qint64 count, int timeoutMs = 30000);
+    // The machine sends `bytes`; true once the session has taken every one of them.
+    bool deliver(const QByteArray &bytes, int timeoutMs = 30000);
 
     MachineProfile profile;
     PseudoTerminal terminal;

@@ -78,9 +78,7 @@ class TestReceptionFaults : public QObject
     qint64 Deliver(const QByteArray &bytes)
     {
         StallWatch watch;
-        const qint64 target = rig->session->port().charactersRead() + bytes.size();
-        rig->terminal.write(bytes);
-        rig->waitForRead(target, 120000);
+        rig->deliver(bytes, 120000);
         return watch.LongestMs();
     }
 

@@ -42,25 +42,16 @@ class TestReceptionOverPort : public QObject
 
     const ReceptionState &state() const { return rig->session->reception(); }
 
-    // Writes one byte at a time, each only after the program has read the one before, so
-    // that every byte arrives on its own.
-    void WriteSingly(const QByteArray &bytes)
-    {
-        for (const char c : bytes) {
-            const qint64 target = rig->session->port().charactersRead() + 1;
-            rig->terminal.write(QByteArray(1, c));
-            QVERIFY(rig->waitForRead(target));
-        }
-    }
-
+    // The machine sends `bytes` whole, or one byte at a time, each only after the program has
+    // read the one before, so that every byte arrives on its own.
     void Write(const QByteArray &bytes, bool singly)
     {
-        const qint64 target = rig->session->port().charactersRead() + bytes.size();
-        if (singly)
-            WriteSingly(bytes);
-        else
-            rig->terminal.write(bytes);
-        QVERIFY(rig->waitForRead(target));
+        if (!singly) {
+            QVERIFY(rig->deliver(bytes));
+            return;
+        }
+        for (const char c : bytes)
+            QVERIFY(rig->deliver(QByteArray(1, c)));
     }
 
 private slots:
