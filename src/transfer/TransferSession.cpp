@@ -137,7 +137,7 @@ void TransferSession::startCharChanged()
     m_port.unregisterTrigger(m_startCharTrigger);
     m_startCharTrigger = 0;
     try {
-        m_startCharTrigger = m_port.registerTextTrigger(m_profile.StartChar.left(255), true);
+        m_startCharTrigger = m_port.registerTextTrigger(m_profile.StartChar, true);
     } catch (const SerialPortError &error) {
         emit errorOccurred(error.message());
     }
