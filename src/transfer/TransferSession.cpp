@@ -15,6 +15,7 @@ const QString ReceptionRunning = QStringLiteral("Empfang läuft");
 TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock, QObject *parent)
     : QObject(parent), m_profile(profile), m_port(clock)
 {
+    rememberReports();
     m_portWatch.setInterval(1000);
     connect(&m_portWatch, &QTimer::timeout, this, &TransferSession::checkPort);
     connect(&m_port, &SerialPort::opened, this, &TransferSession::onPortOpened);
@@ -45,6 +46,22 @@ TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock
 }
 
 TransferSession::~TransferSession() = default;
+
+// Connected first, so that a listener of a report already finds it in the accessors.
+void TransferSession::rememberReports()
+{
+    connect(this, &TransferSession::lineStateChanged, this, [this](LineState state, const QString &message) {
+        m_lineState = state;
+        m_lineMessage = message;
+    });
+    connect(this, &TransferSession::statusChanged, this,
+            [this](StatusPanel panel, const QString &text) { m_statusTexts.at(std::size_t(panel)) = text; });
+    connect(this, &TransferSession::progressChanged, this, [this](int percent) { m_progress = percent; });
+    connect(this, &TransferSession::sendEnabledChanged, this,
+            [this](bool enabled) { m_sendEnabled = enabled; });
+    connect(this, &TransferSession::machineChoiceEnabledChanged, this,
+            [this](bool enabled) { m_machineChoiceEnabled = enabled; });
+}
 
 bool TransferSession::isSending() const
 {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 class ReceptionJournal;
@@ -49,6 +50,15 @@ public:
         return {m_nulTrigger,       m_crTrigger,       m_lfTrigger,
                 m_startCharTrigger, m_transmitTrigger, m_receiveTrigger};
     }
+
+    // What the session last reported, for a window that begins to show it (a machine switch)
+    // and for the overview of all machines.
+    LineState lineState() const { return m_lineState; }
+    QString lineMessage() const { return m_lineMessage; }
+    QString statusText(StatusPanel panel) const { return m_statusTexts.at(std::size_t(panel)); }
+    int progress() const { return m_progress; }
+    bool isSendEnabled() const { return m_sendEnabled; }
+    bool isMachineChoiceEnabled() const { return m_machineChoiceEnabled; }
 
     // A transmission is prepared, running or draining.
     bool isSending() const;
@@ -136,8 +146,17 @@ private:
     void reportPortFailure(const QString &message);
     void showLineProblem(const SerialProblem &problem);
 
+    void rememberReports();
+
     MachineProfile &m_profile;
     SerialPort m_port;
+    // The last reports (see lineState()).
+    LineState m_lineState = LineState::Closed;
+    QString m_lineMessage;
+    std::array<QString, 3> m_statusTexts;
+    int m_progress = 0;
+    bool m_sendEnabled = true;
+    bool m_machineChoiceEnabled = true;
     // The six trigger handles: valid while the port is open, 0 otherwise.
     SerialPort::TriggerHandle m_nulTrigger = 0;
     SerialPort::TriggerHandle m_crTrigger = 0;
