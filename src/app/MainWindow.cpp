@@ -15,6 +15,7 @@
 #include "platform/gui/GlobalHotKeys.h"
 #include "selection/gui/FolderChooser.h"
 #include "selection/gui/ProgramFileChooser.h"
+#include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(parent)
 {
     // Errors that no handler catches (store and file errors) are shown in a message box.
@@ -36,8 +39,14 @@ MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(pa
     m_sendPictures = {sendButtonPicture(0), sendButtonPicture(1)};
     m_statusRefresh.setSingleShot(true);
     m_hotKeys = new GlobalHotKeys(this);
-    m_session = new TransferSession(m_profile, clock, this);
-    m_session->setObjectName(QStringLiteral("session"));
+    m_ownSession = new TransferSession(m_profile, clock, this);
+    m_ownSession->setObjectName(QStringLiteral("session"));
+    m_session = m_ownSession;
+    watchSession(m_ownSession, QString());
+    m_fleet = new MachineFleet(clock, this);
+    m_fleet->setObjectName(QStringLiteral("fleet"));
+    connect(m_fleet, &MachineFleet::machineServed, this,
+            [this](const QString &machine) { watchSession(m_fleet->session(machine), machine); });
     m_closeWait = new TickAlarm(clock, this);
     connect(m_closeWait, &TickAlarm::reached, this, &MainWindow::onCloseWaitTick);
 
@@ -46,6 +55,7 @@ MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(pa
     connectHandlers();
     createProgramFiles();
     connectSession();
+    createStopShortcut();
 
     loadStartupMachine();
     restoreWindowState();
@@ -99,8 +109,12 @@ void MainWindow::loadStartupMachine()
         showApplicationError(error.message());
     }
 
-    // 12-13. The port gets its settings; the port watch opens it once it exists.
-    m_session->start();
+    // 12-13. The always-on machines are served from now on. The port of the machine shown
+    // gets its settings; the port watch opens it once it exists.
+    const QStringList refusals = m_fleet->serveAlwaysOnMachines();
+    startShownMachine();
+    if (!refusals.isEmpty())
+        showApplicationError(refusals.join(QLatin1Char('\n')));
 
     // 14. The received lines and the send queue are members, empty from the start.
 
@@ -187,7 +201,8 @@ void MainWindow::prepareClose(bool &canClose)
         return; // waiting for the output already, or closed
     // Closed by the system: the reception is safe before anything may wait for the user.
     if (!m_closeReason.isEmpty()) {
-        m_session->endReceptionCutOff(m_closeReason, false);
+        for (TransferSession *session : sessions())
+            session->endReceptionCutOff(m_closeReason, false);
         // Nobody may be there to answer a question: the edits are kept beside the program.
         QString error;
         const QString kept = m_files->keepEditsAside(&error);
@@ -201,19 +216,25 @@ void MainWindow::prepareClose(bool &canClose)
     } else if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         return;
     }
-    m_session->endReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
-    m_session->haltForClose();
-    const SerialPort &port = m_session->port();
-    if (!port.isOutputDrained()) {
+    int drainMs = -1; // the longest wait for the output of any port; -1 when all are drained
+    int pending = 0;
+    for (TransferSession *session : sessions()) {
+        session->endReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
+        session->haltForClose();
+        const SerialPort &port = session->port();
+        if (!port.isOutputDrained()) {
+            drainMs = std::max(drainMs, port.outputDrainMilliseconds());
+            pending += port.outputPending();
+        }
+    }
+    if (drainMs >= 0) {
         m_closeStage = CloseStage::Draining;
         constexpr int ReserveMs = 2000;
-        const qint32 now = port.clock().now();
-        m_closeDeadline =
-            now + (port.outputDrainMilliseconds() + ReserveMs) / TickClock::TickMilliseconds + 1;
+        const qint32 now = m_session->port().clock().now();
+        m_closeDeadline = now + (drainMs + ReserveMs) / TickClock::TickMilliseconds + 1;
         showStatus(StatusPanel::Activity, QStringLiteral("Programm wird beendet"));
         showStatus(StatusPanel::Detail,
-                   QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
-                       .arg(port.outputPending()));
+                   QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet").arg(pending));
         m_closeWait->armAt(now + 1);
         return;
     }
@@ -223,9 +244,11 @@ void MainWindow::prepareClose(bool &canClose)
 
 void MainWindow::onCloseWaitTick()
 {
-    const SerialPort &port = m_session->port();
-    const qint32 now = port.clock().now();
-    if (!port.isOutputDrained() && !tickReached(now, m_closeDeadline)) {
+    const qint32 now = m_session->port().clock().now();
+    const QList<TransferSession *> all = sessions();
+    const bool drained = std::all_of(
+        all.begin(), all.end(), [](TransferSession *session) { return session->port().isOutputDrained(); });
+    if (!drained && !tickReached(now, m_closeDeadline)) {
         m_closeWait->armAt(now + 1);
         return;
     }
@@ -237,8 +260,12 @@ void MainWindow::finishClose()
 {
     m_closeStage = CloseStage::Closed;
     m_closeWait->disarm();
-    m_session->closePort();
+    for (TransferSession *session : sessions())
+        session->closePort();
     appendToLogbook(m_profile.LogbookFile, logbookLine(LogText::ProtocolEnd));
+    for (const QString &machine : m_fleet->machines())
+        if (machine != m_profile.MachineName)
+            appendToLogbook(m_fleet->profile(machine)->LogbookFile, logbookLine(LogText::ProtocolEnd));
 }
 
 void MainWindow::restoreWindowState()

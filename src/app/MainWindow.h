@@ -38,6 +38,7 @@ class ReplaceDialog;
 class SerialSettingsDialog;
 class TransferSettingsDialog;
 class TextFileEditor;
+class MachineFleet;
 class TransferSession;
 
 // The main window: owns the profile of the current machine, the editor, the machine list
@@ -121,8 +122,11 @@ private:
 
     // ---- the transfer session of the machine (MainWindowTransfer.cpp) ----
 public:
-    // The serial line and everything that runs on it; the window shows what it reports.
+    // The serial line of the machine shown and everything that runs on it; the window shows
+    // what it reports. An always-on machine's session is the fleet's.
     TransferSession &session() { return *m_session; }
+    // The always-on machines, served whichever machine the window shows.
+    MachineFleet &fleet() { return *m_fleet; }
 
 public slots:
     void sendProgram();
@@ -137,6 +141,17 @@ public slots:
 
 private:
     void connectSession();
+    void createStopShortcut();
+    void attachSession(TransferSession *session);
+    void watchSession(TransferSession *session, const QString &machine);
+    void reportPortFailure(const QString &message);
+    QList<TransferSession *> sessions() const;
+    // The machine shown at start: an always-on one through its fleet session, any other
+    // through the window's own.
+    void startShownMachine();
+    // The window's own session does not open a port that an always-on machine serves.
+    void refuseTakenPort();
+    void storeShownProfile();
     // The send button and the machine list with "Definieren" and the interface dialog.
     void enableMachineChoice(bool enabled);
     void showLineState(LineState state, const QString &message);
@@ -144,7 +159,11 @@ private:
     void stopSending();
     // At start: receptions left unfinished by a crash are stored, and the operator told where.
     void rescueInterruptedReceptions();
+    // The session shown: the window's own (machines not always on, one at a time, its port
+    // closed when the window shows another machine) or an always-on machine's.
     TransferSession *m_session = nullptr;
+    TransferSession *m_ownSession = nullptr;
+    MachineFleet *m_fleet = nullptr;
 
     // ---- program files and the editor (MainWindowFiles.cpp, owner: editor) ----
 public:
@@ -206,6 +225,9 @@ public slots:
 private:
     // The answer of the input box of askForNewMachine: the machine to define.
     void defineMachine(const QString &name);
+    // The window shows `name` from now on (defined first with `define`): its profile, its
+    // session, its logbook. The editor has been emptied before.
+    void showMachine(const QString &name, bool define);
     void reportUnreadableOptions(const SettingsError &error);
     // An open logbook window follows the machine that is current now.
     void followMachineLogbook();
@@ -231,8 +253,9 @@ private:
     void renumberShownProgram(bool saveFirst);
 
     // ---- state ----
-    // The settings of the current machine: the transfer session and the file commands
-    // read them; the settings dialogs work on copies and hand them back on OK.
+    // The settings of the current machine: the window's own session and the file commands
+    // read them; the settings dialogs work on copies and hand them back on OK. For an
+    // always-on machine this is a copy of its profile in the fleet (see storeShownProfile).
     MachineProfile m_profile;
     // Mirrors the check mark of "Einfacher Browser"; chooses the program picker.
     bool m_useSimpleBrowser = true;

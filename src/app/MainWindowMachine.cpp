@@ -12,6 +12,7 @@
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "selection/gui/FolderChooser.h"
+#include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
 #include "transfer/gui/TransferSettingsDialog.h"
 
@@ -25,7 +26,9 @@ void MainWindow::switchMachine()
     const QString name = m_machineCombo->currentText();
     if (name.trimmed().isEmpty())
         return; // an emptied field names no machine yet
-    if (m_session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel"))) {
+    // A machine of the window's own session keeps its port while it transfers; an always-on
+    // machine goes on without the window.
+    if (m_session == m_ownSession && m_session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel"))) {
         m_machineList->setText(m_profile.MachineName);
         return;
     }
@@ -48,15 +51,55 @@ void MainWindow::switchMachine()
         return;
     }
     closeProgram();
+    showMachine(name, false);
+}
+
+void MainWindow::showMachine(const QString &name, bool define)
+{
     try {
-        switchMachineProfile(m_profile, name);
+        if (define)
+            defineMachineProfile(m_profile, name);
+        else
+            switchMachineProfile(m_profile, name);
     } catch (const SettingsError &error) {
         // The port keeps its settings and stays as it was.
         reportUnreadableOptions(error);
         return;
     }
-    m_session->reloadPortSettings();
+    if (TransferSession *served = m_fleet->session(m_profile.MachineName)) {
+        // An always-on machine: its session runs already, with its profile.
+        m_profile = *m_fleet->profile(m_profile.MachineName);
+        if (m_session == m_ownSession)
+            m_ownSession->closePort(); // the machine left is not always on: its port closes
+        attachSession(served);
+    } else {
+        attachSession(m_ownSession);
+        m_ownSession->reloadPortSettings();
+        refuseTakenPort();
+    }
     followMachineLogbook();
+}
+
+void MainWindow::startShownMachine()
+{
+    if (TransferSession *served = m_fleet->session(m_profile.MachineName)) {
+        m_profile = *m_fleet->profile(m_profile.MachineName);
+        attachSession(served);
+        return;
+    }
+    m_ownSession->start();
+    refuseTakenPort();
+}
+
+void MainWindow::refuseTakenPort()
+{
+    const QString holder = m_fleet->machineOnPort(m_profile.ComPort, m_profile.MachineName);
+    if (holder.isEmpty())
+        return;
+    const QString message = MachineFleet::portTakenMessage(m_profile.ComPort, holder);
+    m_ownSession->holdClosed(message);
+    showStatus(StatusPanel::Activity, QStringLiteral("Schnittstelle belegt"));
+    showStatus(StatusPanel::Detail, message);
 }
 
 // "Maschine" / "Definieren": asks for the name; the answer arrives in defineMachine.
@@ -80,7 +123,7 @@ void MainWindow::defineMachine(const QString &name)
     if (name.trimmed().isEmpty())
         return;
     // The box is not modal: a transfer may have begun while it was open.
-    if (m_session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel")))
+    if (m_session == m_ownSession && m_session->refuseWhileTransferring(QStringLiteral("Maschinenwechsel")))
         return;
     const QString problem = machineNameProblem(name);
     if (!problem.isEmpty()) {
@@ -89,14 +132,7 @@ void MainWindow::defineMachine(const QString &name)
     }
     m_machineList->addMachine(name);
     m_machineList->setText(name);
-    try {
-        defineMachineProfile(m_profile, name);
-    } catch (const SettingsError &error) {
-        reportUnreadableOptions(error);
-        return;
-    }
-    m_session->reloadPortSettings();
-    followMachineLogbook();
+    showMachine(name, true);
 }
 
 void MainWindow::connectSettingsDialogs()
@@ -129,7 +165,7 @@ void MainWindow::reportUnreadableOptions(const SettingsError &error)
 // the last machine stays.
 void MainWindow::removeMachine()
 {
-    if (!m_machineCombo->isEnabled())
+    if (!m_machineCombo->isEnabled() || m_session->refuseWhileTransferring(QStringLiteral("Entfernen")))
         return; // the machine is busy sending or receiving
     const QStringList machines = m_machineList->machines();
     const QString name = m_profile.MachineName;
@@ -156,14 +192,11 @@ void MainWindow::removeMachine()
     m_machineList->setMachines(readMachineList(SettingsRoot::User));
     m_machineList->setText(next);
     closeProgram();
-    try {
-        switchMachineProfile(m_profile, next);
-    } catch (const SettingsError &error) {
-        reportUnreadableOptions(error);
-        return;
+    if (m_fleet->serves(name)) {
+        attachSession(m_ownSession);
+        m_fleet->release(name, QStringLiteral("Maschine entfernt"));
     }
-    m_session->reloadPortSettings();
-    followMachineLogbook();
+    showMachine(next, false);
     showStatus(StatusPanel::Detail, QStringLiteral("Maschine %1 entfernt").arg(name));
 }
 
@@ -212,6 +245,7 @@ void MainWindow::onTransferSettingsClosed(int result)
     m_profile = m_transferSettingsDialog->profile();
     writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
     computeDerivedValues(m_profile);
+    storeShownProfile();
     m_session->startCharChanged();
 }
 
@@ -228,4 +262,5 @@ void MainWindow::onRenumberSettingsClosed(int result)
         return;
     m_profile = m_renumberSettingsDialog->profile();
     writeNumberingGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+    storeShownProfile();
 }

@@ -10,6 +10,7 @@
 #include "library/ApplicationError.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
+#include "transfer/MachineFleet.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
@@ -29,6 +30,8 @@
 
 void MainWindow::connectSession()
 {
+    // The session shown reports to the window; the others report to nobody but the
+    // overview, except for the errors, which every session reports (see watchSession).
     connect(m_session, &TransferSession::statusChanged, this, &MainWindow::showStatus);
     connect(m_session, &TransferSession::progressChanged, m_progressBar, &QProgressBar::setValue);
     connect(m_session, &TransferSession::sendEnabledChanged, m_sendButton, &QWidget::setEnabled);
@@ -37,17 +40,68 @@ void MainWindow::connectSession()
     connect(m_session, &TransferSession::lineStateChanged, this, &MainWindow::showLineState);
     connect(m_session, &TransferSession::portChecked, this, [this] { setSendPicture(0); });
     connect(m_session, &TransferSession::portClosed, this, [this] { setSendPicture(0); });
-    connect(m_session, &TransferSession::errorOccurred, this, &showApplicationError);
-    // Esc anywhere in the main window, unless the focused control uses it itself.
+    connect(m_session, &TransferSession::portFailed, this, &MainWindow::reportPortFailure);
+}
+
+// Esc anywhere in the main window, unless the focused control uses it itself.
+void MainWindow::createStopShortcut()
+{
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setObjectName(QStringLiteral("stopShortcut"));
     connect(escape, &QShortcut::activated, this, &MainWindow::stopSending);
 }
 
+// The window begins to show `session`: its reports come here from now on, and what it
+// reported last is shown at once (a machine switch in the middle of its transfer).
+void MainWindow::attachSession(TransferSession *session)
+{
+    if (session == m_session)
+        return;
+    disconnect(m_session, nullptr, this, nullptr);
+    disconnect(m_session, nullptr, m_progressBar, nullptr);
+    disconnect(m_session, nullptr, m_sendButton, nullptr);
+    disconnect(m_session, nullptr, m_programNameEdit, nullptr);
+    m_session = session;
+    connectSession();
+    m_progressBar->setValue(session->progress());
+    m_sendButton->setEnabled(session->isSendEnabled());
+    enableMachineChoice(session->isMachineChoiceEnabled());
+    showLineState(session->lineState(), session->lineMessage());
+}
+
+// Every session's errors reach the operator, also those of a machine not shown (named then).
+void MainWindow::watchSession(TransferSession *session, const QString &machine)
+{
+    connect(session, &TransferSession::errorOccurred, this, [this, session, machine](const QString &message) {
+        showApplicationError(session == m_session || machine.isEmpty()
+                                 ? message
+                                 : QStringLiteral("Maschine %1: %2").arg(machine, message));
+    });
+}
+
+// The port of the machine shown cannot be opened: said once per cause. A port the service
+// serves is no failure: the indicator says so, without a message box.
+void MainWindow::reportPortFailure(const QString &message)
+{
+    if (m_session->lineState() == LineState::Service)
+        return;
+    showApplicationError(message);
+}
+
+// Every session of the window: the one of the machines not always on, and the always-on ones.
+QList<TransferSession *> MainWindow::sessions() const
+{
+    QList<TransferSession *> all{m_ownSession};
+    for (const QString &machine : m_fleet->machines())
+        all << m_fleet->session(machine);
+    return all;
+}
+
 // While a transfer needs the port as it is, neither the machine nor its line may change.
 void MainWindow::enableMachineChoice(bool enabled)
 {
-    m_machineCombo->setEnabled(enabled);
+    // An always-on machine goes on with its transfer while the window shows another one.
+    m_machineCombo->setEnabled(enabled || m_session != m_ownSession);
     m_defineMachineAction->setEnabled(enabled);
     m_serialSettingsAction->setEnabled(enabled);
 }
@@ -154,9 +208,42 @@ void MainWindow::editSerialSettings()
     // values are dropped, the line stays as it is.
     if (m_session->refuseWhileTransferring(what))
         return;
-    m_profile = m_serialSettingsDialog->profile();
+    const MachineProfile chosen = m_serialSettingsDialog->profile();
+    const QString holder = m_fleet->machineOnPort(chosen.ComPort, chosen.MachineName);
+    if (!holder.isEmpty()) {
+        MessageBox::error(this, MachineFleet::portTakenMessage(chosen.ComPort, holder));
+        return;
+    }
+    m_profile = chosen;
     writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
-    m_session->applyNewLineSettings();
+    const bool served = m_fleet->serves(m_profile.MachineName);
+    if (m_profile.AlwaysOn && !served) {
+        // From now on the machine is served whichever machine the window shows.
+        m_ownSession->closePort();
+        const QString refusal = m_fleet->serve(m_profile.MachineName);
+        if (!refusal.isEmpty()) {
+            showApplicationError(refusal);
+            m_ownSession->reloadPortSettings();
+            return;
+        }
+        attachSession(m_fleet->session(m_profile.MachineName));
+    } else if (!m_profile.AlwaysOn && served) {
+        // Back to the window's own session, which serves the machine only while it is shown.
+        m_fleet->release(m_profile.MachineName, QStringLiteral("Schnittstelle geschlossen"));
+        attachSession(m_ownSession);
+        m_ownSession->reloadPortSettings();
+    } else {
+        storeShownProfile();
+        m_session->applyNewLineSettings();
+    }
+}
+
+// The window's profile is a copy of an always-on machine's: what the settings dialogs change
+// goes to that machine's session too.
+void MainWindow::storeShownProfile()
+{
+    if (MachineProfile *served = m_fleet->profile(m_profile.MachineName))
+        *served = m_profile;
 }
 
 // Receptions that a crash or a power cut interrupted are stored at start; one message tells
@@ -172,5 +259,6 @@ void MainWindow::rescueInterruptedReceptions()
 
 void MainWindow::saveReceptionJournal()
 {
-    m_session->flushJournal();
+    for (TransferSession *session : sessions())
+        session->flushJournal();
 }

@@ -9,6 +9,8 @@ QString MarkColour(LineState state)
         return QStringLiteral("#1a9a1a");
     case LineState::Closed:
         return QStringLiteral("#808080");
+    case LineState::Service:
+        return QStringLiteral("#1a5ad0"); // served, only not by this window
     default:
         return QStringLiteral("#d01010");
     }

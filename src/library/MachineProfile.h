@@ -69,6 +69,9 @@ struct MachineProfile
     SWFlowMode SWFlowOptions = SWFlowMode::None;
     int XonChar = 0;
     int XoffChar = 0;
+    // The machine is served from start to end, whichever machine the window shows (and by
+    // the service without a window); off for machines stored before the setting existed.
+    bool AlwaysOn = false;
 
     // Derived values: valid after computeDerivedValues has run for the current settings.
     QString LogbookFile;

@@ -177,6 +177,9 @@ void writeComPortGroup(const MachineProfile &p, SettingsRoot root, const QString
                   p.SWFlowOptions == SWFlowMode::Transmit || p.SWFlowOptions == SWFlowMode::Both);
     key.writeInteger(QStringLiteral("XonChar"), p.XonChar & 0xFF);
     key.writeInteger(QStringLiteral("XoffChar"), p.XoffChar & 0xFF);
+    // Written once switched on: a machine that never was keeps its group as it was stored.
+    if (p.AlwaysOn || key.hasValue(QStringLiteral("AlwaysOn")))
+        key.writeBool(QStringLiteral("AlwaysOn"), p.AlwaysOn);
 }
 
 void readComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
@@ -202,6 +205,13 @@ void readComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPa
                                           : SWFlowMode::None;
     p.XonChar = key.readInteger(QStringLiteral("XonChar")) & 0xFF;
     p.XoffChar = key.readInteger(QStringLiteral("XoffChar")) & 0xFF;
+    p.AlwaysOn = readAlwaysOn(root, keyPath);
+}
+
+bool readAlwaysOn(SettingsRoot root, const QString &keyPath)
+{
+    const SettingsKey key = OpenKey(root, keyPath);
+    return key.hasValue(QStringLiteral("AlwaysOn")) && key.readBool(QStringLiteral("AlwaysOn"));
 }
 
 void writeStartupMachine(const MachineProfile &p, SettingsRoot root, const QString &keyPath)

@@ -29,6 +29,9 @@ void writeNumberingGroup(const MachineProfile &profile, SettingsRoot root, const
 void readNumberingGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
 void writeComPortGroup(const MachineProfile &profile, SettingsRoot root, const QString &key);
 void readComPortGroup(MachineProfile &profile, SettingsRoot root, const QString &key);
+// The AlwaysOn value of a ComPort group alone (false when not stored); throws SettingsError
+// for a value that is no number.
+bool readAlwaysOn(SettingsRoot root, const QString &key);
 void writeStartupMachine(const MachineProfile &profile, SettingsRoot root,
                          const QString &key = StartupKeyPath);
 void readStartupMachine(MachineProfile &profile, SettingsRoot root, const QString &key = StartupKeyPath);

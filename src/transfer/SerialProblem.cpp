@@ -216,6 +216,8 @@ QString SerialProblem::stateText(LineState state)
         return QStringLiteral("keine Berechtigung");
     case LineState::Busy:
         return QStringLiteral("belegt");
+    case LineState::Service:
+        return QStringLiteral("belegt durch Dienst");
     case LineState::Failed:
         return QStringLiteral("gestört");
     case LineState::Closed:

@@ -10,6 +10,7 @@ enum class LineState {
     Disconnected, // the device is missing or went away ("getrennt")
     NoPermission, // the user may not open the device
     Busy,         // another program holds the device
+    Service,      // this program's service holds it: the machine is served without the window
     Failed,       // any other failure
 };
 

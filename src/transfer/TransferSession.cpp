@@ -187,7 +187,7 @@ void TransferSession::reportPortFailure(const QString &message)
         return;
     m_reportedPortFailure = message;
     m_portFailureShowing = true;
-    emit errorOccurred(message);
+    emit portFailed(message);
     m_portFailureShowing = false;
 }
 
@@ -237,6 +237,12 @@ void TransferSession::closePort()
     m_port.setAutoOpen(false);
     removeTriggers();
     m_port.setOpen(false);
+}
+
+void TransferSession::holdClosed(const QString &reason)
+{
+    closePort();
+    emit lineStateChanged(LineState::Busy, reason);
 }
 
 void TransferSession::reloadPortSettings()

@@ -97,6 +97,9 @@ public:
     void endReceptionCutOff(const QString &reason, bool reportFailure);
     // Port watch off, triggers off, port closed.
     void closePort();
+    // The port stays closed because it must not be used (another machine has it): the line
+    // shows Busy with `reason`, until the next start or machine switch.
+    void holdClosed(const QString &reason);
 
     // Receptions a crash interrupted, stored now (at start).
     QList<RescuedReception> rescueInterruptedReceptions();
@@ -121,6 +124,8 @@ signals:
     void portClosed();
     // Something the operator must read (a message box in the window).
     void errorOccurred(const QString &message);
+    // The port cannot be opened; told once per cause. The port watch keeps trying.
+    void portFailed(const QString &message);
 
 private:
     // ReceptionHost: the reception's requests, done directly on the port and the transmission.

@@ -93,6 +93,7 @@ private slots:
         written.HWFlowOptions = HwUseDTR | HwRequireDSR | HwUseRTS | HwRequireCTS;
         written.SWFlowOptions = SWFlowMode::Transmit;
         written.EndCncName = QStringLiteral("ß€");
+        written.AlwaysOn = true;
         writeOptionsGroup(written, SettingsRoot::User, optionsKeyPath("FRAES1"));
         writeComPortGroup(written, SettingsRoot::User, comPortKeyPath("FRAES1"));
         writeStartupMachine(written, SettingsRoot::User);
@@ -122,6 +123,7 @@ private slots:
         QCOMPARE(read.HWFlowOptions, written.HWFlowOptions);
         QCOMPARE(read.SWFlowOptions, SWFlowMode::Transmit);
         QCOMPARE(read.XoffChar, 19);
+        QCOMPARE(read.AlwaysOn, true);
         QCOMPARE(readMachineList(SettingsRoot::User), QStringList{"FRAES1"});
     }
 
@@ -302,6 +304,18 @@ private slots:
         QFile file(env->userSettingsDir() + "/Wendrix/Wendrix.conf");
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), FixtureFile());
+        file.close();
+
+        // Switched on and off again, the machine stays off (the value now stored).
+        MachineProfile toggled = p;
+        toggled.AlwaysOn = true;
+        writeComPortGroup(toggled, SettingsRoot::User, comPortKeyPath(p.MachineName));
+        toggled.AlwaysOn = false;
+        writeComPortGroup(toggled, SettingsRoot::User, comPortKeyPath(p.MachineName));
+        MachineProfile read = p;
+        read.AlwaysOn = true;
+        readComPortGroup(read, SettingsRoot::User, comPortKeyPath(p.MachineName));
+        QCOMPARE(read.AlwaysOn, false);
     }
 };
 

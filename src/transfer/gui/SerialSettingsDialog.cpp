@@ -162,6 +162,14 @@ void SerialSettingsDialog::buildControls()
     flow->addWidget(m_xoffEdit, 1, 3);
     main->addWidget(m_flowControlBox);
 
+    // Served from start to end, whichever machine the window shows, and by the service.
+    m_alwaysOnCheck = new QCheckBox(QStringLiteral("&Immer bereit"), this);
+    m_alwaysOnCheck->setObjectName(QStringLiteral("alwaysOnCheck"));
+    m_alwaysOnCheck->setToolTip(
+        QStringLiteral("Die Schnittstelle dieser Maschine bleibt offen, auch wenn das Fenster eine "
+                       "andere Maschine zeigt: Anfragen werden beantwortet, Programme empfangen."));
+    main->addWidget(m_alwaysOnCheck);
+
     auto *buttons = new QHBoxLayout;
     m_saveButton = new QToolButton(this);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -254,6 +262,7 @@ void SerialSettingsDialog::fillFromProfile()
 
     m_xonEdit->setText(QString::number(m_profile.XonChar));
     m_xoffEdit->setText(QString::number(m_profile.XoffChar));
+    m_alwaysOnCheck->setChecked(m_profile.AlwaysOn);
 
     // The port list is built one port per pass of the event loop; meanwhile the profile's
     // port is shown, and the window can be moved, redrawn and even closed.
@@ -354,6 +363,7 @@ void SerialSettingsDialog::save()
 
     m_profile.XonChar = charCodeFromText(m_xonEdit->text(), m_profile.XonChar);
     m_profile.XoffChar = charCodeFromText(m_xoffEdit->text(), m_profile.XoffChar);
+    m_profile.AlwaysOn = m_alwaysOnCheck->isChecked();
     accept();
 }
 

@@ -93,6 +93,7 @@ private:
     QCheckBox *m_softwareReceiveCheck = nullptr;
     QLineEdit *m_xonEdit = nullptr;
     QLineEdit *m_xoffEdit = nullptr;
+    QCheckBox *m_alwaysOnCheck = nullptr;
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_cancelButton = nullptr;
 };

@@ -1,0 +1,138 @@
+#include "transfer/MachineFleet.h"
+
+#include "library/MachineSelection.h"
+#include "library/ProfileStore.h"
+#include "platform/PlatformPaths.h"
+#include "transfer/TransferSession.h"
+
+#include <algorithm>
+
+MachineFleet::MachineFleet(const TickClock &clock, QObject *parent) : QObject(parent), m_clock(clock) {}
+
+MachineFleet::~MachineFleet()
+{
+    // Sessions go before their profiles (each member's own order), newest first.
+    while (!m_members.empty())
+        m_members.pop_back();
+}
+
+QStringList MachineFleet::serveAlwaysOnMachines()
+{
+    QStringList refusals;
+    for (const QString &machine : readMachineList(SettingsRoot::User)) {
+        if (serves(machine))
+            continue;
+        try {
+            if (!readAlwaysOn(SettingsRoot::User, comPortKeyPath(machine)))
+                continue;
+        } catch (const SettingsError &error) {
+            refusals << QStringLiteral("Maschine %1: %2").arg(machine, error.message());
+            continue;
+        }
+        const QString refusal = serve(machine);
+        if (!refusal.isEmpty())
+            refusals << refusal;
+    }
+    return refusals;
+}
+
+QString MachineFleet::serve(const QString &machine)
+{
+    const QString name = storedMachineName(machine);
+    if (serves(name))
+        return QString();
+    auto member = std::make_unique<Member>();
+    MachineProfile &profile = member->profile;
+    profile.MachineName = name;
+    if (!profileKeyExists(SettingsRoot::User, optionsKeyPath(name)))
+        return QStringLiteral("Maschine %1 ist nicht definiert.").arg(name);
+    try {
+        readOptionsGroup(profile, SettingsRoot::User, optionsKeyPath(name));
+        readNumberingGroup(profile, SettingsRoot::User, optionsKeyPath(name));
+        computeDerivedValues(profile);
+        readComPortGroup(profile, SettingsRoot::User, comPortKeyPath(name));
+    } catch (const SettingsError &error) {
+        return QStringLiteral("Maschine %1: %2").arg(name, error.message());
+    }
+    const QString holder = machineOnPort(profile.ComPort, name);
+    if (!holder.isEmpty())
+        return QStringLiteral("Maschine %1: %2").arg(name, portTakenMessage(profile.ComPort, holder));
+
+    member->session = std::make_unique<TransferSession>(profile, m_clock);
+    member->session->setObjectName(QStringLiteral("session ") + name);
+    TransferSession *session = member->session.get();
+    m_members.push_back(std::move(member));
+    emit machineServed(name);
+    session->start();
+    return QString();
+}
+
+void MachineFleet::release(const QString &machine, const QString &reason)
+{
+    const auto it = std::find_if(m_members.begin(), m_members.end(), [&](const auto &member) {
+        return member->profile.MachineName.compare(machine, Qt::CaseInsensitive) == 0;
+    });
+    if (it == m_members.end())
+        return;
+    const QString name = (*it)->profile.MachineName;
+    emit machineReleased(name);
+    TransferSession &session = *(*it)->session;
+    session.endReceptionCutOff(reason, true);
+    session.closePort();
+    m_members.erase(it);
+}
+
+MachineFleet::Member *MachineFleet::find(const QString &machine) const
+{
+    for (const auto &member : m_members)
+        if (member->profile.MachineName.compare(machine, Qt::CaseInsensitive) == 0)
+            return member.get();
+    return nullptr;
+}
+
+bool MachineFleet::serves(const QString &machine) const
+{
+    return find(machine) != nullptr;
+}
+
+QStringList MachineFleet::machines() const
+{
+    QStringList names;
+    for (const auto &member : m_members)
+        names << member->profile.MachineName;
+    return names;
+}
+
+TransferSession *MachineFleet::session(const QString &machine) const
+{
+    Member *member = find(machine);
+    return member ? member->session.get() : nullptr;
+}
+
+MachineProfile *MachineFleet::profile(const QString &machine) const
+{
+    Member *member = find(machine);
+    return member ? &member->profile : nullptr;
+}
+
+QString MachineFleet::machineOnPort(int comNumber, const QString &except) const
+{
+    const QString device = PlatformPaths::serialDeviceName(comNumber);
+    for (const auto &member : m_members) {
+        const MachineProfile &profile = member->profile;
+        if (profile.MachineName.compare(except, Qt::CaseInsensitive) == 0)
+            continue;
+        if (profile.ComPort == comNumber ||
+            (!device.isEmpty() && PlatformPaths::serialDeviceName(profile.ComPort) == device))
+            return profile.MachineName;
+    }
+    return QString();
+}
+
+QString MachineFleet::portTakenMessage(int comNumber, const QString &holder)
+{
+    return QStringLiteral("Die Schnittstelle COM%1 bedient schon die Maschine %2 (Immer bereit). "
+                          "Zwei Maschinen können nicht an einer Schnittstelle hängen.")
+        .arg(comNumber)
+        .arg(holder);
+}
