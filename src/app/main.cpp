@@ -1,13 +1,49 @@
 #include "app/MainWindow.h"
 #include "app/WendrixApplication.h"
 #include "platform/InstanceActivation.h"
+#include "platform/ServiceInstance.h"
 #include "platform/ShutdownSignals.h"
 #include "platform/SingleInstance.h"
 
+#include "service/ShopService.h"
+
 #include <QSessionManager>
+#include <QTextStream>
+
+#include <cstring>
+
+namespace {
+
+// "wendrix --dienst": every always-on machine served without a window and without a display.
+// Runs beside the window; the two never open the same port (see LockOwnerName).
+int runService(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Wendrix"));
+    QTextStream out(stdout);
+    const auto tell = [&out](const QString &line) { out << line << Qt::endl; };
+    ServiceInstance instance;
+    if (!instance.acquire()) {
+        tell(QStringLiteral("Der Dienst läuft schon (PID %1).").arg(ServiceInstance::runningPid()));
+        return 1;
+    }
+    ShutdownSignals shutdownSignals;
+    ShopService service(tell);
+    QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &service, &ShopService::stop);
+    QObject::connect(&service, &ShopService::finished, &app, &QCoreApplication::quit);
+    if (!service.start())
+        return 2;
+    return app.exec();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--dienst") == 0)
+            return runService(argc, argv);
+
     WendrixApplication app(argc, argv);
     // One instance only: a second start brings the running window to the front and ends,
     // before any window of its own exists. The guard comes before the application name is

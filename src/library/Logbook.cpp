@@ -30,8 +30,23 @@ QString logbookLine(const QString &text, const QDateTime &now)
     return logTimeStamp(now) + text;
 }
 
+namespace {
+LogbookObserver &Observer()
+{
+    static LogbookObserver observer;
+    return observer;
+}
+} // namespace
+
+void setLogbookObserver(LogbookObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
 void appendToLogbook(const QString &logbookFile, const QString &line)
 {
+    if (Observer())
+        Observer()(logbookFile, line);
     QFile file(logbookFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return; // missing folder, no right to write, locked: the line is lost silently

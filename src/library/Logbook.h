@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // The logbook: one dated line per transfer event, appended to the machine's logbook file.
 
 namespace LogText {
@@ -27,6 +29,11 @@ QString receptionEnd(const QString &ncName, const QString &programName);
 // created), written and closed for every line. A file that cannot be opened loses the line
 // silently; a failed write is shown through the application's standard error report.
 void appendToLogbook(const QString &logbookFile, const QString &line);
+
+// Hears every line handed to appendToLogbook (the service echoes them to its journal); an
+// empty function hears nothing.
+using LogbookObserver = std::function<void(const QString &logbookFile, const QString &line)>;
+void setLogbookObserver(LogbookObserver observer);
 
 // logTimeStamp(now) + text: the whole line for appendToLogbook.
 QString logbookLine(const QString &text, const QDateTime &now = QDateTime::currentDateTime());

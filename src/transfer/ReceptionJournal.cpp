@@ -1,5 +1,6 @@
 #include "transfer/ReceptionJournal.h"
 
+#include "platform/LockOwnerName.h"
 #include "transfer/ReceptionState.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@
 namespace {
 
 const QString Suffix = QStringLiteral(".empfang");
+// Beside a journal while its reception runs: another process of the program (the service
+// beside the window) leaves that journal alone.
+const QString LockSuffix = QStringLiteral(".lock");
 
 // Forces what was written to `file` onto the disk, so that a power cut does not take it.
 void SyncToDisk(QFile &file)
@@ -73,6 +77,10 @@ void ReceptionJournal::start(const QString &machine, const ReceivedLineList &lin
     m_file.setFileName(FreeJournalPath(folder, machine));
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         return;
+    m_lock = std::make_unique<QLockFile>(m_file.fileName() + LockSuffix);
+    m_lock->setStaleLockTime(0); // held for as long as the reception runs, however long
+    const LockOwnerName lockOwner;
+    m_lock->tryLock(0);
     m_lines = &lines;
     m_written = 0;
     flush(); // the header line: a journal exists from the start of the reception
@@ -116,6 +124,7 @@ void ReceptionJournal::finish(bool stored)
         m_file.close();
     }
     m_lines = nullptr;
+    m_lock.reset();
 }
 
 void ReceptionJournal::giveUp()
@@ -125,6 +134,7 @@ void ReceptionJournal::giveUp()
     m_timer.stop();
     m_file.remove();
     m_lines = nullptr;
+    m_lock.reset();
 }
 
 QList<ReceptionJournal::Leftover> ReceptionJournal::leftovers(const QString &folder)
@@ -137,6 +147,14 @@ QList<ReceptionJournal::Leftover> ReceptionJournal::leftovers(const QString &fol
         dir.entryList({QStringLiteral("*") + Suffix, QStringLiteral("*") + Suffix + QStringLiteral(".*")},
                       QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
+        if (name.endsWith(LockSuffix))
+            continue;
+        // A journal whose reception runs in a process still alive is no leftover.
+        QLockFile running(dir.filePath(name) + LockSuffix);
+        running.setStaleLockTime(0);
+        if (!running.tryLock(0))
+            continue;
+        running.unlock();
         Leftover leftover;
         leftover.Path = dir.filePath(name);
         leftover.Machine = name.left(name.lastIndexOf(Suffix));

@@ -4,9 +4,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QList>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <memory>
 
 class ReceivedLineList;
 
@@ -63,6 +66,7 @@ private:
     QString m_folder;
     const ReceivedLineList *m_lines = nullptr;
     QFile m_file;
-    qsizetype m_written = 0; // bytes of m_lines already in the file
+    std::unique_ptr<QLockFile> m_lock; // held while the reception runs
+    qsizetype m_written = 0;           // bytes of m_lines already in the file
     QTimer m_timer;
 };

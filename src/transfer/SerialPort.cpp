@@ -2,6 +2,7 @@
 
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
+#include "platform/LockOwnerName.h"
 #include "platform/PlatformPaths.h"
 
 #include <QScopeGuard>
@@ -102,7 +103,12 @@ void SerialPort::openDevice()
     if (device.isEmpty())
         throw SerialPortError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_comNumber));
     m_serial.setPortName(device);
-    if (!m_serial.open(QIODevice::ReadWrite)) {
+    bool opened = false;
+    {
+        const LockOwnerName lockOwner; // the device's lock holds against the program's other processes
+        opened = m_serial.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
         m_openProblem = SerialProblem(
             SerialProblem::gather(m_comNumber, device, m_serial.error(), m_serial.errorString()));
         m_serial.clearError();

@@ -1,10 +1,12 @@
 #include "transfer/TransferSession.h"
 
 #include "library/ProfileStore.h"
+#include "platform/ServiceInstance.h"
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/Transmission.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -193,6 +195,19 @@ void TransferSession::reportPortFailure(const QString &message)
 
 void TransferSession::showLineProblem(const SerialProblem &problem)
 {
+    // An always-on machine whose port is held while the service runs: the service serves it.
+    if (problem.state() == LineState::Busy && m_profile.AlwaysOn) {
+        if (const qint64 pid = ServiceInstance::runningPid();
+            pid != 0 && pid != QCoreApplication::applicationPid()) {
+            emit lineStateChanged(LineState::Service,
+                                  QStringLiteral("COM%1 (%2) wird vom Dienst bedient (PID %3): Anfragen und "
+                                                 "Empfang laufen dort, das Fenster sendet nicht.")
+                                      .arg(m_port.comNumber())
+                                      .arg(m_port.deviceName())
+                                      .arg(pid));
+            return;
+        }
+    }
     if (m_port.deviceName().isEmpty())
         emit lineStateChanged(
             LineState::Failed,

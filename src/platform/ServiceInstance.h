@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QLockFile>
+#include <QString>
+
+// The one headless service of a user ("wendrix --dienst"): it holds a lock file in the
+// program's data folder while it runs. The window reads it to tell a port the service serves
+// ("belegt durch Dienst") from one another program holds.
+class ServiceInstance
+{
+public:
+    ServiceInstance();
+
+    // True when this process is the service now; false when another one runs (its process
+    // id then in runningPid()).
+    bool acquire();
+
+    // The process id of the running service; 0 when none runs.
+    static qint64 runningPid();
+    static QString lockPath();
+
+private:
+    QLockFile m_lock;
+};
