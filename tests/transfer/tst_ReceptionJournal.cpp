@@ -79,6 +79,19 @@ private slots:
         QVERIFY(!host.MachineChoiceLocked);
     }
 
+    // A reception still running (here, or in the service beside the window) is no leftover:
+    // another start of the program must not store it as cut off while its lines still come.
+    void runningReceptionIsNoLeftover()
+    {
+        FeedReception(*reception, "%\r\n(WELLE)\r\nN10 G0 X0\r\n");
+        QVERIFY(QFile::exists(journalFile()));
+        QCOMPARE(ReceptionJournal::leftovers(folder()).size(), 0);
+        QVERIFY(rescueLeftoverReceptions(folder()).isEmpty());
+        QVERIFY(QFile::exists(journalFile()));
+        journal->finish(false); // the program ends without storing it: now it is one
+        QCOMPARE(ReceptionJournal::leftovers(folder()).size(), 1);
+    }
+
     void requestLeavesNoJournal()
     {
         FeedReception(*reception, "%100\r\n(WELLE2)\r\nM30\r\n");
