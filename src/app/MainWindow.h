@@ -1,6 +1,7 @@
 #pragma once
 
 #include "library/MachineProfile.h"
+#include "transfer/MachineLineStatus.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/StatusPanel.h"
 #include "transfer/TickClock.h"
@@ -26,6 +27,7 @@ class QWidget;
 class GlobalHotKeys;
 class LogbookWindow;
 class MachineListInput;
+class MachineOverviewWindow;
 class PortIndicator;
 class ProgramFiles;
 class SettingsError;
@@ -53,6 +55,7 @@ class TransferSession;
 //   MainWindowFiles.cpp     program files in the editor, view options, clipboard
 //   MainWindowMachine.cpp   machine switch and definition, the settings dialogs
 //   MainWindowEditing.cpp   renumbering, find and replace, printing
+//   MainWindowOverview.cpp  the overview of all machines ("Maschinen")
 //
 // Controls carry their object names (objectName() == member name), so that tests find
 // them with findChild().
@@ -251,6 +254,23 @@ private:
     // Renumbers the program in the editor; saveFirst writes the editor's text to its file
     // before (the menu command), otherwise the file is renumbered as stored.
     void renumberShownProgram(bool saveFirst);
+
+    // ---- the overview of all machines (MainWindowOverview.cpp) ----
+public:
+    // Every machine of the machine list with its port, device, line state and logbook, as
+    // the overview shows them.
+    QList<MachineLineStatus> machineLineStatuses() const;
+
+public slots:
+    // "Maschine" / "Maschinen": the overview window, created when first asked for.
+    void showMachineOverview();
+
+private:
+    // The operator chose a machine in the overview: the window shows it, as if chosen in the
+    // machine list.
+    void showChosenMachine(const QString &machine);
+    QAction *m_machineOverviewAction = nullptr;
+    MachineOverviewWindow *m_machineOverviewWindow = nullptr;
 
     // ---- state ----
     // The settings of the current machine: the window's own session and the file commands

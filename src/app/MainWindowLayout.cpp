@@ -254,6 +254,8 @@ void MainWindow::buildMainMenu()
     m_machineMenu = menu("machineMenu", QStringLiteral("&Maschine"));
     m_defineMachineAction = item(m_machineMenu, "defineMachineAction", QStringLiteral("&Definieren"));
     m_removeMachineAction = item(m_machineMenu, "removeMachineAction", QStringLiteral("&Entfernen"));
+    m_machineMenu->addSeparator();
+    m_machineOverviewAction = item(m_machineMenu, "machineOverviewAction", QStringLiteral("&Maschinen"));
 
     m_settingsMenu = menu("settingsMenu", QStringLiteral("&Einstellungen"));
     m_transferSettingsAction =
@@ -323,6 +325,7 @@ void MainWindow::connectHandlers()
     connect(m_defineMachineAction, &QAction::triggered, this, &MainWindow::askForNewMachine);
     connect(m_removeMachineAction, &QAction::triggered, this, &MainWindow::removeMachine);
     connect(m_machineMenu, &QMenu::aboutToShow, this, &MainWindow::updateMachineMenu);
+    connect(m_machineOverviewAction, &QAction::triggered, this, &MainWindow::showMachineOverview);
     // menu "Einstellungen"
     connect(m_transferSettingsAction, &QAction::triggered, this, &MainWindow::editTransferSettings);
     connect(m_serialSettingsAction, &QAction::triggered, this, &MainWindow::editSerialSettings);

@@ -335,7 +335,7 @@ private slots:
         QTest::newRow("findAction") << "searchMenu"
                                     << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "machineMenu"
-                                  << "Definieren|Entfernen";
+                                  << "Definieren|Entfernen|-|Maschinen";
         QTest::newRow("Einstellungen") << "settingsMenu"
                                        << "Protokoll ..|-|Schnittstelle ..|-|Programm ..|Einfacher Browser";
         QTest::newRow("Info") << "infoMenu"
