@@ -3,6 +3,7 @@
 #include "library/MachineProfile.h"
 #include "transfer/MachineLineStatus.h"
 #include "transfer/SerialProblem.h"
+#include "transfer/StoredMachineLines.h"
 #include "transfer/StatusPanel.h"
 #include "transfer/TickClock.h"
 
@@ -271,6 +272,8 @@ private:
     void showChosenMachine(const QString &machine);
     QAction *m_machineOverviewAction = nullptr;
     MachineOverviewWindow *m_machineOverviewWindow = nullptr;
+    // The lines of the machines not shown, from their settings (read a few at a time).
+    mutable StoredMachineLines m_storedMachineLines;
 
     // ---- state ----
     // The settings of the current machine: the window's own session and the file commands

@@ -5,9 +5,6 @@
 
 #include "app/MachineListInput.h"
 #include "app/MachineOverviewWindow.h"
-#include "library/MachineSelection.h"
-#include "library/ProfileStore.h"
-#include "platform/PlatformPaths.h"
 #include "transfer/TransferSession.h"
 
 #include <QComboBox>
@@ -16,34 +13,26 @@
 // the window shows another, so their lines are told from their stored settings.
 QList<MachineLineStatus> MainWindow::machineLineStatuses() const
 {
+    const QStringList machines = m_machineList->machines();
+    QStringList others;
+    for (const QString &name : machines)
+        if (name.compare(m_profile.MachineName, Qt::CaseInsensitive) != 0)
+            others.append(name);
+    QList<MachineLineStatus> otherLines = m_storedMachineLines.lines(others, m_profile);
+
     QList<MachineLineStatus> statuses;
-    for (const QString &name : m_machineList->machines()) {
-        MachineLineStatus status;
-        status.machine = name;
-        if (name.compare(m_profile.MachineName, Qt::CaseInsensitive) == 0) {
-            status.comNumber = m_session->port().comNumber();
-            status.device = m_session->port().deviceName();
-            status.state = m_session->lineState();
-            status.message = m_session->lineMessage();
-            status.logbookFile = m_profile.LogbookFile;
-            statuses.append(status);
+    for (const QString &name : machines) {
+        if (name.compare(m_profile.MachineName, Qt::CaseInsensitive) != 0) {
+            statuses.append(otherLines.takeFirst());
             continue;
         }
-        // Read as a machine switch would read it, into a copy: a machine without stored
-        // values has the current machine's, with the name and derived values its own.
-        MachineProfile other = m_profile;
-        other.MachineName = storedMachineName(name);
-        try {
-            readOptionsGroup(other, SettingsRoot::User, optionsKeyPath(other.MachineName));
-            readComPortGroup(other, SettingsRoot::User, comPortKeyPath(other.MachineName));
-        } catch (const SettingsError &error) {
-            status.message = error.message();
-        }
-        computeDerivedValues(other);
-        status.comNumber = other.ComPort;
-        status.device = PlatformPaths::serialDeviceName(other.ComPort);
-        status.state = LineState::Closed;
-        status.logbookFile = other.LogbookFile;
+        MachineLineStatus status;
+        status.machine = name;
+        status.comNumber = m_session->port().comNumber();
+        status.device = m_session->port().deviceName();
+        status.state = m_session->lineState();
+        status.message = m_session->lineMessage();
+        status.logbookFile = m_profile.LogbookFile;
         statuses.append(status);
     }
     return statuses;
