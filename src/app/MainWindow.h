@@ -3,8 +3,8 @@
 #include "library/MachineProfile.h"
 #include "transfer/MachineLineStatus.h"
 #include "transfer/SerialProblem.h"
-#include "transfer/StoredMachineLines.h"
 #include "transfer/StatusPanel.h"
+#include "transfer/StoredMachineLines.h"
 #include "transfer/TickClock.h"
 
 #include <QElapsedTimer>
