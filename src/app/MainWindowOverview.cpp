@@ -5,34 +5,41 @@
 
 #include "app/MachineListInput.h"
 #include "app/MachineOverviewWindow.h"
+#include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
 
 #include <QComboBox>
 
-// The current machine's line is the session's; the other machines' ports are closed while
-// the window shows another, so their lines are told from their stored settings.
+// The line of a machine that a session serves (the one shown, an always-on one) is the
+// session's; the other machines' ports are closed, so their lines are told from their stored
+// settings.
 QList<MachineLineStatus> MainWindow::machineLineStatuses() const
 {
     const QStringList machines = m_machineList->machines();
-    QStringList others;
+    const auto shown = [this](const QString &name) {
+        return name.compare(m_profile.MachineName, Qt::CaseInsensitive) == 0;
+    };
+    QStringList unserved;
     for (const QString &name : machines)
-        if (name.compare(m_profile.MachineName, Qt::CaseInsensitive) != 0)
-            others.append(name);
-    QList<MachineLineStatus> otherLines = m_storedMachineLines.lines(others, m_profile);
+        if (!shown(name) && !m_fleet->serves(name))
+            unserved.append(name);
+    QList<MachineLineStatus> storedLines = m_storedMachineLines.lines(unserved, m_profile);
 
     QList<MachineLineStatus> statuses;
     for (const QString &name : machines) {
-        if (name.compare(m_profile.MachineName, Qt::CaseInsensitive) != 0) {
-            statuses.append(otherLines.takeFirst());
+        const TransferSession *session = shown(name) ? m_session : m_fleet->session(name);
+        if (!session) {
+            statuses.append(storedLines.takeFirst());
             continue;
         }
         MachineLineStatus status;
         status.machine = name;
-        status.comNumber = m_session->port().comNumber();
-        status.device = m_session->port().deviceName();
-        status.state = m_session->lineState();
-        status.message = m_session->lineMessage();
-        status.logbookFile = m_profile.LogbookFile;
+        status.comNumber = session->port().comNumber();
+        status.device = session->port().deviceName();
+        status.state = session->lineState();
+        status.message = session->lineMessage();
+        status.logbookFile = shown(name) ? m_profile.LogbookFile : m_fleet->profile(name)->LogbookFile;
+        status.alwaysOn = m_fleet->serves(name);
         statuses.append(status);
     }
     return statuses;

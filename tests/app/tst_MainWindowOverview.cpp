@@ -3,6 +3,7 @@
 #include "library/Logbook.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
+#include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
 
 #include "PseudoTerminal.h"
@@ -19,12 +20,13 @@
 
 namespace {
 
-void StoreMachine(const QString &name, int comPort, const QString &startChar)
+void StoreMachine(const QString &name, int comPort, const QString &startChar, bool alwaysOn = false)
 {
     MachineProfile p;
     setProfileDefaults(p, name);
     p.ComPort = comPort;
     p.StartChar = startChar;
+    p.AlwaysOn = alwaysOn;
     p.BreakDelay = 1;
     writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
     writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
@@ -33,13 +35,14 @@ void StoreMachine(const QString &name, int comPort, const QString &startChar)
 } // namespace
 
 // "Maschine" / "Maschinen" on the real main window, with pseudo-terminals as the machines'
-// ports (COM1 for STANDARD, COM2 for FRAES1): every machine listed, and a machine chosen
-// there shown in the window as if chosen in the machine list.
+// ports (COM1 for STANDARD, COM2 for FRAES1, COM3 for DREH1, which is always on): every
+// machine listed, and a machine chosen there shown in the window as if chosen in the machine
+// list.
 class TestMainWindowOverview : public QObject
 {
     Q_OBJECT
     std::unique_ptr<TestEnvironment> env;
-    std::unique_ptr<PseudoTerminal> standardLine, fraesLine;
+    std::unique_ptr<PseudoTerminal> standardLine, fraesLine, drehLine;
     std::unique_ptr<MainWindow> app;
 
     MachineOverviewWindow *overview() { return app->findChild<MachineOverviewWindow *>(); }
@@ -80,6 +83,7 @@ private slots:
         MessageBox::setAutoAnswer(QMessageBox::Ok);
         StoreMachine("STANDARD", 1, "%");
         StoreMachine("FRAES1", 2, "$");
+        StoreMachine("DREH1", 3, "%", true);
         MachineProfile startup;
         startup.MachineName = "STANDARD";
         writeStartupMachine(startup, SettingsRoot::User);
@@ -87,6 +91,8 @@ private slots:
         standardLine->mapToComPort(1);
         fraesLine = std::make_unique<PseudoTerminal>();
         fraesLine->mapToComPort(2);
+        drehLine = std::make_unique<PseudoTerminal>();
+        drehLine->mapToComPort(3);
         app = std::make_unique<MainWindow>();
         app->show();
         QTRY_VERIFY_WITH_TIMEOUT(app->session().port().isOpen(), 2000);
@@ -96,6 +102,7 @@ private slots:
         app.reset();
         standardLine.reset();
         fraesLine.reset();
+        drehLine.reset();
         MessageBox::setAutoAnswer(std::nullopt);
         env.reset();
     }
@@ -104,8 +111,8 @@ private slots:
     {
         openOverview();
         using M = MachineOverviewModel;
-        QCOMPARE(overview()->model()->rowCount(), 2);
-        QCOMPARE(overview()->model()->machine(0), QStringLiteral("FRAES1"));
+        QCOMPARE(overview()->model()->rowCount(), 3);
+        QCOMPARE(overview()->model()->machine(1), QStringLiteral("FRAES1"));
         QCOMPARE(cell("STANDARD", M::PortColumn), QStringLiteral("COM1"));
         QCOMPARE(cell("STANDARD", M::DeviceColumn), standardLine->slaveName());
         QCOMPARE(cell("STANDARD", M::LineColumn), QStringLiteral("offen"));
@@ -113,6 +120,14 @@ private slots:
         QCOMPARE(cell("FRAES1", M::DeviceColumn), fraesLine->slaveName());
         QCOMPARE(cell("FRAES1", M::LineColumn), QStringLiteral("geschlossen"));
         QCOMPARE(cell("FRAES1", M::LastTransferColumn), QStringLiteral("–"));
+        // The always-on machine's line is its own session's.
+        QTRY_VERIFY_WITH_TIMEOUT(app->fleet().session("DREH1")->port().isOpen(), 2000);
+        overview()->refresh();
+        QCOMPARE(cell("DREH1", M::PortColumn), QStringLiteral("COM3"));
+        QCOMPARE(cell("DREH1", M::DeviceColumn), drehLine->slaveName());
+        QCOMPARE(cell("DREH1", M::LineColumn), QStringLiteral("offen"));
+        QVERIFY(toolTip("DREH1", M::MachineColumn).startsWith(QStringLiteral("Immer bereit")));
+        QVERIFY(toolTip("STANDARD", M::MachineColumn).isEmpty());
 
         // A transfer written into FRAES1's logbook (by a service serving it, say) shows.
         appendToLogbook(env->home() + "/Werkstatt/FRAES1/FRAES1.txt",
@@ -151,6 +166,7 @@ private slots:
         overview()->refresh();
         QCOMPARE(cell("FRAES1", MachineOverviewModel::LineColumn), QStringLiteral("offen"));
         QCOMPARE(cell("STANDARD", MachineOverviewModel::LineColumn), QStringLiteral("geschlossen"));
+        QCOMPARE(cell("DREH1", MachineOverviewModel::LineColumn), QStringLiteral("offen"));
         QCOMPARE(table()->selectionModel()->selectedRows(),
                  QModelIndexList{overview()->model()->index(overview()->model()->rowOf("FRAES1"), 0)});
 
