@@ -23,6 +23,7 @@ MachineLineStatus StoredMachineLines::read(const QString &machine, const Machine
     line.device = PlatformPaths::serialDeviceName(profile.ComPort);
     line.state = LineState::Closed;
     line.logbookFile = profile.LogbookFile;
+    line.alwaysOn = profile.AlwaysOn;
     return line;
 }
 

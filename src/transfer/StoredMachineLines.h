@@ -9,10 +9,10 @@
 #include <QStringList>
 
 // The lines of machines that no session serves, as their stored settings describe them:
-// port, device and logbook, the line closed. Reading a machine's settings opens the
-// settings store several times (about a millisecond each), too slow to repeat for every
-// machine every second; so each machine is read once and kept, and every look reads the
-// one read longest ago again, so that a change made elsewhere shows within a round.
+// port, device, logbook and "Immer bereit", the line closed. Reading a machine's settings
+// opens the settings store several times (about a millisecond each), too slow to repeat for
+// every machine every second; so each machine is read once and kept, and every look reads
+// the one read longest ago again, so that a change made elsewhere shows within a round.
 class StoredMachineLines
 {
 public:

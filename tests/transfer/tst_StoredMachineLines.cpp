@@ -9,11 +9,12 @@
 
 namespace {
 
-void StoreMachine(const QString &name, int comPort, const QString &logPath)
+void StoreMachine(const QString &name, int comPort, const QString &logPath, bool alwaysOn = false)
 {
     MachineProfile p;
     setProfileDefaults(p, name);
     p.ComPort = comPort;
+    p.AlwaysOn = alwaysOn;
     p.LogPath = logPath;
     writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
     writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
@@ -56,7 +57,7 @@ private slots:
 
     void lineFromTheStoredSettings()
     {
-        StoreMachine("Fraes1", 3, env->path("Logbuch"));
+        StoreMachine("Fraes1", 3, env->path("Logbuch"), true);
         PseudoTerminal::mapComPort(3, "/dev/ttyUSB4");
         // Asked for as the machine list shows it: the logbook is named as the machine is stored.
         const MachineLineStatus line = StoredMachineLines::read("FRAES1", baseline);
@@ -66,11 +67,13 @@ private slots:
         QCOMPARE(line.state, LineState::Closed);
         QCOMPARE(line.logbookFile, env->path("Logbuch") + "/Fraes1.txt");
         QCOMPARE(line.message, QString());
+        QVERIFY(line.alwaysOn);
 
         // A machine with no settings of its own has the baseline's, under its own name.
         const MachineLineStatus bare = StoredMachineLines::read("NEU", baseline);
         QCOMPARE(bare.comNumber, baseline.ComPort);
         QCOMPARE(bare.logbookFile, env->path("Standard-Logbuch") + "/NEU.txt");
+        QVERIFY(!bare.alwaysOn);
 
         // A value that cannot be read is told, not thrown.
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Wendrix", "Wendrix")
