@@ -28,7 +28,9 @@ MachineOverviewWindow::MachineOverviewWindow(MachineOverviewModel::Source source
     m_machineTable->setWordWrap(false);
     m_machineTable->verticalHeader()->hide();
     m_machineTable->horizontalHeader()->setStretchLastSection(true);
-    m_machineTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to their texts at every refresh (a header in ResizeToContents mode does not
+    // follow changed texts); the operator may widen them between refreshes.
+    m_machineTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_machineTable->horizontalHeader()->setSectionResizeMode(MachineOverviewModel::LastTransferColumn,
                                                              QHeaderView::Stretch);
     m_machineTable->setToolTip(
@@ -67,6 +69,8 @@ void MachineOverviewWindow::refresh()
 {
     m_model->refresh();
     m_showButton->setEnabled(m_model->rowCount() > 0);
+    for (int column = 0; column < MachineOverviewModel::LastTransferColumn; ++column)
+        m_machineTable->resizeColumnToContents(column);
 }
 
 void MachineOverviewWindow::chooseCurrentMachine()
