@@ -2,44 +2,19 @@
 
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
-#include "platform/LockOwnerName.h"
 #include "platform/PlatformPaths.h"
 
+#include "transfer/SerialDeviceTransport.h"
+#include "transfer/TcpAddress.h"
+#include "transfer/TcpTransport.h"
+
 #include <QScopeGuard>
+#include <QSerialPort>
 
 #include <algorithm>
 #include <limits>
 
-#ifdef Q_OS_UNIX
-#include <sys/ioctl.h>
-#include <termios.h>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#endif
-
 namespace {
-
-QSerialPort::Parity QtParity(ParityKind parity)
-{
-    switch (parity) {
-    case ParityKind::Odd:
-        return QSerialPort::OddParity;
-    case ParityKind::Even:
-        return QSerialPort::EvenParity;
-    case ParityKind::Mark:
-        return QSerialPort::MarkParity;
-    case ParityKind::Space:
-        return QSerialPort::SpaceParity;
-    case ParityKind::None:
-        break;
-    }
-    return QSerialPort::NoParity;
-}
 
 // Runs an event handler from the event loop. An error that escapes a handler is shown as the
 // application's error report; it must not unwind through Qt's event loop.
@@ -59,11 +34,7 @@ template <typename Emit> void Guarded(Emit emitEvent)
 SerialPort::SerialPort(const TickClock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_timerAlarm(clock)
 {
-    // Qt keeps at most this much for us; beyond it the driver's buffer and its flow control
-    // hold the machine.
-    m_serial.setReadBufferSize(InSize);
-    connect(&m_serial, &QSerialPort::readyRead, this, &SerialPort::pullInput);
-    connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialPort::onSerialError);
+    useTransportFor(QString());
     connect(&m_timerAlarm, &TickAlarm::reached, this, &SerialPort::fireTimers);
     // Held output moves on as the driver sends: it tells nobody, so look again soon.
     m_outputPoll.setInterval(10);
@@ -74,8 +45,26 @@ SerialPort::~SerialPort()
 {
     // No events from a port that is going away.
     blockSignals(true);
-    if (m_serial.isOpen())
+    if (isOpen())
         closeDevice(false);
+}
+
+// A serial device or a device server, as the name says. The transport stays from one
+// opening to the next while the kind of device does.
+void SerialPort::useTransportFor(const QString &device)
+{
+    const bool tcp = TcpAddress::isTcpDevice(device);
+    if (m_transport && tcp == m_tcpTransport)
+        return;
+    // Qt keeps at most InSize for us; beyond it the driver's buffer and its flow control
+    // (the network's, for a device server) hold the machine.
+    if (tcp)
+        m_transport = std::make_unique<TcpTransport>(InSize);
+    else
+        m_transport = std::make_unique<SerialDeviceTransport>(InSize);
+    m_tcpTransport = tcp;
+    connect(m_transport.get(), &SerialTransport::readyRead, this, &SerialPort::pullInput);
+    connect(m_transport.get(), &SerialTransport::failed, this, &SerialPort::onTransportFailure);
 }
 
 QString SerialPort::deviceName() const
@@ -87,8 +76,11 @@ QString SerialPort::deviceName() const
 
 void SerialPort::setOpen(bool open)
 {
-    if (open == m_serial.isOpen())
+    if (open == isOpen()) {
+        if (!open)
+            m_transport->cancelOpening();
         return;
+    }
     if (open) {
         openDevice();
         emit opened();
@@ -102,77 +94,33 @@ void SerialPort::openDevice()
     const QString device = deviceName();
     if (device.isEmpty())
         throw SerialPortError(QStringLiteral("Die Schnittstelle COM%1 gibt es nicht.").arg(m_comNumber));
-    m_serial.setPortName(device);
-    bool opened = false;
-    {
-        const LockOwnerName lockOwner; // the device's lock holds against the program's other processes
-        opened = m_serial.open(QIODevice::ReadWrite);
-    }
-    if (!opened) {
-        m_openProblem = SerialProblem(
-            SerialProblem::gather(m_comNumber, device, m_serial.error(), m_serial.errorString()));
-        m_serial.clearError();
+    useTransportFor(device);
+    if (!m_transport->open(m_comNumber, device)) {
+        m_openProblem = m_transport->openProblem();
         throw SerialPortError(m_openProblem.message());
     }
     m_openProblem = SerialProblem();
     m_openDevice = device;
     m_deviceLost = false;
     m_lossPending = false;
-    try {
-        configureLine();
-    } catch (...) {
-        m_serial.close();
-        throw;
-    }
-}
-
-void SerialPort::configureLine()
-{
-    const bool rtsCts = (m_hwFlow & (HwUseRTS | HwRequireCTS)) != 0;
-    // A pseudo-terminal carries bytes without framing and keeps 8 bits without parity
-    // whatever it is asked; that refusal is no reason to keep the port closed.
-    const bool framed = !isPseudoTerminal();
-    const bool ok =
-        m_serial.setBaudRate(m_baud) &&
-        (m_serial.setDataBits(static_cast<QSerialPort::DataBits>(std::clamp(m_dataBits, 5, 8))) || !framed) &&
-        (m_serial.setParity(QtParity(m_parity)) || !framed) &&
-        m_serial.setStopBits(m_stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
-        m_serial.setFlowControl(rtsCts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
-    if (!ok) {
+    SerialTransport::LineSettings settings;
+    settings.baud = m_baud;
+    settings.dataBits = m_dataBits;
+    settings.stopBits = m_stopBits;
+    settings.parity = m_parity;
+    settings.xOnChar = m_xOnChar;
+    settings.xOffChar = m_xOffChar;
+    settings.hwFlow = m_hwFlow;
+    settings.swFlow = m_swFlow;
+    QString errorText;
+    if (!m_transport->configureLine(settings, &errorText)) {
         const QString text =
             QStringLiteral("Die Schnittstelle COM%1 (%2) nimmt die Einstellungen nicht an (%3).")
                 .arg(m_comNumber)
-                .arg(m_openDevice, m_serial.errorString());
-        m_serial.clearError();
+                .arg(m_openDevice, errorText);
+        m_transport->close();
         throw SerialPortError(text);
     }
-    m_serial.clearError();
-#ifdef Q_OS_UNIX
-    // XON/XOFF per direction and with the configured characters: the driver does the
-    // handshake (and swallows the two characters) only in the directions switched on.
-    termios tio{};
-    if (::tcgetattr(m_serial.handle(), &tio) == 0) {
-        const bool transmit = m_swFlow == SWFlowMode::Transmit || m_swFlow == SWFlowMode::Both;
-        const bool receive = m_swFlow == SWFlowMode::Receive || m_swFlow == SWFlowMode::Both;
-        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
-        if (transmit)
-            tio.c_iflag |= IXON;
-        if (receive)
-            tio.c_iflag |= IXOFF;
-        tio.c_cc[VSTART] = static_cast<cc_t>(m_xOnChar);
-        tio.c_cc[VSTOP] = static_cast<cc_t>(m_xOffChar);
-        ::tcsetattr(m_serial.handle(), TCSANOW, &tio);
-    }
-#else
-    if (m_swFlow != SWFlowMode::None && !rtsCts)
-        m_serial.setFlowControl(QSerialPort::SoftwareControl);
-#endif
-    // Both control lines go up at opening. Devices without modem lines (pseudo-terminals)
-    // refuse this; the port works all the same.
-    m_serial.setDataTerminalReady(true);
-    if (!rtsCts)
-        m_serial.setRequestToSend(true);
-    m_serial.clearError();
 }
 
 void SerialPort::closeDevice(bool lost)
@@ -183,8 +131,7 @@ void SerialPort::closeDevice(bool lost)
     // would go out with them. The close waits for the output to drain where it can; what is
     // left now is dropped and counted.
     m_discardedAtClose = discardOutput();
-    m_serial.close();
-    m_serial.clearError();
+    m_transport->close();
     m_openDevice.clear();
     m_deviceLost = lost;
     m_lossPending = false;
@@ -198,9 +145,9 @@ void SerialPort::closeDevice(bool lost)
 
 void SerialPort::requireOpen()
 {
-    if (!m_serial.isOpen() && m_autoOpen)
+    if (!isOpen() && m_autoOpen)
         setOpen(true);
-    if (!m_serial.isOpen())
+    if (!isOpen())
         throw SerialPortError(QStringLiteral("Die Schnittstelle COM%1 ist nicht geöffnet.").arg(m_comNumber));
 }
 
@@ -211,8 +158,10 @@ bool SerialPort::probePort(int comNumber) const
     const QString device = PlatformPaths::serialDeviceName(comNumber);
     if (device.isEmpty())
         return false;
-    if (m_serial.isOpen() && device == m_openDevice)
+    if (isOpen() && device == m_openDevice)
         return true;
+    if (TcpAddress::isTcpDevice(device))
+        return TcpAddress::parse(device).has_value();
     QSerialPort probe;
     probe.setPortName(device);
     if (probe.open(QIODevice::ReadWrite)) {
@@ -280,7 +229,7 @@ void SerialPort::armTimerTrigger(TriggerHandle handle, qint32 ticks, bool activa
 
 void SerialPort::unregisterTrigger(TriggerHandle handle)
 {
-    if (!m_serial.isOpen())
+    if (!isOpen())
         return;
     m_input.removeTrigger(handle);
     std::erase_if(m_timerTriggers, [handle](const TimerTrigger &t) { return t.handle == handle; });
@@ -338,7 +287,7 @@ void SerialPort::fireTimers()
         it->active = false;
         Guarded([&] { emit timerTriggerFired(handle); });
     }
-    if (m_serial.isOpen())
+    if (isOpen())
         rescheduleTimers();
 }
 
@@ -352,22 +301,22 @@ void SerialPort::pullInput()
     // handlers have read enough to release the hold, the rest is taken at once rather than
     // at another turn of the event loop.
     do {
-        if (!m_serial.isOpen() || m_lossPending)
+        if (!isOpen() || m_lossPending)
             return;
         const qint64 room = BufferFull - inputCount();
         if (room <= 0) {
             // Leave the rest with Qt and the driver, whose flow control holds the machine.
             if (!m_inputHeld && (m_hwFlow & HwUseDTR))
-                m_serial.setDataTerminalReady(false);
+                m_transport->setDataTerminalReady(false);
             m_inputHeld = true;
             return;
         }
-        const QByteArray bytes = m_serial.read(room);
+        const QByteArray bytes = m_transport->read(room);
         m_input.append(bytes);
-        if (m_serial.bytesAvailable() > 0 && inputCount() >= BufferFull)
+        if (m_transport->bytesAvailable() > 0 && inputCount() >= BufferFull)
             m_inputHeld = true;
         deliverInput();
-    } while (!m_inputHeld && m_serial.isOpen() && m_serial.bytesAvailable() > 0);
+    } while (!m_inputHeld && isOpen() && m_transport->bytesAvailable() > 0);
 }
 
 void SerialPort::deliverInput()
@@ -379,7 +328,7 @@ void SerialPort::deliverInput()
     m_delivering = true;
     const auto done = qScopeGuard([this] { m_delivering = false; });
 
-    while (m_serial.isOpen()) {
+    while (isOpen()) {
         const SerialInputBuffer::Event event = m_input.nextEvent(m_availThreshold);
         if (event.kind == SerialInputBuffer::Event::Available)
             Guarded([&] {
@@ -432,8 +381,7 @@ void SerialPort::releaseInputHold()
 {
     m_inputHeld = false;
     if (m_hwFlow & HwUseDTR)
-        m_serial.setDataTerminalReady(true);
-    m_serial.clearError();
+        m_transport->setDataTerminalReady(true);
     // Within pullInput the loop there takes the rest.
     if (m_pulling == 0)
         QMetaObject::invokeMethod(this, &SerialPort::pullInput, Qt::QueuedConnection);
@@ -464,7 +412,7 @@ void SerialPort::writeText(const QString &text)
 // machine has dropped DSR.
 void SerialPort::pumpOutput()
 {
-    if (!m_serial.isOpen() || m_output.isEmpty()) {
+    if (!isOpen() || m_output.isEmpty()) {
         m_outputPoll.stop();
         return;
     }
@@ -474,13 +422,13 @@ void SerialPort::pumpOutput()
             m_outputPoll.start();
             return;
         }
-        const qint64 onTheWay = m_serial.bytesToWrite() + driverOutputQueue();
+        const qint64 onTheWay = m_transport->bytesToWrite() + m_transport->driverOutputQueue();
         const qint64 text = m_outputTexts.empty() ? 0 : m_outputTexts.front();
         const qint64 allowed = std::max<qint64>(DsrHoldBytes, text);
         take = std::min(take, allowed - onTheWay);
     }
     if (take > 0) {
-        const qint64 written = m_serial.write(m_output.constData(), take);
+        const qint64 written = m_transport->write(m_output.constData(), take);
         if (written > 0) {
             m_output.remove(0, written);
             for (qint64 left = written; left > 0 && !m_outputTexts.empty();) {
@@ -499,72 +447,29 @@ void SerialPort::pumpOutput()
 
 bool SerialPort::isOutputHeldByDsr()
 {
-    const QSerialPort::PinoutSignals pins = m_modemLines ? m_modemLines() : m_serial.pinoutSignals();
-    if (!m_modemLines && m_serial.error() != QSerialPort::NoError) {
-        // No modem lines to read (a pseudo-terminal): nothing can hold the output.
-        m_serial.clearError();
-        return false;
-    }
-    return !(pins & QSerialPort::DataSetReadySignal);
-}
-
-bool SerialPort::isPseudoTerminal() const
-{
-#ifdef Q_OS_LINUX
-    // Unix 98 pseudo-terminal slaves have the major numbers 136 to 143.
-    struct stat info
-    {
-    };
-    if (::fstat(m_serial.handle(), &info) == 0 && S_ISCHR(info.st_mode))
-        return major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
-#endif
-    return false;
-}
-
-int SerialPort::driverOutputQueue() const
-{
-#ifdef Q_OS_UNIX
-    int queued = 0;
-    if (m_serial.isOpen() && ::ioctl(m_serial.handle(), TIOCOUTQ, &queued) == 0)
-        return std::max(0, queued);
-#elif defined(Q_OS_WIN)
-    COMSTAT status{};
-    DWORD errors = 0;
-    if (m_serial.isOpen() && ::ClearCommError(m_serial.handle(), &errors, &status))
-        return int(status.cbOutQue);
-#endif
-    return 0;
+    if (m_modemLines)
+        return !(m_modemLines() & QSerialPort::DataSetReadySignal);
+    // No modem lines to read (a pseudo-terminal, a device server): nothing can hold the output.
+    return !m_transport->dataSetReady().value_or(true);
 }
 
 int SerialPort::outputPending() const
 {
-    if (!m_serial.isOpen())
+    if (!isOpen())
         return 0;
-    return int(m_output.size() + m_serial.bytesToWrite()) + driverOutputQueue();
+    return int(m_output.size() + m_transport->bytesToWrite()) + m_transport->driverOutputQueue();
 }
 
 int SerialPort::outputFree() const
 {
-    if (!m_serial.isOpen())
+    if (!isOpen())
         return OutSize;
     return std::max(0, OutSize - outputPending());
 }
 
-bool SerialPort::isTransmitterEmpty() const
-{
-#if defined(Q_OS_LINUX) && defined(TIOCSERGETLSR)
-    // The UART's own FIFO and shift register, which the driver's queue does not count. Only
-    // some drivers know it (not USB adapters, not pseudo-terminals): the others count as empty.
-    unsigned int status = 0;
-    if (::ioctl(m_serial.handle(), TIOCSERGETLSR, &status) == 0)
-        return (status & TIOCSER_TEMT) != 0;
-#endif
-    return true;
-}
-
 bool SerialPort::isOutputDrained() const
 {
-    return !m_serial.isOpen() || (outputPending() == 0 && isTransmitterEmpty());
+    return !isOpen() || (outputPending() == 0 && m_transport->isTransmitterEmpty());
 }
 
 int SerialPort::outputDrainMilliseconds() const
@@ -577,44 +482,32 @@ int SerialPort::outputDrainMilliseconds() const
 
 int SerialPort::discardOutput()
 {
-    if (!m_serial.isOpen())
+    if (!isOpen())
         return 0;
     const int pending = outputPending();
     m_output.clear();
     m_outputTexts.clear();
     m_outputPoll.stop();
-    m_serial.clear(QSerialPort::Output);
-    m_serial.clearError();
-    return pending;
+    m_transport->clearOutput();
+    // What the transport could not call back (a socket's) still goes out.
+    return pending - outputPending();
 }
 
 // ---- failures ----------------------------------------------------------------------------
 
-void SerialPort::onSerialError(QSerialPort::SerialPortError error)
+void SerialPort::onTransportFailure()
 {
-    switch (error) {
-    case QSerialPort::NoError:
-    case QSerialPort::UnsupportedOperationError: // modem lines of a pseudo-terminal
-    case QSerialPort::TimeoutError:
-        return;
-    case QSerialPort::ResourceError:
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-        // A device that hung up or went away: Qt reports it as one or the other, often more
-        // than once. Close once, from the event loop, not inside Qt's notifier.
-        if (m_serial.isOpen() && !m_lossPending) {
-            m_lossPending = true;
-            QMetaObject::invokeMethod(this, &SerialPort::handleDeviceLoss, Qt::QueuedConnection);
-        }
-        return;
-    default:
-        return;
+    // Qt reports a device that hung up or went away more than once and from inside its
+    // notifier: close once, from the event loop.
+    if (isOpen() && !m_lossPending) {
+        m_lossPending = true;
+        QMetaObject::invokeMethod(this, &SerialPort::handleDeviceLoss, Qt::QueuedConnection);
     }
 }
 
 void SerialPort::handleDeviceLoss()
 {
-    if (!m_serial.isOpen() || !m_lossPending)
+    if (!isOpen() || !m_lossPending)
         return;
     Guarded([this] { closeDevice(true); });
 }

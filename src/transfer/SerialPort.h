@@ -4,6 +4,7 @@
 #include "transfer/SerialInputBuffer.h"
 #include "transfer/SerialPortError.h"
 #include "transfer/SerialProblem.h"
+#include "transfer/SerialTransport.h"
 #include "transfer/TickClock.h"
 
 #include <QByteArray>
@@ -14,11 +15,16 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The program's one serial port. Line settings are stored while the port is closed and take
 // effect at the next opening; the device behind comNumber comes from
-// PlatformPaths::serialDeviceName. Received characters wait in an input buffer until the
+// PlatformPaths::serialDeviceName. A device named "tcp://host:port" is a serial device server
+// on the network (TcpTransport): its opening does not wait, so the first setOpen(true) starts
+// the connection and fails (state Disconnected), and a later one succeeds once it stands; the
+// line settings are the server's own. Any other name is a serial device (SerialDeviceTransport).
+// Received characters wait in an input buffer until the
 // program takes them with readChar; data triggers (texts) and timer triggers (tick counts)
 // tell the program through its events when to look.
 //
@@ -83,9 +89,10 @@ public:
     bool autoOpen() const { return m_autoOpen; }
 
     // true: opens the device with the stored settings and emits opened, or throws
-    // SerialPortError. false: closes it, drops triggers and buffers, emits closed.
+    // SerialPortError. false: closes it, drops triggers and buffers, emits closed; on a port
+    // that is not open, it gives up a connection being made.
     void setOpen(bool open);
-    bool isOpen() const { return m_serial.isOpen(); }
+    bool isOpen() const { return m_transport->isOpen(); }
     // True when the last closing came from the device (pulled, hung up, failed), not from
     // setOpen(false).
     bool isDeviceLost() const { return m_deviceLost; }
@@ -145,7 +152,8 @@ public:
     void setModemLineReader(ModemLineReader reader) { m_modemLines = std::move(reader); }
 
     // True when the port can be opened now, or opening fails only because another program
-    // holds it; false for port number 0 and for a device that does not exist.
+    // holds it; false for port number 0 and for a device that does not exist. A well-formed
+    // tcp:// address is true without connecting: whether the server answers, the opening tells.
     bool probePort(int comNumber) const;
 
     const TickClock &clock() const { return m_clock; }
@@ -174,7 +182,7 @@ private:
     };
 
     void openDevice();
-    void configureLine();
+    void useTransportFor(const QString &device);
     void closeDevice(bool lost);
     void requireOpen();
     TriggerHandle nextHandle();
@@ -185,19 +193,17 @@ private:
 
     void pumpOutput();
     bool isOutputHeldByDsr();
-    int driverOutputQueue() const;
-    bool isTransmitterEmpty() const;
-    bool isPseudoTerminal() const;
 
     void rescheduleTimers();
     void rescheduleTimers(qint32 now);
     void fireTimers();
 
-    void onSerialError(QSerialPort::SerialPortError error);
+    void onTransportFailure();
     void handleDeviceLoss();
 
     const TickClock &m_clock;
-    QSerialPort m_serial;
+    std::unique_ptr<SerialTransport> m_transport;
+    bool m_tcpTransport = false;
 
     int m_comNumber = 1;
     int m_baud = 2400;

@@ -1,5 +1,9 @@
 #include "transfer/SerialProblem.h"
 
+#include "transfer/PortLock.h"
+#include "transfer/TcpAddress.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,13 +50,10 @@ QString Holder(qint64 pid)
 // as text; Qt's own lock files do the same.
 QString HolderFromLockFile(const QString &device)
 {
-    QString name = device;
-    if (name.startsWith(QLatin1String("/dev/")))
-        name = name.mid(5);
-    name.replace(QLatin1Char('/'), QLatin1Char('_'));
+    const QString name = PortLock::lockFileName(device);
     for (const char *folder : {"/var/lock", "/run/lock", "/var/lock/lockdev", "/var/spool/locks",
                                "/var/spool/uucp", "/etc/locks", "/tmp", "/var/tmp"}) {
-        QFile lock(QStringLiteral("%1/LCK..%2").arg(QLatin1String(folder), name));
+        QFile lock(QStringLiteral("%1/%2").arg(QLatin1String(folder), name));
         if (!lock.open(QIODevice::ReadOnly))
             continue;
         bool ok = false;
@@ -113,6 +114,11 @@ SerialProblem::SerialProblem(const Facts &facts)
     if (IsMissing(facts.systemError) || facts.error == QSerialPort::DeviceNotFoundError) {
         m_state = LineState::Disconnected;
         text = QStringLiteral("Gerät %1 nicht vorhanden – Adapter eingesteckt?").arg(device);
+    } else if (facts.whileOpen && TcpAddress::isTcpDevice(device)) {
+        m_state = LineState::Disconnected;
+        text = QStringLiteral("Verbindung zum Geräteserver %1 unterbrochen – Netzwerk und Geräteserver "
+                              "prüfen. Die Schnittstelle wird wieder geöffnet, sobald er erreichbar ist.")
+                   .arg(device);
     } else if (facts.whileOpen) {
         m_state = LineState::Disconnected;
         text = QStringLiteral("Verbindung zu Gerät %1 unterbrochen – Kabel und Adapter prüfen. Die "
@@ -161,6 +167,17 @@ SerialProblem::Facts SerialProblem::gather(int comNumber, const QString &device,
     facts.error = error;
     facts.systemText = systemText;
     facts.whileOpen = whileOpen;
+    if (TcpAddress::isTcpDevice(device)) {
+        // No device file: a device server is held only through its lock.
+        if (error == QSerialPort::PermissionError) {
+            facts.systemError = EBUSY;
+#ifdef Q_OS_LINUX
+            facts.holder = HolderFromLockFile(device);
+#endif
+        }
+        facts.userName = qEnvironmentVariable("USER");
+        return facts;
+    }
 #ifdef Q_OS_UNIX
     const QByteArray path = QFile::encodeName(device);
     struct stat info;
@@ -193,6 +210,21 @@ SerialProblem::Facts SerialProblem::gather(int comNumber, const QString &device,
 
 SerialProblem SerialProblem::probe(int comNumber, const QString &device)
 {
+    if (TcpAddress::isTcpDevice(device)) {
+        if (!TcpAddress::parse(device))
+            return SerialProblem(LineState::Failed,
+                                 QStringLiteral("Schnittstelle COM%1: Die Adresse %2 ist ungültig – "
+                                                "tcp://Rechner:Port angeben.")
+                                     .arg(comNumber)
+                                     .arg(device));
+        const qint64 holder = PortLock::holderProcessId(device);
+        Facts facts;
+        if (holder > 0 && holder != QCoreApplication::applicationPid())
+            facts = gather(comNumber, device, QSerialPort::PermissionError, QString());
+        facts.comNumber = comNumber;
+        facts.device = device;
+        return SerialProblem(facts);
+    }
     QSerialPort port;
     port.setPortName(device);
     if (port.open(QIODevice::ReadWrite)) {

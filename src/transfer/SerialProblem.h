@@ -38,6 +38,8 @@ public:
 
     SerialProblem() = default;
     explicit SerialProblem(const Facts &facts);
+    // A problem told in full by its finder (a device server that cannot be reached).
+    SerialProblem(LineState state, const QString &message) : m_state(state), m_message(message) {}
 
     // Facts of a failure of `device`, completed by what this system tells about it: the
     // error number of a look at the device, its group, the holder from a lock file or from
@@ -46,7 +48,8 @@ public:
                         const QString &systemText, bool whileOpen = false);
 
     // Tries to open `device` as the port would and tells what stands in the way; the state is
-    // Open when nothing does (the device is closed again at once).
+    // Open when nothing does (the device is closed again at once). A device server
+    // (tcp://host:port) is not connected to: only its address and its lock are looked at.
     static SerialProblem probe(int comNumber, const QString &device);
 
     LineState state() const { return m_state; }

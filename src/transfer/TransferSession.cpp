@@ -173,7 +173,10 @@ void TransferSession::checkPort()
             m_portWatch.stop();
         } catch (const SerialPortError &error) {
             showLineProblem(m_port.openProblem());
-            reportPortFailure(error.message());
+            // A device server still being connected to, or out of reach, is shown as a
+            // missing adapter is: on the line's indicator, not in a message at every try.
+            if (m_port.openProblem().state() != LineState::Disconnected)
+                reportPortFailure(error.message());
         }
     } else if (!m_port.isOpen()) {
         showLineProblem(SerialProblem::probe(m_port.comNumber(), m_port.deviceName()));

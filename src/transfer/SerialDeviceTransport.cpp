@@ -1,0 +1,198 @@
+#include "transfer/SerialDeviceTransport.h"
+
+#include "platform/LockOwnerName.h"
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#endif
+
+namespace {
+
+QSerialPort::Parity QtParity(ParityKind parity)
+{
+    switch (parity) {
+    case ParityKind::Odd:
+        return QSerialPort::OddParity;
+    case ParityKind::Even:
+        return QSerialPort::EvenParity;
+    case ParityKind::Mark:
+        return QSerialPort::MarkParity;
+    case ParityKind::Space:
+        return QSerialPort::SpaceParity;
+    case ParityKind::None:
+        break;
+    }
+    return QSerialPort::NoParity;
+}
+
+} // namespace
+
+SerialDeviceTransport::SerialDeviceTransport(qint64 readBufferSize, QObject *parent) : SerialTransport(parent)
+{
+    m_serial.setReadBufferSize(readBufferSize);
+    connect(&m_serial, &QSerialPort::readyRead, this, &SerialTransport::readyRead);
+    connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialDeviceTransport::onError);
+}
+
+bool SerialDeviceTransport::open(int comNumber, const QString &device)
+{
+    m_serial.setPortName(device);
+    bool opened = false;
+    {
+        const LockOwnerName lockOwner; // the device's lock holds against the program's other processes
+        opened = m_serial.open(QIODevice::ReadWrite);
+    }
+    if (!opened) {
+        m_openProblem =
+            SerialProblem(SerialProblem::gather(comNumber, device, m_serial.error(), m_serial.errorString()));
+        m_serial.clearError();
+        return false;
+    }
+    m_openProblem = SerialProblem();
+    return true;
+}
+
+void SerialDeviceTransport::close()
+{
+    m_serial.close();
+    m_serial.clearError();
+}
+
+bool SerialDeviceTransport::configureLine(const LineSettings &settings, QString *errorText)
+{
+    const bool rtsCts = (settings.hwFlow & (HwUseRTS | HwRequireCTS)) != 0;
+    // A pseudo-terminal carries bytes without framing and keeps 8 bits without parity
+    // whatever it is asked; that refusal is no reason to keep the port closed.
+    const bool framed = !isPseudoTerminal();
+    const bool ok =
+        m_serial.setBaudRate(settings.baud) &&
+        (m_serial.setDataBits(static_cast<QSerialPort::DataBits>(std::clamp(settings.dataBits, 5, 8))) ||
+         !framed) &&
+        (m_serial.setParity(QtParity(settings.parity)) || !framed) &&
+        m_serial.setStopBits(settings.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop) &&
+        m_serial.setFlowControl(rtsCts ? QSerialPort::HardwareControl : QSerialPort::NoFlowControl);
+    if (!ok) {
+        if (errorText)
+            *errorText = m_serial.errorString();
+        m_serial.clearError();
+        return false;
+    }
+    m_serial.clearError();
+#ifdef Q_OS_UNIX
+    // XON/XOFF per direction and with the configured characters: the driver does the
+    // handshake (and swallows the two characters) only in the directions switched on.
+    termios tio{};
+    if (::tcgetattr(m_serial.handle(), &tio) == 0) {
+        const bool transmit = settings.swFlow == SWFlowMode::Transmit || settings.swFlow == SWFlowMode::Both;
+        const bool receive = settings.swFlow == SWFlowMode::Receive || settings.swFlow == SWFlowMode::Both;
+        tio.c_iflag &= ~(IXON | IXOFF | IXANY);
+        if (transmit)
+            tio.c_iflag |= IXON;
+        if (receive)
+            tio.c_iflag |= IXOFF;
+        tio.c_cc[VSTART] = static_cast<cc_t>(settings.xOnChar);
+        tio.c_cc[VSTOP] = static_cast<cc_t>(settings.xOffChar);
+        ::tcsetattr(m_serial.handle(), TCSANOW, &tio);
+    }
+#else
+    if (settings.swFlow != SWFlowMode::None && !rtsCts)
+        m_serial.setFlowControl(QSerialPort::SoftwareControl);
+#endif
+    // Both control lines go up at opening. Devices without modem lines (pseudo-terminals)
+    // refuse this; the port works all the same.
+    m_serial.setDataTerminalReady(true);
+    if (!rtsCts)
+        m_serial.setRequestToSend(true);
+    m_serial.clearError();
+    return true;
+}
+
+bool SerialDeviceTransport::isPseudoTerminal() const
+{
+#ifdef Q_OS_LINUX
+    // Unix 98 pseudo-terminal slaves have the major numbers 136 to 143.
+    struct stat info
+    {
+    };
+    if (::fstat(m_serial.handle(), &info) == 0 && S_ISCHR(info.st_mode))
+        return major(info.st_rdev) >= 136 && major(info.st_rdev) <= 143;
+#endif
+    return false;
+}
+
+int SerialDeviceTransport::driverOutputQueue() const
+{
+#ifdef Q_OS_UNIX
+    int queued = 0;
+    if (m_serial.isOpen() && ::ioctl(m_serial.handle(), TIOCOUTQ, &queued) == 0)
+        return std::max(0, queued);
+#elif defined(Q_OS_WIN)
+    COMSTAT status{};
+    DWORD errors = 0;
+    if (m_serial.isOpen() && ::ClearCommError(m_serial.handle(), &errors, &status))
+        return int(status.cbOutQue);
+#endif
+    return 0;
+}
+
+bool SerialDeviceTransport::isTransmitterEmpty() const
+{
+#if defined(Q_OS_LINUX) && defined(TIOCSERGETLSR)
+    // The UART's own FIFO and shift register, which the driver's queue does not count. Only
+    // some drivers know it (not USB adapters, not pseudo-terminals): the others count as empty.
+    unsigned int status = 0;
+    if (::ioctl(m_serial.handle(), TIOCSERGETLSR, &status) == 0)
+        return (status & TIOCSER_TEMT) != 0;
+#endif
+    return true;
+}
+
+void SerialDeviceTransport::clearOutput()
+{
+    m_serial.clear(QSerialPort::Output);
+    m_serial.clearError();
+}
+
+void SerialDeviceTransport::setDataTerminalReady(bool on)
+{
+    m_serial.setDataTerminalReady(on);
+    m_serial.clearError();
+}
+
+std::optional<bool> SerialDeviceTransport::dataSetReady()
+{
+    const QSerialPort::PinoutSignals pins = m_serial.pinoutSignals();
+    if (m_serial.error() != QSerialPort::NoError) {
+        // No modem lines to read (a pseudo-terminal).
+        m_serial.clearError();
+        return std::nullopt;
+    }
+    return (pins & QSerialPort::DataSetReadySignal) != 0;
+}
+
+void SerialDeviceTransport::onError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+        // A device that hung up or went away: Qt reports it as one or the other, often more
+        // than once; the port closes once.
+        if (m_serial.isOpen())
+            emit failed();
+        return;
+    default:
+        // Modem lines of a pseudo-terminal, time-outs and the like end nothing.
+        return;
+    }
+}
