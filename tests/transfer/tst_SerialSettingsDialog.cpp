@@ -30,6 +30,7 @@ private slots:
     void okStoresTheControls_data();
     void okStoresTheControls();
     void portListHoldsThePortsThatProbeTrue();
+    void deviceServerPortShowsItsAddressAndOwnsTheLine();
 
 private:
     // The caption of the checked button of a radio group, empty when none is checked.
@@ -262,6 +263,45 @@ void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
     m_dialog->show();
     QTRY_VERIFY(!m_dialog->isBuildingPortList());
     QCOMPARE(ports->currentIndex(), 1);
+}
+
+// A port that names a device server is listed without a connection being made, shows its
+// address, and its line settings are the server's: shown, but not to be changed here.
+void TestSerialSettingsDialog::deviceServerPortShowsItsAddressAndOwnsTheLine()
+{
+    PseudoTerminal second;
+    second.mapToComPort(2);
+    PseudoTerminal::mapComPort(3, QStringLiteral("tcp://192.0.2.7:4001"));
+    m_profile.ComPort = 3;
+    m_dialog->setProfile(m_profile);
+    auto *ports = m_dialog->findChild<QComboBox *>(QStringLiteral("portCombo"));
+    auto *device = m_dialog->findChild<QLabel *>(QStringLiteral("portDeviceLabel"));
+    auto *serverNote = m_dialog->findChild<QLabel *>(QStringLiteral("deviceServerLabel"));
+    const auto lineBoxes = {"baudBox", "parityBox", "dataBitsBox", "stopBitsBox", "flowControlBox"};
+    auto lineEnabled = [&] {
+        QList<bool> enabled;
+        for (const char *name : lineBoxes)
+            enabled << m_dialog->findChild<QGroupBox *>(QLatin1String(name))->isEnabled();
+        return enabled;
+    };
+
+    m_dialog->show();
+    QTRY_VERIFY(!m_dialog->isBuildingPortList());
+    QCOMPARE(ports->count(), 2);
+    QCOMPARE(ports->itemText(1), QStringLiteral("Direct to COM3"));
+    QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM3"));
+    QCOMPARE(device->text(), QStringLiteral("tcp://192.0.2.7:4001"));
+    QVERIFY(serverNote->isVisible());
+    QCOMPARE(serverNote->text(),
+             QStringLiteral("Leitungseinstellungen (Baud, Parität, Protokoll) stellt der Geräteserver ein"));
+    QCOMPARE(lineEnabled(), QList<bool>(5, false));
+    QCOMPARE(checkedCaption("baudBox"), QStringLiteral("2400")); // the profile's, kept
+
+    ports->setCurrentIndex(0);
+    emit ports->activated(0);
+    QCOMPARE(device->text(), second.slaveName());
+    QVERIFY(!serverNote->isVisible());
+    QCOMPARE(lineEnabled(), QList<bool>(5, true));
 }
 
 QTEST_MAIN(TestSerialSettingsDialog)

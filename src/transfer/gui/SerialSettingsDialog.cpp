@@ -3,6 +3,7 @@
 #include "library/gui/EnterKeyConfirms.h"
 #include "platform/PlatformPaths.h"
 #include "transfer/SerialPort.h"
+#include "transfer/TcpAddress.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -104,6 +105,12 @@ void SerialSettingsDialog::buildControls()
     portLayout->addWidget(m_portCombo);
     portLayout->addWidget(m_portDeviceLabel, 1);
     main->addWidget(m_portBox);
+    m_deviceServerLabel = new QLabel(
+        QStringLiteral("Leitungseinstellungen (Baud, Parität, Protokoll) stellt der Geräteserver ein"), this);
+    m_deviceServerLabel->setObjectName(QStringLiteral("deviceServerLabel"));
+    m_deviceServerLabel->setWordWrap(true);
+    m_deviceServerLabel->hide();
+    main->addWidget(m_deviceServerLabel);
 
     auto *line = new QHBoxLayout;
     m_baudBox = new QGroupBox(QStringLiteral("&Baudrate:"), this);
@@ -320,6 +327,16 @@ void SerialSettingsDialog::showDevice(int comNumber)
 {
     const QString device = comNumber > 0 ? PlatformPaths::serialDeviceName(comNumber) : QString();
     m_portDeviceLabel->setText(device.isEmpty() ? QStringLiteral("(kein Gerät)") : device);
+    showLineSettingsOwner(TcpAddress::isTcpDevice(device));
+}
+
+// A device server's line runs as the server is set up: the dialog's line settings are
+// kept in the profile but shown disabled.
+void SerialSettingsDialog::showLineSettingsOwner(bool deviceServer)
+{
+    m_deviceServerLabel->setVisible(deviceServer);
+    for (QGroupBox *box : {m_baudBox, m_parityBox, m_dataBitsBox, m_stopBitsBox, m_flowControlBox})
+        box->setEnabled(!deviceServer);
 }
 
 void SerialSettingsDialog::choosePort(int index)

@@ -66,6 +66,7 @@ private:
     void stopPortList();
     void showProfilePort();
     void showDevice(int comNumber);
+    void showLineSettingsOwner(bool deviceServer);
 
     MachineProfile m_profile; // the dialog's own copy
     const SerialPort &m_port;
@@ -78,6 +79,8 @@ private:
     QGroupBox *m_portBox = nullptr;
     QComboBox *m_portCombo = nullptr;
     QLabel *m_portDeviceLabel = nullptr;
+    // Shown for a device server (tcp://host:port), whose own settings apply to its line.
+    QLabel *m_deviceServerLabel = nullptr;
     QGroupBox *m_baudBox = nullptr;
     QButtonGroup *m_baudButtons = nullptr;
     QGroupBox *m_parityBox = nullptr;
