@@ -121,6 +121,9 @@ void SerialPort::openDevice()
         m_transport->close();
         throw SerialPortError(text);
     }
+    // A device server's machine may have sent while the connection waited for this opening.
+    if (m_transport->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &SerialPort::pullInput, Qt::QueuedConnection);
 }
 
 void SerialPort::closeDevice(bool lost)

@@ -1,3 +1,4 @@
+#include "transfer/PortLock.h"
 #include "transfer/SerialPort.h"
 #include "transfer/SerialProblem.h"
 
@@ -168,10 +169,13 @@ void TestSerialProblem::freeAndHeldPseudoTerminal()
     QVERIFY(machine.isValid());
     machine.mapToComPort(2);
     QCOMPARE(SerialProblem::probe(2, machine.slaveName()).state(), LineState::Open);
+    QCOMPARE(PortLock::holderProcessId(machine.slaveName()), 0);
 
     SerialPort other;
     other.setComNumber(2);
     other.setOpen(true);
+    // Qt's own lock file of the device tells who holds it, as for a device server's.
+    QCOMPARE(PortLock::holderProcessId(machine.slaveName()), QCoreApplication::applicationPid());
     const SerialProblem held = SerialProblem::probe(2, machine.slaveName());
     QCOMPARE(held.state(), LineState::Busy);
     const QString self = QStringLiteral("(PID %1)").arg(QCoreApplication::applicationPid());

@@ -36,8 +36,11 @@ public:
         if (!m_server.listen(QHostAddress::LocalHost, port))
             return false;
         QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket *socket = m_server.nextPendingConnection())
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
                 m_socket.reset(socket);
+                if (!greeting.isEmpty())
+                    m_socket->write(greeting);
+            }
         });
         return true;
     }
@@ -53,6 +56,8 @@ public:
         m_socket->flush();
     }
     QByteArray readAvailable() { return m_socket ? m_socket->readAll() : QByteArray(); }
+    // What the machine sends as soon as a connection stands.
+    QByteArray greeting;
 
     // The device server goes away: its connection and its listening port close.
     void shutDown()
@@ -306,6 +311,17 @@ private slots:
         QVERIFY(session->port().isDeviceLost());
         const QByteArray stored = ReadFile(profile.SourcePath + QStringLiteral("/WELLE (unvollständig)"));
         QVERIFY2(stored.endsWith("%\r\nO1234 (WELLE)\r\nN10 G0 X0\r\nN20 G1 X\r\n"), stored.constData());
+    }
+
+    // The machine sends as soon as the connection stands, before the port watch has opened
+    // the port: nothing of it is lost.
+    void bytesSentBeforeTheOpeningAreRead()
+    {
+        server->greeting = "%\nO1234 (FRUEH)\nN10 G0 X0\n";
+        session->start();
+        QVERIFY(waitForOpen());
+        QTRY_COMPARE(session->port().charactersRead(), qint64(server->greeting.size()));
+        QVERIFY(session->reception().Receiving);
     }
 
     // A server that is not there: the line says so, and the window is never kept waiting or
