@@ -148,7 +148,10 @@ private slots:
         errors.clear();
         lineStates.clear();
         lineMessages.clear();
+        // Both reach the operator: errors as messages, port failures once per cause.
         connect(session.get(), &TransferSession::errorOccurred, this,
+                [this](const QString &message) { errors << message; });
+        connect(session.get(), &TransferSession::portFailed, this,
                 [this](const QString &message) { errors << message; });
         connect(session.get(), &TransferSession::lineStateChanged, this,
                 [this](LineState state, const QString &message) {
