@@ -15,7 +15,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -372,6 +376,45 @@ private slots:
         QCOMPARE(PortLock::holderProcessId(device), QCoreApplication::applicationPid());
         session->closePort();
         QCOMPARE(PortLock::holderProcessId(device), 0);
+    }
+
+    // A lock file of another running program (as Qt writes one: process id, program name,
+    // computer) keeps the port busy, named by its holder; once that program has ended its lock
+    // is stale, and the port watch takes it over and opens.
+    void lockOfAnotherProgramHoldsUntilItEnds()
+    {
+        const QString device = server->device();
+        QProcess other;
+        other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(other.waitForStarted());
+        const auto end = qScopeGuard([&] {
+            other.kill();
+            other.waitForFinished();
+        });
+        const QString path = PortLock::lockFilePath(device);
+        const auto removeLeftover = qScopeGuard([&] {
+            if (PortLock::holderProcessId(device) == other.processId())
+                QFile::remove(path);
+        });
+        WriteFile(path, QStringLiteral("%1\nsleep\n%2\n")
+                            .arg(other.processId())
+                            .arg(QSysInfo::machineHostName())
+                            .toUtf8());
+        QCOMPARE(PortLock::holderProcessId(device), other.processId());
+
+        session->start();
+        QTRY_VERIFY(!lineStates.isEmpty() && lineStates.last() == LineState::Busy);
+        QVERIFY2(lineMessages.last().contains(QStringLiteral("sleep (PID %1)").arg(other.processId())),
+                 qPrintable(lineMessages.last()));
+        QTest::qWait(1500);
+        QVERIFY(!session->port().isOpen());
+        QVERIFY(!server->isConnected());
+
+        other.kill();
+        QVERIFY(other.waitForFinished());
+        QCOMPARE(PortLock::holderProcessId(device), 0);
+        QVERIFY(waitForOpen());
+        QCOMPARE(PortLock::holderProcessId(device), QCoreApplication::applicationPid());
     }
 };
 
