@@ -2,6 +2,7 @@
 
 #include "library/ProfileStore.h"
 #include "platform/ServiceInstance.h"
+#include "transfer/PortLock.h"
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/Transmission.h"
@@ -198,10 +199,12 @@ void TransferSession::reportPortFailure(const QString &message)
 
 void TransferSession::showLineProblem(const SerialProblem &problem)
 {
-    // An always-on machine whose port is held while the service runs: the service serves it.
+    // An always-on machine whose port the running service holds: the service serves it. (A
+    // system without lock files names no holder; the running service is taken for it then.)
     if (problem.state() == LineState::Busy && m_profile.AlwaysOn) {
-        if (const qint64 pid = ServiceInstance::runningPid();
-            pid != 0 && pid != QCoreApplication::applicationPid()) {
+        const qint64 pid = ServiceInstance::runningPid();
+        const qint64 holder = PortLock::holderProcessId(m_port.deviceName());
+        if (pid != 0 && pid != QCoreApplication::applicationPid() && (holder == pid || holder == 0)) {
             emit lineStateChanged(LineState::Service,
                                   QStringLiteral("COM%1 (%2) wird vom Dienst bedient (PID %3): Anfragen und "
                                                  "Empfang laufen dort, das Fenster sendet nicht.")
