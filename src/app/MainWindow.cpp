@@ -135,7 +135,8 @@ void MainWindow::createDialogs()
     m_replaceDialog = new ReplaceDialog(this);
     m_findDialog = new FindDialog(this);
     m_transferSettingsDialog = new TransferSettingsDialog(this);
-    m_serialSettingsDialog = new SerialSettingsDialog(m_session->port(), this);
+    m_serialSettingsDialog =
+        new SerialSettingsDialog(m_ownSession->port(), this); // the port that lives as long as the window
     m_folderChooser = new FolderChooser(this);
     m_aboutDialog = new AboutDialog(this);
     connectSettingsDialogs();

@@ -229,8 +229,8 @@ void MainWindow::editSerialSettings()
         attachSession(m_fleet->session(m_profile.MachineName));
     } else if (!m_profile.AlwaysOn && served) {
         // Back to the window's own session, which serves the machine only while it is shown.
+        attachSession(m_ownSession); // before the fleet's session goes
         m_fleet->release(m_profile.MachineName, QStringLiteral("Schnittstelle geschlossen"));
-        attachSession(m_ownSession);
         m_ownSession->reloadPortSettings();
     } else {
         storeShownProfile();

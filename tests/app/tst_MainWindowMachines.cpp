@@ -9,9 +9,12 @@
 #include "transfer/MachineFleet.h"
 #include "transfer/TickClock.h"
 #include "transfer/TransferSession.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -219,6 +222,34 @@ private slots:
         showMachine("DREH1");
         fraesLine->write("M30\r\n%\r\n");
         QVERIFY(AdvanceUntil([&] { return QFile::exists(fraes.SourcePath + "/HINTERGRUND"); }));
+    }
+
+    // "Immer bereit" switched off and on again in the interface dialog: the machine moves to
+    // the window's own session and back, its port taken over each time.
+    void alwaysOnSwitchedInTheDialog()
+    {
+        const auto answerDialog = [this](bool alwaysOn) {
+            QTimer::singleShot(0, this, [this, alwaysOn] {
+                auto *dialog = window->findChild<SerialSettingsDialog *>();
+                QVERIFY(dialog && dialog->isVisible());
+                dialog->findChild<QCheckBox *>(QStringLiteral("alwaysOnCheck"))->setChecked(alwaysOn);
+                dialog->findChild<QToolButton *>(QStringLiteral("saveButton"))->click();
+            });
+            window->editSerialSettings();
+        };
+        answerDialog(false);
+        QVERIFY(!fleet().serves("DREH1"));
+        QVERIFY(!readAlwaysOn(SettingsRoot::User, comPortKeyPath("DREH1")));
+        QCOMPARE(window->session().objectName(), QStringLiteral("session"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->session().port().isOpen(), 3000);
+        QCOMPARE(window->session().port().comNumber(), 1);
+
+        answerDialog(true);
+        QVERIFY(fleet().serves("DREH1"));
+        QCOMPARE(&window->session(), &sessionOf("DREH1"));
+        QTRY_VERIFY_WITH_TIMEOUT(sessionOf("DREH1").port().isOpen(), 3000);
+        showMachine("SAEGE"); // leaving it keeps its port
+        QVERIFY(sessionOf("DREH1").port().isOpen());
     }
 
     // A second machine naming a port that an always-on machine has is refused, at start and
