@@ -38,7 +38,7 @@ TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock
 
     m_transmission = new Transmission(m_profile, m_port, m_transmitTrigger, this);
     m_transmission->setObjectName(QStringLiteral("transmission"));
-    connect(m_transmission, &Transmission::statusChanged, this, &TransferSession::statusChanged);
+    connect(m_transmission, &Transmission::statusChanged, this, &TransferSession::showStatus);
     connect(m_transmission, &Transmission::progressChanged, this, &TransferSession::progressChanged);
     connect(m_transmission, &Transmission::sendControlsEnabledChanged, this,
             &TransferSession::setSendControlsEnabled);
@@ -50,15 +50,14 @@ TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock
 
 TransferSession::~TransferSession() = default;
 
-// Connected first, so that a listener of a report already finds it in the accessors.
+// Connected first, so that a listener of a report already finds it in the accessors. (The
+// status texts are remembered in showStatus, where every one of them goes out.)
 void TransferSession::rememberReports()
 {
     connect(this, &TransferSession::lineStateChanged, this, [this](LineState state, const QString &message) {
         m_lineState = state;
         m_lineMessage = message;
     });
-    connect(this, &TransferSession::statusChanged, this,
-            [this](StatusPanel panel, const QString &text) { m_statusTexts.at(std::size_t(panel)) = text; });
     connect(this, &TransferSession::progressChanged, this, [this](int percent) { m_progress = percent; });
     connect(this, &TransferSession::sendEnabledChanged, this,
             [this](bool enabled) { m_sendEnabled = enabled; });
@@ -81,7 +80,7 @@ bool TransferSession::refuseWhileTransferring(const QString &what)
     if (!isTransferring())
         return false;
     const QString running = isSending() ? TransmissionRunning : ReceptionRunning;
-    emit statusChanged(StatusPanel::Detail, QStringLiteral("%1: %2 erst danach möglich").arg(running, what));
+    showStatus(StatusPanel::Detail, QStringLiteral("%1: %2 erst danach möglich").arg(running, what));
     return true;
 }
 
@@ -91,7 +90,7 @@ bool TransferSession::refuseSendWhileSending()
 {
     if (!isSending())
         return false;
-    emit statusChanged(StatusPanel::Activity, TransmissionRunning);
+    showStatus(StatusPanel::Activity, TransmissionRunning);
     return true;
 }
 
@@ -236,8 +235,8 @@ void TransferSession::onPortClosed()
     emit portClosed();
     if (m_port.isDeviceLost()) {
         // The adapter was pulled or the device failed: watch for it to come back.
-        emit statusChanged(StatusPanel::Activity,
-                           QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
+        showStatus(StatusPanel::Activity,
+                   QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
         showLineProblem(SerialProblem(SerialProblem::gather(m_port.comNumber(), m_port.deviceName(),
                                                             QSerialPort::ResourceError, QString(), true)));
         m_portWatch.start();
@@ -277,8 +276,8 @@ void TransferSession::reloadPortSettings()
         // Half-read line settings could talk to the machine at the wrong speed: the port
         // stays closed and unwatched until the next machine switch.
         m_portWatch.stop();
-        emit statusChanged(StatusPanel::Activity, QStringLiteral("Schnittstelle geschlossen"));
-        emit statusChanged(
+        showStatus(StatusPanel::Activity, QStringLiteral("Schnittstelle geschlossen"));
+        showStatus(
             StatusPanel::Detail,
             QStringLiteral("Schnittstellen-Einstellungen von %1 nicht lesbar").arg(m_profile.MachineName));
         emit errorOccurred(error.message());
@@ -348,8 +347,11 @@ void TransferSession::flushJournal()
     m_journal->flush();
 }
 
+// Every status text goes out here, remembered first (several come for every received line,
+// so this is no signal connection of its own).
 void TransferSession::showStatus(StatusPanel panel, const QString &text)
 {
+    m_statusTexts.at(std::size_t(panel)) = text;
     emit statusChanged(panel, text);
 }
 
