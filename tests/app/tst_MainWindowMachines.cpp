@@ -224,6 +224,22 @@ private slots:
         QVERIFY(AdvanceUntil([&] { return QFile::exists(fraes.SourcePath + "/HINTERGRUND"); }));
     }
 
+    // Closing the window ends every machine's transfers as for the machine shown: a reception
+    // running on a machine not shown is stored as cut off, every logbook gets its last line.
+    void closingEndsEveryMachine()
+    {
+        fraesLine->write("%\r\nO2000 (OFFEN)\r\nN10 G0\r\n");
+        QTRY_VERIFY(sessionOf("FRAES2").reception().Receiving);
+        QVERIFY(window->close());
+        QVERIFY(QFile::exists(fraes.SourcePath + "/OFFEN (unvollständig)"));
+        for (const MachineProfile *machine : {&dreh, &fraes}) {
+            const QStringList log = LogbookTexts(machine->LogbookFile);
+            QVERIFY2(!log.isEmpty() && log.last() == " [A] Protokoll beendet", qPrintable(log.join('\n')));
+        }
+        QVERIFY(
+            LogbookTexts(fraes.LogbookFile).join('\n').contains("Empfang abgebrochen: Programm geschlossen"));
+    }
+
     // "Immer bereit" switched off and on again in the interface dialog: the machine moves to
     // the window's own session and back, its port taken over each time.
     void alwaysOnSwitchedInTheDialog()
