@@ -1,8 +1,8 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestMachines.h"
 #include "app/MainWindow.h"
-#include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
@@ -21,31 +21,6 @@
 #include <memory>
 
 namespace {
-
-QStringList LogbookTexts(const QString &path)
-{
-    QStringList texts;
-    for (const QString &line :
-         Cp1252::decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        texts << line.mid(17); // without the time stamp
-    return texts;
-}
-
-MachineProfile StoreMachine(const QString &name, int comPort, bool alwaysOn)
-{
-    MachineProfile p;
-    setProfileDefaults(p, name);
-    p.ComPort = comPort;
-    p.Baud = 9600;
-    p.Databits = 8;
-    p.Parity = ParityKind::None;
-    p.ExitDelay = p.BreakDelay = p.StopDelay = p.StartDelay = 1;
-    p.AlwaysOn = alwaysOn;
-    computeDerivedValues(p);
-    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
-    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
-    return p;
-}
 
 // A program of `lines` blocks, as a machine gets it back: numbered, with its ends.
 QByteArray Program(const QByteArray &name, int lines)
@@ -108,9 +83,9 @@ private slots:
         drehLine->mapToComPort(1);
         fraesLine->mapToComPort(2);
         saegeLine->mapToComPort(3);
-        dreh = StoreMachine("DREH1", 1, true);
-        fraes = StoreMachine("FRAES2", 2, true);
-        saege = StoreMachine("SAEGE", 3, false);
+        dreh = StoreTestMachine("DREH1", 1, true);
+        fraes = StoreTestMachine("FRAES2", 2, true);
+        saege = StoreTestMachine("SAEGE", 3, false);
         writeStartupMachine(dreh, SettingsRoot::User);
         MessageBox::setAutoAnswer(QMessageBox::Ok);
         clock = std::make_unique<VirtualTickClock>(1000);
@@ -272,12 +247,12 @@ private slots:
     // when the window shows it.
     void secondMachineOnAServedPortIsRefused()
     {
-        StoreMachine("BOHR", 2, true);
+        StoreTestMachine("BOHR", 2, true);
         const QString refusal = fleet().serve("BOHR");
         QVERIFY2(refusal.contains("COM2") && refusal.contains("FRAES2"), qPrintable(refusal));
         QVERIFY(!fleet().serves("BOHR"));
 
-        StoreMachine("SAEGE", 1, false);
+        StoreTestMachine("SAEGE", 1, false);
         showMachine("SAEGE");
         QCOMPARE(window->session().lineState(), LineState::Busy);
         QVERIFY(window->session().lineMessage().contains("DREH1"));

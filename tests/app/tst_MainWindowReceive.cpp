@@ -2,7 +2,6 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "app/MainWindow.h"
-#include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
@@ -14,19 +13,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-QStringList LogbookTexts(const QString &path)
-{
-    QStringList texts;
-    for (const QString &line :
-         Cp1252::decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        texts << line.mid(17); // without the time stamp
-    return texts;
-}
-
-} // namespace
 
 // A machine on a pseudo-terminal punches out programs and requests to the real main window,
 // whose serial ticks run on a virtual clock. The delays are one second (18 ticks).

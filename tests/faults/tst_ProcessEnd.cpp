@@ -5,7 +5,6 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
 
@@ -22,15 +21,6 @@ namespace {
 // What the machine sends, and what the program keeps of it (the same lines, after its header).
 const QByteArray ProgramStart = "%\n(WELLE)\nN10 G0 X0\nN20 G1 X5\n";
 const QByteArray ReceivedLines = "%\r\n(WELLE)\r\nN10 G0 X0\r\nN20 G1 X5\r\n";
-
-QStringList LogbookTexts(const QString &path)
-{
-    QStringList texts;
-    for (const QString &line :
-         Cp1252::decode(ReadFile(path)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        texts << line.mid(17); // without the time stamp
-    return texts;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
+#include "TestMachines.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
@@ -11,26 +12,6 @@
 
 #include <csignal>
 #include <memory>
-
-namespace {
-
-MachineProfile StoreMachine(const QString &name, int comPort)
-{
-    MachineProfile p;
-    setProfileDefaults(p, name);
-    p.ComPort = comPort;
-    p.Baud = 9600;
-    p.Databits = 8;
-    p.Parity = ParityKind::None;
-    p.ExitDelay = p.BreakDelay = p.StopDelay = p.StartDelay = 1;
-    p.AlwaysOn = true;
-    computeDerivedValues(p);
-    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
-    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
-    return p;
-}
-
-} // namespace
 
 // The program started as the service, as systemd starts it: no display, no platform plugin
 // named. Two machines on pseudo-terminals, real time (the delays are one second).
@@ -68,8 +49,8 @@ private slots:
         fraesLine = std::make_unique<PseudoTerminal>();
         drehLine->mapToComPort(1);
         fraesLine->mapToComPort(2);
-        dreh = StoreMachine("DREH1", 1);
-        fraes = StoreMachine("FRAES2", 2);
+        dreh = StoreTestMachine("DREH1", 1, true);
+        fraes = StoreTestMachine("FRAES2", 2, true);
         told.clear();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})

@@ -1,5 +1,6 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "TestMachines.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
 #include "platform/SettingsKey.h"
@@ -9,20 +10,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-void StoreMachine(const QString &name, int comPort, bool alwaysOn)
-{
-    MachineProfile p;
-    setProfileDefaults(p, name);
-    p.ComPort = comPort;
-    p.AlwaysOn = alwaysOn;
-    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
-    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
-}
-
-} // namespace
 
 // Which machines the fleet serves, and which it refuses.
 class TestMachineFleet : public QObject
@@ -41,14 +28,14 @@ private slots:
         second.mapToComPort(2);
         // COM7 names the device of COM1 under another number.
         PseudoTerminal::mapComPort(7, first.slaveName());
-        StoreMachine("DREH1", 1, true);
-        StoreMachine("FRAES2", 2, true);
-        StoreMachine("SAEGE", 3, false);
-        StoreMachine("ZALIAS", 7, true);
-        StoreMachine("ZWEI", 2, true);
+        StoreTestMachine("DREH1", 1, true);
+        StoreTestMachine("FRAES2", 2, true);
+        StoreTestMachine("SAEGE", 3, false);
+        StoreTestMachine("ZALIAS", 7, true);
+        StoreTestMachine("ZWEI", 2, true);
         // Machines are served in the order of the list: the later one on a port is refused.
         // A machine whose yes/no value is unreadable is named in the refusals.
-        StoreMachine("KAPUTT", 4, false);
+        StoreTestMachine("KAPUTT", 4, false);
         SettingsKey(SettingsRoot::User, comPortKeyPath("KAPUTT")).writeText("AlwaysOn", "ja");
 
         MachineFleet fleet;

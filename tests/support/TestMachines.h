@@ -1,0 +1,10 @@
+#pragma once
+
+#include "library/MachineProfile.h"
+
+#include <QString>
+
+// A machine with the defaults of `name` on COM`comPort`, stored in the user's settings (Options
+// and ComPort groups): 9600 baud, 8 data bits, no parity, every delay one second (18 ticks),
+// "Immer bereit" as `alwaysOn`. Returns the profile as stored, its derived values computed.
+MachineProfile StoreTestMachine(const QString &name, int comPort, bool alwaysOn);
