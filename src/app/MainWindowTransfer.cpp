@@ -91,10 +91,7 @@ void MainWindow::reportPortFailure(const QString &message)
 // Every session of the window: the one of the machines not always on, and the always-on ones.
 QList<TransferSession *> MainWindow::sessions() const
 {
-    QList<TransferSession *> all{m_ownSession};
-    for (const QString &machine : m_fleet->machines())
-        all << m_fleet->session(machine);
-    return all;
+    return QList<TransferSession *>{m_ownSession} + m_fleet->sessions();
 }
 
 // While a transfer needs the port as it is, neither the machine nor its line may change.

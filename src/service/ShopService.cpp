@@ -85,8 +85,7 @@ void ShopService::stop(const QString &reason)
     m_stopping = true;
     tell(QString(), QStringLiteral("Dienst wird beendet (%1)").arg(reason));
     int drainMs = 0;
-    for (const QString &machine : m_fleet->machines()) {
-        TransferSession *session = m_fleet->session(machine);
+    for (TransferSession *session : m_fleet->sessions()) {
         session->endReceptionCutOff(reason, true);
         session->haltForClose();
         drainMs = std::max(drainMs, session->port().outputDrainMilliseconds());
@@ -98,9 +97,9 @@ void ShopService::stop(const QString &reason)
 
 void ShopService::onDrainTick()
 {
-    const QStringList machines = m_fleet->machines();
-    const bool drained = std::all_of(machines.begin(), machines.end(), [this](const QString &machine) {
-        return m_fleet->session(machine)->port().isOutputDrained();
+    const QList<TransferSession *> sessions = m_fleet->sessions();
+    const bool drained = std::all_of(sessions.begin(), sessions.end(), [](TransferSession *session) {
+        return session->port().isOutputDrained();
     });
     if (!drained && QDeadlineTimer::current().deadline() < m_drainDeadlineMs) {
         m_drainWait.start();

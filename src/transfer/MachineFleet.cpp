@@ -69,30 +69,27 @@ QString MachineFleet::serve(const QString &machine)
 
 void MachineFleet::release(const QString &machine, const QString &reason)
 {
-    const auto it = std::find_if(m_members.begin(), m_members.end(), [&](const auto &member) {
-        return member->profile.MachineName.compare(machine, Qt::CaseInsensitive) == 0;
-    });
+    const auto it = find(machine);
     if (it == m_members.end())
         return;
-    const QString name = (*it)->profile.MachineName;
-    emit machineReleased(name);
+    emit machineReleased((*it)->profile.MachineName);
     TransferSession &session = *(*it)->session;
     session.endReceptionCutOff(reason, true);
     session.closePort();
     m_members.erase(it);
 }
 
-MachineFleet::Member *MachineFleet::find(const QString &machine) const
+std::vector<std::unique_ptr<MachineFleet::Member>>::const_iterator
+MachineFleet::find(const QString &machine) const
 {
-    for (const auto &member : m_members)
-        if (member->profile.MachineName.compare(machine, Qt::CaseInsensitive) == 0)
-            return member.get();
-    return nullptr;
+    return std::find_if(m_members.begin(), m_members.end(), [&](const auto &member) {
+        return member->profile.MachineName.compare(machine, Qt::CaseInsensitive) == 0;
+    });
 }
 
 bool MachineFleet::serves(const QString &machine) const
 {
-    return find(machine) != nullptr;
+    return find(machine) != m_members.end();
 }
 
 QStringList MachineFleet::machines() const
@@ -105,14 +102,22 @@ QStringList MachineFleet::machines() const
 
 TransferSession *MachineFleet::session(const QString &machine) const
 {
-    Member *member = find(machine);
-    return member ? member->session.get() : nullptr;
+    const auto it = find(machine);
+    return it != m_members.end() ? (*it)->session.get() : nullptr;
 }
 
 MachineProfile *MachineFleet::profile(const QString &machine) const
 {
-    Member *member = find(machine);
-    return member ? &member->profile : nullptr;
+    const auto it = find(machine);
+    return it != m_members.end() ? &(*it)->profile : nullptr;
+}
+
+QList<TransferSession *> MachineFleet::sessions() const
+{
+    QList<TransferSession *> all;
+    for (const auto &member : m_members)
+        all << member->session.get();
+    return all;
 }
 
 QString MachineFleet::machineOnPort(int comNumber, const QString &except) const

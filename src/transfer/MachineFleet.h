@@ -3,6 +3,7 @@
 #include "library/MachineProfile.h"
 #include "transfer/TickClock.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -43,6 +44,8 @@ public:
     // is the one its session reads: a settings dialog that changes it changes the session's.
     TransferSession *session(const QString &machine) const;
     MachineProfile *profile(const QString &machine) const;
+    // Every served machine's session, in the order of machines().
+    QList<TransferSession *> sessions() const;
 
     // The served machine other than `except` that uses the port `comNumber` (or the device
     // it stands for); empty when none does.
@@ -62,7 +65,7 @@ private:
         MachineProfile profile;
         std::unique_ptr<TransferSession> session;
     };
-    Member *find(const QString &machine) const;
+    std::vector<std::unique_ptr<Member>>::const_iterator find(const QString &machine) const;
 
     const TickClock &m_clock;
     // Each member on the heap: a session holds a reference to its profile.
