@@ -16,6 +16,7 @@
 #include "selection/gui/FolderChooser.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "transfer/MachineFleet.h"
+#include "transfer/SessionsEnd.h"
 #include "transfer/TransferSession.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
@@ -28,8 +29,6 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
-
-#include <algorithm>
 
 MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(parent)
 {
@@ -217,17 +216,9 @@ void MainWindow::prepareClose(bool &canClose)
     } else if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         return;
     }
-    int drainMs = -1; // the longest wait for the output of any port; -1 when all are drained
-    int pending = 0;
-    for (TransferSession *session : sessions()) {
-        session->endReceptionCutOff(QStringLiteral("Programm geschlossen"), true);
-        session->haltForClose();
-        const SerialPort &port = session->port();
-        if (!port.isOutputDrained()) {
-            drainMs = std::max(drainMs, port.outputDrainMilliseconds());
-            pending += port.outputPending();
-        }
-    }
+    const QList<TransferSession *> all = sessions();
+    SessionsEnd::halt(all, QStringLiteral("Programm geschlossen"));
+    const int drainMs = SessionsEnd::longestDrainMs(all);
     if (drainMs >= 0) {
         m_closeStage = CloseStage::Draining;
         constexpr int ReserveMs = 2000;
@@ -235,7 +226,8 @@ void MainWindow::prepareClose(bool &canClose)
         m_closeDeadline = now + (drainMs + ReserveMs) / TickClock::TickMilliseconds + 1;
         showStatus(StatusPanel::Activity, QStringLiteral("Programm wird beendet"));
         showStatus(StatusPanel::Detail,
-                   QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet").arg(pending));
+                   QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
+                       .arg(SessionsEnd::pendingOutput(all)));
         m_closeWait->armAt(now + 1);
         return;
     }
@@ -246,10 +238,7 @@ void MainWindow::prepareClose(bool &canClose)
 void MainWindow::onCloseWaitTick()
 {
     const qint32 now = m_session->port().clock().now();
-    const QList<TransferSession *> all = sessions();
-    const bool drained = std::all_of(
-        all.begin(), all.end(), [](TransferSession *session) { return session->port().isOutputDrained(); });
-    if (!drained && !tickReached(now, m_closeDeadline)) {
+    if (!SessionsEnd::isDrained(sessions()) && !tickReached(now, m_closeDeadline)) {
         m_closeWait->armAt(now + 1);
         return;
     }
@@ -261,12 +250,7 @@ void MainWindow::finishClose()
 {
     m_closeStage = CloseStage::Closed;
     m_closeWait->disarm();
-    for (TransferSession *session : sessions())
-        session->closePort();
-    appendToLogbook(m_profile.LogbookFile, logbookLine(LogText::ProtocolEnd));
-    for (const QString &machine : m_fleet->machines())
-        if (machine != m_profile.MachineName)
-            appendToLogbook(m_fleet->profile(machine)->LogbookFile, logbookLine(LogText::ProtocolEnd));
+    SessionsEnd::close(sessions());
 }
 
 void MainWindow::restoreWindowState()

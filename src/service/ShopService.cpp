@@ -5,6 +5,7 @@
 #include "transfer/MachineFleet.h"
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
+#include "transfer/SessionsEnd.h"
 #include "transfer/TransferSession.h"
 
 #include <QDateTime>
@@ -84,24 +85,17 @@ void ShopService::stop(const QString &reason)
         return;
     m_stopping = true;
     tell(QString(), QStringLiteral("Dienst wird beendet (%1)").arg(reason));
-    int drainMs = 0;
-    for (TransferSession *session : m_fleet->sessions()) {
-        session->endReceptionCutOff(reason, true);
-        session->haltForClose();
-        drainMs = std::max(drainMs, session->port().outputDrainMilliseconds());
-    }
+    SessionsEnd::halt(m_fleet->sessions(), reason);
     constexpr int ReserveMs = 2000;
+    const int drainMs = std::max(0, SessionsEnd::longestDrainMs(m_fleet->sessions()));
     m_drainDeadlineMs = QDeadlineTimer(drainMs + ReserveMs).deadline();
     onDrainTick();
 }
 
 void ShopService::onDrainTick()
 {
-    const QList<TransferSession *> sessions = m_fleet->sessions();
-    const bool drained = std::all_of(sessions.begin(), sessions.end(), [](TransferSession *session) {
-        return session->port().isOutputDrained();
-    });
-    if (!drained && QDeadlineTimer::current().deadline() < m_drainDeadlineMs) {
+    if (!SessionsEnd::isDrained(m_fleet->sessions()) &&
+        QDeadlineTimer::current().deadline() < m_drainDeadlineMs) {
         m_drainWait.start();
         return;
     }
@@ -111,10 +105,7 @@ void ShopService::onDrainTick()
 
 void ShopService::finishStop()
 {
-    for (const QString &machine : m_fleet->machines()) {
-        m_fleet->session(machine)->closePort();
-        appendToLogbook(m_fleet->profile(machine)->LogbookFile, logbookLine(LogText::ProtocolEnd));
-    }
+    SessionsEnd::close(m_fleet->sessions());
     tell(QString(), QStringLiteral("Dienst beendet"));
     emit finished();
 }

@@ -35,6 +35,8 @@ public:
                              QObject *parent = nullptr);
     ~TransferSession() override;
 
+    // The machine's settings the session reads.
+    const MachineProfile &profile() const { return m_profile; }
     SerialPort &port() { return m_port; }
     const SerialPort &port() const { return m_port; }
     Transmission &transmission() { return *m_transmission; }
