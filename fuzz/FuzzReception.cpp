@@ -72,6 +72,7 @@ public:
     QStringList requested;
     void showStatus(StatusPanel, const QString &) override {}
     void armReceiveCountdown(int) override {}
+    void armQuietCountdown(int) override {}
     void stopTransmission() override {}
     void restartPacingCountdown(int) override {}
     void setSendEnabled(bool) override {}
@@ -271,23 +272,44 @@ int FuzzReception(const uint8_t *data, size_t size)
     }
 
     // The end of the reception: a program is stored as a file directly in the source folder
-    // with exactly the lines received (none for a header line alone); a request names a
-    // plain file.
+    // with exactly the lines received, and the rest of the line buffer without a closing
+    // start text as its last line (nothing for a header line alone); a request names a
+    // plain file and stores nothing.
     if (expected.receiving) {
         chunked.receiveCountdownExpired();
+        QString rest = expected.lineBuffer;
+        if (!profile.StartChar.isEmpty() && rest.endsWith(profile.StartChar, Qt::CaseInsensitive))
+            rest.chop(profile.StartChar.size());
+        const QByteArray lines =
+            rest.isEmpty() ? expected.lines : expected.lines + Cp1252::encode(rest) + "\r\n";
         const QStringList files = QDir(rig.sourceFolder).entryList(QDir::Files | QDir::Hidden);
-        if (expected.isRequest) {
+        if (chunked.state().IsRequest) {
             FuzzCheck(files.isEmpty(), "a request stored a file");
             for (const QString &name : chunkedHost.requested)
                 FuzzCheck(isPlainFileName(name), "a request names a path", name);
-        } else if (expected.lines.count("\r\n") <= 1) {
+        } else if (lines.count("\r\n") <= 1) {
             FuzzCheck(files.isEmpty(), "a reception of no line stored a file", files.join(u'|'));
         } else {
             FuzzCheck(files.size() == 1, "the received program was not stored as one file", files.join(u'|'));
             QFile stored(QDir(rig.sourceFolder).filePath(files.value(0)));
-            FuzzCheck(stored.open(QIODevice::ReadOnly) && stored.readAll() == expected.lines,
-                      "the stored file differs from the received lines", files.value(0));
+            const QByteArray content = stored.open(QIODevice::ReadOnly) ? stored.readAll() : QByteArray();
+            FuzzCheck(content == lines, "the stored file differs from the received lines", files.value(0));
             stored.remove();
+            // Nothing is lost: every character from the start text on that is not NUL, Cr or
+            // Lf reaches the stored lines, in order (only a closing start text at the very end
+            // may be left out).
+            const QString &start = profile.StartChar;
+            const qsizetype begin = Cp1252::decode(payload).indexOf(start, 0, Qt::CaseInsensitive);
+            if (!start.contains(u'\r') && !start.contains(u'\n') && !start.contains(QChar(0)) && begin >= 0) {
+                QString sent = Cp1252::decode(payload).mid(begin);
+                sent.removeIf([](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0); });
+                QString got = Cp1252::decode(content.mid(content.indexOf("\r\n") + 2));
+                got.remove(QStringLiteral("\r\n"));
+                FuzzCheck(got == sent || (sent.endsWith(start, Qt::CaseInsensitive) &&
+                                          got == sent.chopped(start.size())),
+                          "a received character did not reach the stored lines",
+                          QStringLiteral("sent [%1]\nstored [%2]").arg(sent, got));
+            }
         }
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -12,17 +13,17 @@ namespace {
 
 // Writes `content` to `path` through a temporary file that replaces the target only once
 // everything is on the disk. Returns the error text, empty on success.
-QString WriteAtomically(const QString &path, const QList<QByteArray> &content)
+QString WriteAtomically(const QString &path, const ProgramWriter &content)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
-    for (const QByteArray &piece : content) {
-        if (file.write(piece) != piece.size()) {
-            const QString error = file.errorString();
-            file.cancelWriting();
-            return error;
-        }
+    if (!content(file)) {
+        QString error = file.errorString();
+        if (error.isEmpty() || file.error() == QFileDevice::NoError)
+            error = QStringLiteral("Die empfangenen Daten konnten nicht gelesen werden.");
+        file.cancelWriting();
+        return error;
     }
     // commit() does not see a failure of the last buffered bytes (a full disk): flushed
     // here, such a failure keeps the old file instead of putting an empty one in its place.
@@ -31,11 +32,36 @@ QString WriteAtomically(const QString &path, const QList<QByteArray> &content)
     return QString();
 }
 
+// Whether something is at `path`: a file, a folder, or a link (one that leads nowhere too).
+bool PathTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// Where a program named `path` is written: the path itself, or for a link the file it leads
+// to, when that lies inside `folder`. Empty, with `error` set, for a link that leads out of
+// the folder or nowhere: writing through it would put the program somewhere else.
+QString WritablePath(const QString &folder, const QString &path, QString &error)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink())
+        return path;
+    const QString target = info.canonicalFilePath();
+    const QString inside = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    if (!target.isEmpty() && target.startsWith(inside) && QFileInfo(target).isFile())
+        return target;
+    error = QStringLiteral(
+                "%1 ist ein Verweis auf %2, außerhalb des Programmordners; er wird nicht überschrieben.")
+                .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.symLinkTarget()));
+    return QString();
+}
+
 // `name` in `folder`, or the first of "name (2)", "name (3)", ... that does not exist yet.
 QString UnusedPath(const QDir &folder, const QString &name)
 {
     QString path = folder.filePath(name);
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    for (int n = 2; PathTaken(path); ++n)
         path = folder.filePath(QStringLiteral("%1 (%2)").arg(name).arg(n));
     return path;
 }
@@ -43,8 +69,7 @@ QString UnusedPath(const QDir &folder, const QString &name)
 // Writes `content` into `folder` as a new file named incompleteProgramName(name, n) for the
 // first n whose name is free. The file is written whole under a hidden name first and then
 // renamed, and a rename never replaces a file. Returns the path, or empty with `error` set.
-QString WriteAsNewFile(const QDir &folder, const QString &name, const QList<QByteArray> &content,
-                       QString &error)
+QString WriteAsNewFile(const QDir &folder, const QString &name, const ProgramWriter &content, QString &error)
 {
     const QString temporary =
         folder.filePath(QStringLiteral(".wendrix-%1-%2.part")
@@ -55,12 +80,12 @@ QString WriteAsNewFile(const QDir &folder, const QString &name, const QList<QByt
         return QString();
     for (int n = 1; n < 10000; ++n) {
         const QString path = folder.filePath(incompleteProgramName(name, n));
-        if (QFileInfo::exists(path))
+        if (PathTaken(path))
             continue;
         QFile file(temporary);
         if (file.rename(path))
             return path;
-        if (!QFileInfo::exists(path)) { // refused for another reason than a file of that name
+        if (!PathTaken(path)) { // refused for another reason than a file of that name
             error = file.errorString();
             break;
         }
@@ -80,8 +105,33 @@ QString incompleteProgramName(const QString &name, int n)
     return name + QStringLiteral(" (unvollständig %1)").arg(n);
 }
 
+ProgramWriter programPieces(const QList<QByteArray> &pieces)
+{
+    return [pieces](QIODevice &device) {
+        for (const QByteArray &piece : pieces) {
+            if (device.write(piece) != piece.size())
+                return false;
+        }
+        return true;
+    };
+}
+
 ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
                                                   const QList<QByteArray> &content,
+                                                  const QStringList &rescueFolders)
+{
+    return storeIncompleteProgram(folder, name, programPieces(content), rescueFolders);
+}
+
+ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
+                                                const QList<QByteArray> &content,
+                                                const QStringList &rescueFolders)
+{
+    return storeReceivedProgram(folder, name, programPieces(content), rescueFolders);
+}
+
+ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
+                                                  const ProgramWriter &content,
                                                   const QStringList &rescueFolders)
 {
     ReceivedProgramStoreResult result;
@@ -111,15 +161,23 @@ ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const Q
 }
 
 ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
-                                                const QList<QByteArray> &content,
+                                                const ProgramWriter &content,
                                                 const QStringList &rescueFolders)
 {
     ReceivedProgramStoreResult result;
     result.Path = QDir(folder).filePath(name);
-    // An empty folder setting would put the program wherever the program was started from.
-    result.ErrorText = folder.isEmpty() ? QStringLiteral("Kein Programmordner eingestellt.")
-                                        : WriteAtomically(result.Path, content);
+    if (folder.isEmpty()) {
+        // An empty folder setting would put the program wherever the program was started from.
+        result.ErrorText = QStringLiteral("Kein Programmordner eingestellt.");
+    } else {
+        const QString target = WritablePath(folder, result.Path, result.ErrorText);
+        if (!target.isEmpty()) {
+            result.Replaced = QFileInfo::exists(target);
+            result.ErrorText = WriteAtomically(target, content);
+        }
+    }
     result.Stored = result.ErrorText.isEmpty();
+    result.Replaced = result.Replaced && result.Stored;
     if (result.Stored)
         return result;
     for (const QString &rescue : rescueFolders) {

@@ -5,18 +5,31 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QIODevice;
+
+// Writes the bytes of a program into a file being written; false when a write failed.
+using ProgramWriter = std::function<bool(QIODevice &)>;
+
 // Stores the bytes of a received program. The file is written atomically: a failed write
 // leaves an existing file of that name as it was. When the file cannot be written, the
 // program goes into the first rescue folder that takes it, under the same name (never
 // replacing a file there), so that nothing received is lost.
 struct ReceivedProgramStoreResult
 {
-    bool Stored = false; // written to the wanted path
-    QString Path;        // the wanted path
-    QString ErrorText;   // the system's error text when the wanted path failed
-    QString RescuedPath; // where the program was kept instead; empty when nowhere
+    bool Stored = false;   // written to the wanted path
+    bool Replaced = false; // a file of that name was there before and was replaced
+    QString Path;          // the wanted path
+    QString ErrorText;     // the system's error text when the wanted path failed
+    QString RescuedPath;   // where the program was kept instead; empty when nowhere
 };
 
+// A link in the folder is written through only when it leads to a file inside the folder;
+// one that leads elsewhere, or nowhere, is refused like a file that cannot be written.
+ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
+                                                const ProgramWriter &content,
+                                                const QStringList &rescueFolders);
 // `content` is written piece after piece.
 ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const QList<QByteArray> &content,
@@ -33,8 +46,14 @@ inline ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, co
 // "... 3)" and so on that is free. Path is the file written when Stored; the rescue folders
 // take it as above when the folder does not.
 ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
+                                                  const ProgramWriter &content,
+                                                  const QStringList &rescueFolders);
+ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
                                                   const QList<QByteArray> &content,
                                                   const QStringList &rescueFolders);
+
+// Writes the pieces one after the other.
+ProgramWriter programPieces(const QList<QByteArray> &pieces);
 
 // The name of the n-th incomplete copy of `name` (n = 1: name + " (unvollständig)").
 QString incompleteProgramName(const QString &name, int n);

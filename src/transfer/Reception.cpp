@@ -1,6 +1,7 @@
 #include "transfer/Reception.h"
 
 #include "library/ApplicationError.h"
+#include "library/Cp1252.h"
 #include "library/Logbook.h"
 #include "library/TextHelpers.h"
 #include "transfer/ReceivedName.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 
 namespace {
 
@@ -51,6 +53,17 @@ void BeginNameSearch(ReceptionState &state, const MachineProfile &p, QChar start
     state.IsRequest = false;
 }
 
+// The text of a line that the names are looked for in. The first line begins with the start
+// text; of a start text of several characters ("%%") only the last character stays, so
+// that the NC name is looked for after it as after a start text of one.
+QString NameSearchText(const MachineProfile &p, const QString &line, bool firstLine)
+{
+    const qsizetype head = p.StartChar.size() - 1;
+    if (!firstLine || head <= 0 || !line.startsWith(p.StartChar, Qt::CaseInsensitive))
+        return line;
+    return line.mid(head);
+}
+
 // Takes the NC name, the program name and the request mark from one completed line.
 void TakeNamesFromLine(ReceptionState &state, const MachineProfile &p, const QString &line)
 {
@@ -81,12 +94,21 @@ void TakeNamesFromLine(ReceptionState &state, const MachineProfile &p, const QSt
         extractDelimited(state.ProgramName, line, p.StartPrgName, p.EndPrgName);
         if (p.ClearSpace)
             state.ProgramName = removeBlanks(state.ProgramName); // the NC name keeps its blanks
-        state.IsRequest = state.NcName == p.RequestName;
+        // An empty request name marks no request: every reception without an NC name
+        // would be taken for one and never stored.
+        state.IsRequest = !p.RequestName.isEmpty() && state.NcName == p.RequestName;
         if (!state.IsRequest)
             state.ProgramNameNext = true;
         state.NcInThisLine = false;
         state.NcSearchPending = false;
     }
+}
+
+// A name as the logbook shows it: at most 80 characters.
+QString shortened(const QString &name)
+{
+    constexpr qsizetype Max = 80;
+    return name.size() <= Max ? name : name.left(Max - 1) + QChar(0x2026);
 }
 
 } // namespace
@@ -100,8 +122,8 @@ ReceivedNames findReceivedNames(const MachineProfile &profile, const QStringList
     const qsizetype at = qMax<qsizetype>(0, profile.StartChar.size() - 1);
     const QChar startCharacter = at < lines.first().size() ? lines.first().at(at) : QChar();
     BeginNameSearch(state, profile, startCharacter);
-    for (const QString &line : lines)
-        TakeNamesFromLine(state, profile, line);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        TakeNamesFromLine(state, profile, NameSearchText(profile, lines.at(i), i == 0));
     return {state.NcName, state.ProgramName, state.IsRequest};
 }
 
@@ -118,8 +140,12 @@ void Reception::charactersAvailable(QStringView characters)
     // characters, whose last character alone comes with the trigger.
     if (!m_state.Receiving) {
         keepStartTextHead(characters);
+        strayCharactersArrived(characters);
         return;
     }
+    if (m_state.OtherLineEndPending)
+        completeLineAtOtherLineEnd();
+    keepHeadAlive();
     while (!characters.isEmpty()) {
         const qsizetype take = qMin(MaxLineLength - m_state.LineBuffer.size(), characters.size());
         m_state.LineBuffer.append(characters.first(take));
@@ -151,22 +177,88 @@ void Reception::lfArrived()
 
 void Reception::nulArrived()
 {
+    // NULs are the leader and trailer of every punched program: no stray characters.
     if (!m_state.Receiving)
         keepStartTextHead(QStringView(u"\0", 1));
-    if (m_state.Receiving && m_state.EndFound)
-        m_host.armReceiveCountdown(m_state.EndWaitTicks);
+    if (m_state.Receiving) {
+        keepHeadAlive();
+        if (m_state.EndFound)
+            m_host.armReceiveCountdown(m_state.EndWaitTicks);
+    }
     m_state.LastControl = LastControlKind::NUL;
 }
 
 void Reception::lineEndArrived(LastControlKind kind)
 {
-    // A doubled line end with nothing between completes one line only; the line end of the
-    // other kind is ignored.
-    if (m_state.Receiving && m_state.LastControl != kind && IsControlName(kind, m_profile.ReceiveLineEndName))
-        completeLine();
-    else if (!m_state.Receiving)
-        keepStartTextHead(kind == LastControlKind::CRT ? QStringView(u"\r") : QStringView(u"\n"));
+    if (!m_state.Receiving) {
+        const QStringView character = kind == LastControlKind::CRT ? QStringView(u"\r") : QStringView(u"\n");
+        keepStartTextHead(character);
+        strayCharactersArrived(character);
+        m_state.LastControl = kind;
+        return;
+    }
+    keepHeadAlive();
+    // A doubled line end with nothing between completes one line only.
+    const bool doubled = m_state.LastControl == kind;
+    if (IsControlName(kind, m_profile.ReceiveLineEndName)) {
+        m_state.SetLineEndSeen = true;
+        m_state.OtherLineEndPending = false;
+        if (!doubled)
+            completeLine();
+    } else if (!m_state.SetLineEndSeen && !doubled) {
+        // The other kind ends lines until the set kind turns up. The first one waits for
+        // the next character: the set kind right after it makes a pair such as Cr Lf.
+        if (m_state.OtherLineEnds)
+            completeLine();
+        else
+            m_state.OtherLineEndPending = true;
+    }
     m_state.LastControl = kind;
+}
+
+// A character followed the first line end of the other kind: the machine ends its lines
+// that way. The line is completed there, and the logbook says once what to set.
+void Reception::completeLineAtOtherLineEnd()
+{
+    m_state.OtherLineEndPending = false;
+    m_state.OtherLineEnds = true;
+    const bool lf = IsControlName(LastControlKind::LFD, m_profile.ReceiveLineEndName);
+    log(QStringLiteral(
+            " [R] Die Maschine beendet Zeilen mit %1, eingestellt ist %2 – Transfer Konfiguration anpassen")
+            .arg(lf ? QStringLiteral("Cr") : QStringLiteral("Lf"),
+                 lf ? QStringLiteral("Lf") : QStringLiteral("Cr")),
+        m_clock());
+    completeLine();
+}
+
+void Reception::keepHeadAlive()
+{
+    if (!m_state.BodySeen)
+        m_host.armReceiveCountdown(secondsToTicks(m_profile.BreakDelay));
+}
+
+void Reception::strayCharactersArrived(QStringView characters)
+{
+    const auto &bytes = Cp1252::lookupTables().fromUnicode;
+    for (const QChar c : characters) {
+        const qint16 byte = bytes[c.unicode()];
+        m_strayCharacters.add(byte < 0 ? '?' : static_cast<unsigned char>(byte));
+    }
+    m_host.armQuietCountdown(QuietTicks);
+}
+
+// The line has been quiet after characters that started no reception: one logbook line and
+// status text for the whole burst, naming the setting that may be at fault.
+void Reception::reportStrayCharacters()
+{
+    const QString text = m_strayCharacters.report(m_profile);
+    m_strayCharacters.clear();
+    if (text.isEmpty())
+        return;
+    log(text, m_clock());
+    m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
+    m_host.showStatus(StatusPanel::Activity, QStringLiteral("Zeichen ohne Startzeichen"));
+    m_host.showStatus(StatusPanel::Detail, text.mid(5)); // without " [R] "
 }
 
 void Reception::keepStartTextHead(QStringView characters)
@@ -193,6 +285,11 @@ void Reception::startReception(QChar character)
         m_startTextHead = head;
     m_state.LineBuffer = head.isEmpty() ? QString(character) : m_startTextHead + character;
     m_startTextHead.clear();
+    m_strayCharacters.clear(); // what came before formed the start text
+    m_state.BodySeen = false;
+    m_state.SetLineEndSeen = false;
+    m_state.OtherLineEndPending = false;
+    m_state.OtherLineEnds = false;
     BeginNameSearch(m_state, m_profile, character);
     m_state.Receiving = true;
     m_host.stopTransmission();
@@ -200,6 +297,8 @@ void Reception::startReception(QChar character)
     m_state.EndWaitTicks = secondsToTicks(m_profile.ExitDelay);
     log(LogText::ReceptionStart, now);
     m_state.ReceivedLines.clear();
+    // A long reception waits on the disk, beside the journal, not in memory.
+    m_state.ReceivedLines.setSpillFolder(m_journal ? m_journal->folder() : QString());
     m_state.ReceivedLines.append(receptionHeaderLine(now));
     if (m_journal)
         m_journal->start(m_profile.MachineName, m_state.ReceivedLines);
@@ -220,7 +319,7 @@ void Reception::completeLine()
 
     // A request waits StopDelay after its end, from the line after the request line on.
     const bool wasRequest = m_state.IsRequest;
-    TakeNamesFromLine(m_state, p, line);
+    TakeNamesFromLine(m_state, p, NameSearchText(p, line, m_state.ReceivedLines.count() == 1));
     if (wasRequest)
         m_state.EndWaitTicks = secondsToTicks(p.StopDelay);
 
@@ -228,6 +327,7 @@ void Reception::completeLine()
 
     switch (classifyReceivedLine(line)) {
     case ReceivedLineKind::ProgramEnd:
+        m_state.BodySeen = true;
         m_state.EndFound = true;
         m_host.armReceiveCountdown(m_state.EndWaitTicks);
         m_host.restartPacingCountdown(m_state.EndWaitTicks);
@@ -236,6 +336,7 @@ void Reception::completeLine()
         m_host.showStatus(StatusPanel::Detail, line);
         break;
     case ReceivedLineKind::Data:
+        m_state.BodySeen = true;
         m_state.EndFound = false;
         m_host.armReceiveCountdown(secondsToTicks(p.BreakDelay));
         m_host.restartPacingCountdown(0);
@@ -253,10 +354,13 @@ void Reception::completeLine()
 
 void Reception::receiveCountdownExpired()
 {
-    if (!m_state.Receiving)
-        return; // only a running reception arms the countdown
+    if (!m_state.Receiving) {
+        reportStrayCharacters(); // the line has been quiet after characters of no reception
+        return;
+    }
     const QDateTime now = m_clock();
-    log(LogText::receptionEnd(m_state.NcName, m_state.ProgramName), now);
+    takeRemainingLine();
+    log(LogText::receptionEnd(shortened(m_state.NcName), shortened(m_state.ProgramName)), now);
     m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
     m_host.showStatus(StatusPanel::Activity, QStringLiteral("Ende des Empfangs"));
     m_host.showStatus(StatusPanel::Detail, namesText("  ...  "));
@@ -270,12 +374,16 @@ void Reception::receiveCountdownExpired()
                                                 m_profile.FileTime, now);
         // The header line alone holds nothing received: no file.
         if (m_state.ReceivedLines.count() > 1 && !m_state.ProgramName.isEmpty()) {
+            const ReceivedLineList &lines = m_state.ReceivedLines;
             const ReceivedProgramStoreResult result = storeReceivedProgram(
-                m_profile.SourcePath, m_state.ProgramName, m_state.ReceivedLines.blocks(),
+                m_profile.SourcePath, m_state.ProgramName,
+                [&lines](QIODevice &device) { return lines.writeTo(device); },
                 receptionRescueFolders(m_profile.LogPath));
             if (!result.Stored)
                 storeError = receivedProgramStoreMessage(result);
             safe = result.Stored || !result.RescuedPath.isEmpty();
+            if (safe)
+                logStored(result.Stored ? result.Path : result.RescuedPath, result.Replaced, now);
         }
     }
 
@@ -283,6 +391,36 @@ void Reception::receiveCountdownExpired()
     // Reported last: the message box lets events run, and the reception is over by now.
     if (!storeError.isEmpty())
         showApplicationError(storeError);
+}
+
+// What is left in the line buffer when the reception ends is its last line: a last block
+// without a line end («N30 M30%») belongs to the program. A closing start text at its end,
+// or alone, is no part of it.
+void Reception::takeRemainingLine()
+{
+    QString rest = m_state.LineBuffer;
+    const QString &startText = m_profile.StartChar;
+    if (!startText.isEmpty() && rest.endsWith(startText, Qt::CaseInsensitive))
+        rest.chop(startText.size());
+    if (rest.isEmpty())
+        return;
+    TakeNamesFromLine(m_state, m_profile,
+                      NameSearchText(m_profile, rest, m_state.ReceivedLines.count() == 1));
+    m_state.ReceivedLines.append(rest);
+    m_state.LineBuffer.clear();
+}
+
+// " [R] Gespeichert als <path> (<n> Zeilen)", and that a file of that name was replaced.
+void Reception::logStored(const QString &path, bool replaced, const QDateTime &now)
+{
+    const qsizetype lines = m_state.ReceivedLines.count() - 1; // without the header line
+    QString text = QStringLiteral(" [R] Gespeichert als %1 (%2 %3)")
+                       .arg(QDir::toNativeSeparators(path))
+                       .arg(lines)
+                       .arg(lines == 1 ? QStringLiteral("Zeile") : QStringLiteral("Zeilen"));
+    if (replaced)
+        text += QStringLiteral(", vorige Datei ersetzt");
+    log(text, now);
 }
 
 void Reception::finishReception(bool safe)
@@ -312,9 +450,10 @@ QString Reception::abort(const QString &reason)
     if (!m_state.IsRequest && m_state.ReceivedLines.count() > 1) {
         const QString name = buildReceivedName(m_state.NcName, m_state.ProgramName, m_profile.SaveName,
                                                m_profile.FileTime, now);
-        const ReceivedProgramStoreResult result =
-            storeIncompleteProgram(m_profile.SourcePath, name, m_state.ReceivedLines.blocks(),
-                                   receptionRescueFolders(m_profile.LogPath));
+        const ReceivedLineList &lines = m_state.ReceivedLines;
+        const ReceivedProgramStoreResult result = storeIncompleteProgram(
+            m_profile.SourcePath, name, [&lines](QIODevice &device) { return lines.writeTo(device); },
+            receptionRescueFolders(m_profile.LogPath));
         const QString stored = result.Stored ? result.Path : result.RescuedPath;
         safe = !stored.isEmpty();
         logText += safe ? QStringLiteral(", gespeichert als ") + QDir::toNativeSeparators(stored)
@@ -346,7 +485,12 @@ void Reception::answerRequest()
 
 void Reception::log(const QString &text, const QDateTime &now)
 {
-    appendToLogbook(m_profile.LogbookFile, logbookLine(text, now));
+    // Names taken from a reception without line ends can be as long as a whole line.
+    if (text.size() > MaxLogbookText)
+        appendToLogbook(m_profile.LogbookFile,
+                        logbookLine(text.left(MaxLogbookText - 1) + QChar(0x2026), now));
+    else
+        appendToLogbook(m_profile.LogbookFile, logbookLine(text, now));
 }
 
 QString Reception::namesText(const char *separator) const

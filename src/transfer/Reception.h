@@ -3,6 +3,7 @@
 #include "library/MachineProfile.h"
 #include "transfer/ReceptionHost.h"
 #include "transfer/ReceptionState.h"
+#include "transfer/StrayCharacters.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -33,6 +34,10 @@ public:
     // The longest line kept: a longer run without a line end is completed as a line at
     // this length, so a line that never ends cannot make the buffer grow without bound.
     static constexpr qsizetype MaxLineLength = 64 * 1024;
+    // How long the line must be quiet before a burst of stray characters is judged (2 s).
+    static constexpr int QuietTicks = 36;
+    // The longest logbook line written for a reception; longer names are shortened.
+    static constexpr qsizetype MaxLogbookText = 200;
 
     Reception(const MachineProfile &profile, ReceptionHost &host);
 
@@ -48,7 +53,8 @@ public:
     void crArrived();
     void lfArrived();
     void nulArrived();
-    // The receive countdown has run down: the end-of-reception step.
+    // The receive countdown has run down: the end-of-reception step; while no reception
+    // runs, the line has been quiet after stray characters.
     void receiveCountdownExpired();
     // The reception is cut off (port lost, program closed): the lines so far are stored as
     // an incomplete program beside the others, never over one, and the logbook says why.
@@ -67,11 +73,21 @@ private:
     // Keeps the characters that may begin a start text of several characters.
     void keepStartTextHead(QStringView characters);
     void lineEndArrived(LastControlKind kind);
+    // A character came while no reception runs.
+    void strayCharactersArrived(QStringView characters);
+    void reportStrayCharacters();
+    // The head of a reception (before its first data or end line) is kept alive by every
+    // character: a slow head is no silent line.
+    void keepHeadAlive();
+    void completeLineAtOtherLineEnd();
+    // Takes the names from a line and adds it to the received lines.
+    void takeLine(const QString &line);
+    void takeRemainingLine();
     void answerRequest();
     // The common end: journal ended, lines dropped, controls unlocked.
     void finishReception(bool safe);
-    void storeProgram();
     void log(const QString &text, const QDateTime &now);
+    void logStored(const QString &path, bool replaced, const QDateTime &now);
     QString namesText(const char *separator) const;
     const QString &lineNamesText();
 
@@ -85,4 +101,5 @@ private:
     // The last characters received while no reception runs: all but the last character of a
     // start text of several characters.
     QString m_startTextHead;
+    StrayCharacters m_strayCharacters;
 };

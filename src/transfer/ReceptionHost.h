@@ -15,6 +15,9 @@ public:
     virtual void showStatus(StatusPanel panel, const QString &text) = 0;
     // (Re)starts the receive countdown: the end of the reception after `ticks` of 55 ms.
     virtual void armReceiveCountdown(int ticks) = 0;
+    // (Re)starts the wait for a quiet line while no reception runs: when it runs down, the
+    // reception hears of it through the same end-of-countdown event.
+    virtual void armQuietCountdown(int ticks) = 0;
     // A reception has started: a transmission in progress stops at its next line.
     virtual void stopTransmission() = 0;
     // Restarts the countdown the send loop waits on and switches the status display timer on.

@@ -1,7 +1,7 @@
 #include "transfer/ReceptionJournal.h"
 
 #include "platform/LockOwnerName.h"
-#include "transfer/ReceptionState.h"
+#include "transfer/ReceivedLineList.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -92,24 +92,15 @@ void ReceptionJournal::flush()
 {
     if (!isRunning())
         return;
-    qsizetype offset = 0; // of the block in the whole text
-    bool wrote = false;
-    for (const QByteArray &block : m_lines->blocks()) {
-        const qsizetype end = offset + block.size();
-        if (end > m_written) {
-            const qsizetype from = m_written - offset;
-            const qsizetype size = block.size() - from;
-            if (m_file.write(block.constData() + from, size) != size) {
-                giveUp();
-                return;
-            }
-            m_written = end;
-            wrote = true;
-        }
-        offset = end;
+    const qint64 size = m_lines->byteSize();
+    if (size <= m_written)
+        return;
+    if (!m_lines->writeTo(m_file, m_written)) {
+        giveUp();
+        return;
     }
-    if (wrote)
-        SyncToDisk(m_file);
+    m_written = size;
+    SyncToDisk(m_file);
 }
 
 void ReceptionJournal::finish(bool stored)

@@ -67,6 +67,6 @@ private:
     const ReceivedLineList *m_lines = nullptr;
     QFile m_file;
     std::unique_ptr<QLockFile> m_lock; // held while the reception runs
-    qsizetype m_written = 0;           // bytes of m_lines already in the file
+    qint64 m_written = 0;              // bytes of m_lines already in the file
     QTimer m_timer;
 };

@@ -1,35 +1,8 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "transfer/ReceivedLineList.h"
+
 #include <QString>
-#include <QStringEncoder>
-#include <QStringList>
-
-// The lines of one reception as they go into the file: code page 1252 bytes, each line
-// followed by Cr Lf. Kept in blocks of BlockSize that are filled one after the other, so
-// that a large program costs little more memory than its own size and is never copied
-// while it grows.
-class ReceivedLineList
-{
-public:
-    static constexpr qsizetype BlockSize = 1024 * 1024;
-
-    ReceivedLineList();
-    void append(const QString &line);
-    void clear();
-    qsizetype count() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
-    // The bytes of the file, in pieces to be written one after the other.
-    const QList<QByteArray> &blocks() const { return m_blocks; }
-    QByteArray fileContent() const; // the blocks joined
-    QStringList lines() const;      // decoded, one entry per line
-
-private:
-    QList<QByteArray> m_blocks;
-    qsizetype m_count = 0;
-    QStringEncoder m_encoder;
-};
 
 // The kind of the last control-character event (Cr, Lf, NUL) since the last data character.
 enum class LastControlKind { None, CRT, LFD, NUL };
@@ -49,5 +22,14 @@ struct ReceptionState
     bool NcInThisLine = false;    // the names are taken from the line now being completed
     bool ProgramNameNext = false; // the program name is taken (again) from the next line
     LastControlKind LastControl = LastControlKind::None;
-    int EndWaitTicks = 0; // end-wait after a program-end line
+    int EndWaitTicks = 0;  // end-wait after a program-end line
+    bool BodySeen = false; // a data or program-end line has come: the head is over
+
+    // Line ends of the kind the profile does not ask for. Until one of the set kind comes,
+    // they end lines: a machine that ends its lines with Cr alone while the profile says Lf
+    // (or the reverse) loses nothing. Whether they do is decided by the character after the
+    // first one (the set kind right after it is a Cr Lf pair).
+    bool SetLineEndSeen = false;      // a line end of the set kind came in this reception
+    bool OtherLineEndPending = false; // one of the other kind ended the line buffer
+    bool OtherLineEnds = false;       // lines end with the other kind in this reception
 };

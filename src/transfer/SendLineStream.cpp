@@ -36,10 +36,10 @@ void SendLineStream::close()
 }
 
 SendLineStream::Result SendLineStream::open(const MachineProfile &profile, const QString &name,
-                                            qint64 fromLine)
+                                            qint64 fromLine, SendFileScope scope)
 {
     close();
-    m_path = locateSendFile(profile, name);
+    m_path = locateSendFile(profile, name, scope);
     m_error.clear();
     m_readFailed = false;
     m_pos = 0;

@@ -37,7 +37,8 @@ public:
     // Looks up the file `name` as prepareSendQueue does, opens it and reads up to the start
     // line. Ready when there is something to send; the file stays open until close() or the
     // next open(). `fromLine` is the file line to go on with after the head (1: everything).
-    Result open(const MachineProfile &profile, const QString &name, qint64 fromLine = 1);
+    Result open(const MachineProfile &profile, const QString &name, qint64 fromLine = 1,
+                SendFileScope scope = SendFileScope::FollowLinks);
     void close();
 
     bool isOpen() const { return m_file.isOpen(); }

@@ -25,25 +25,37 @@ bool IsBareFileName(const QString &name)
 
 } // namespace
 
-QString locateSendFile(const MachineProfile &profile, const QString &name)
+QString locateSendFile(const MachineProfile &profile, const QString &name, SendFileScope scope)
 {
     if (!IsBareFileName(name))
         return QString();
-    const QStringList folders = {profile.SourcePath, profile.GroupPath};
+    QStringList folders;
+    for (const QString &folder : {profile.SourcePath, profile.GroupPath})
+        if (!folder.isEmpty())
+            folders << folder;
+    const auto allowed = [&](const QString &folder, const QString &path) {
+        const QFileInfo file(path);
+        if (!file.isFile())
+            return false;
+        if (scope == SendFileScope::FollowLinks)
+            return true;
+        const QString real = file.canonicalFilePath();
+        const QString inside = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+        return !real.isEmpty() && real.startsWith(inside);
+    };
     for (const QString &folder : folders) {
         const QString path = folder + QDir::separator() + name;
-        if (QFileInfo(path).isFile())
+        if (allowed(folder, path))
             return path;
     }
     // The machine's programs used to lie on a file system that ignores letter case: a name
     // that matches no file exactly finds the file that differs from it in case only, the
     // first such name in sort order.
     for (const QString &folder : folders) {
-        if (folder.isEmpty())
-            continue;
         QStringList variants;
         for (const QString &entry : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::NoSort))
-            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0 &&
+                allowed(folder, folder + QDir::separator() + entry))
                 variants << entry;
         if (variants.isEmpty())
             continue;

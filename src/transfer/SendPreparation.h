@@ -18,8 +18,14 @@ struct MachineProfile;
 // or is "." or "..") is never looked up, so that a name sent by a machine cannot reach a
 // file outside the two folders. When no file in either folder bears the name exactly, a file
 // whose name differs in letter case only is taken (source folder first; of several such
-// names the first in sort order).
-QString locateSendFile(const MachineProfile &profile, const QString &name);
+// names the first in sort order). An empty folder setting is never searched.
+//
+// The scope says where a found file may really lie: for the operator's own send, wherever a
+// link in the folders leads; for a name a machine asked for, only inside the two folders
+// (links resolved), so that the machine cannot have a file sent from elsewhere.
+enum class SendFileScope { FollowLinks, InsideFolders };
+QString locateSendFile(const MachineProfile &profile, const QString &name,
+                       SendFileScope scope = SendFileScope::FollowLinks);
 
 // One entry per text line: a line ends at Cr Lf, Cr or Lf; a line break at the very end
 // makes no empty last line; a NUL character ends the text.

@@ -355,6 +355,13 @@ void TransferSession::showStatus(StatusPanel panel, const QString &text)
     emit statusChanged(panel, text);
 }
 
+// The quiet wait after stray characters shares the receive countdown, which is free while
+// no reception runs.
+void TransferSession::armQuietCountdown(int ticks)
+{
+    armReceiveCountdown(ticks);
+}
+
 void TransferSession::armReceiveCountdown(int ticks)
 {
     // Only a port event arms the countdown, so the port is open; should it have closed
@@ -368,7 +375,7 @@ void TransferSession::armReceiveCountdown(int ticks)
 // A reception has started: a transmission stops after the line it is waiting on.
 void TransferSession::stopTransmission()
 {
-    m_transmission->state().Transmitting = false;
+    m_transmission->stopForReception();
 }
 
 // A reception restarts the wait of the send loop.
@@ -386,14 +393,15 @@ void TransferSession::setSendEnabled(bool enabled)
 // lose its port. A reception keeps them locked until it ends.
 void TransferSession::setSendControlsEnabled(bool enabled)
 {
-    emit sendEnabledChanged(enabled);
+    // A reception keeps the send button off until it ends, whatever ended meanwhile.
+    emit sendEnabledChanged(enabled && !reception().Receiving);
     emit machineChoiceEnabledChanged(enabled && !reception().Receiving);
 }
 
 // The answer to a machine's program request: the named file is prepared and sent.
 void TransferSession::answerRequest(const QString &fileName)
 {
-    m_transmission->prepareSend(fileName);
+    m_transmission->prepareSend(fileName, 1, SendFileScope::InsideFolders);
 }
 
 // While a reception runs, its program belongs to the machine it comes from: neither the

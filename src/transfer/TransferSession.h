@@ -133,6 +133,7 @@ private:
     // ReceptionHost: the reception's requests, done directly on the port and the transmission.
     void showStatus(StatusPanel panel, const QString &text) override;
     void armReceiveCountdown(int ticks) override;
+    void armQuietCountdown(int ticks) override;
     void stopTransmission() override;
     void restartPacingCountdown(int ticks) override;
     void setSendEnabled(bool enabled) override;

@@ -6,6 +6,7 @@
 #include "transfer/SendPreparation.h"
 #include "transfer/SendTextRoutines.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -79,15 +80,16 @@ void Transmission::startSendCommand(const QString &editorFileName, qint64 fromLi
     log(LogText::SendDelayStart);
 }
 
-bool Transmission::prepareSend(const QString &name, qint64 fromLine)
+bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileScope scope)
 {
     if (m_halted)
         return false; // the window is closing: no new transmission starts
     auto program = std::make_unique<SendLineStream>();
-    const SendLineStream::Result result = program->open(m_profile, name, fromLine);
+    const SendLineStream::Result result = program->open(m_profile, name, fromLine, scope);
     switch (result) {
     case PreparedQueue::Result::FileNotFound:
         log(LogText::TransmitFileNotFound);
+        log(searchedPaths(name));
         emit statusChanged(StatusPanel::Mode, Transmit);
         emit statusChanged(StatusPanel::Activity, TransmitActivity);
         emit statusChanged(StatusPanel::Detail, FileNotFound);
@@ -247,7 +249,7 @@ void Transmission::delayReached()
     if (!writeLine())
         return;
     if (!m_state.Transmitting)
-        stopLoop(); // a reception has begun: no end character, no trailer, the rest stays unread
+        endForReception(); // a reception has begun: no end character, no trailer, the rest stays unread
     else
         runLoop();
 }
@@ -376,6 +378,51 @@ void Transmission::abortTransmission(const QString &reason, int unsentBytes)
     emit statusChanged(StatusPanel::Activity, TransmitAborted);
     emit statusChanged(StatusPanel::Detail, reason);
     emit sendControlsEnabledChanged(true);
+}
+
+void Transmission::stopForReception()
+{
+    if (!m_state.Transmitting)
+        return;
+    m_state.Transmitting = false;
+    // A line waiting for its delay goes out first (delayReached); written bytes drain to the
+    // normal end (finish). A prepared transmission, or one waiting for room, ends now.
+    if (m_phase == Phase::WaitingForDelay || m_phase == Phase::Draining)
+        return;
+    endForReception();
+}
+
+// The end of a transmission that a reception cut short: one logbook line, as for the
+// operator's stop, with the last line the machine got; the bytes written still go out.
+void Transmission::endForReception()
+{
+    stopLoop();
+    const QString lastLine = lastLineSent(0);
+    if (m_state.Program)
+        m_state.Program->close();
+    m_written.clear();
+    m_writtenBytes = 0;
+    if (!lastLine.isEmpty())
+        log(QStringLiteral(" [T] Zuletzt gesendet: ") + lastLine);
+    log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": Empfang"));
+    emit countdownRunningChanged(false);
+    emit sendControlsEnabledChanged(true);
+}
+
+// " [T] Gesucht: <source folder>/<name>, <group folder>/<name>": where a program that was
+// not found was looked for.
+QString Transmission::searchedPaths(const QString &name) const
+{
+    QStringList paths;
+    for (const QString &folder : {m_profile.SourcePath, m_profile.GroupPath})
+        if (!folder.isEmpty())
+            paths << QDir::toNativeSeparators(QDir(folder).filePath(name));
+    QString text =
+        QStringLiteral(" [T] Gesucht: ") +
+        (paths.isEmpty() ? QStringLiteral("kein Ordner eingestellt") : paths.join(QStringLiteral(", ")));
+    if (text.size() > 200)
+        text = text.left(199) + QChar(0x2026);
+    return text;
 }
 
 void Transmission::onPortClosed()

@@ -24,8 +24,9 @@ struct MachineProfile;
 // until half the output buffer is in use: the pace is then the line's and the machine's
 // handshake's. Between these events the window and the reception run as usual. Orders that
 // hold:
-// - a reception start clears state().Transmitting: the line whose delay runs still goes out
-//   (with its leader), then the transmission stops without end character or trailer;
+// - a reception start (stopForReception) ends it: the line whose delay runs still goes out
+//   (with its leader), then the transmission stops without end character or trailer, with
+//   a logbook line that names the last line sent; bytes already written drain to their end;
 // - the end ("Ende der Übertragung", the controls usable again) comes only once the port has
 //   sent every byte: while the machine holds the handshake the transmission goes on;
 // - stop() (the operator) ends it at once and throws away what the port still holds;
@@ -65,7 +66,8 @@ public:
     // group folder) and arms the transmit trigger with the start delay. Also the answer to a
     // machine's program request. True when a transmission is armed. The file is read while
     // it is sent; `fromLine` is the file line to go on with after the program's head.
-    bool prepareSend(const QString &name, qint64 fromLine = 1);
+    bool prepareSend(const QString &name, qint64 fromLine = 1,
+                     SendFileScope scope = SendFileScope::FollowLinks);
 
     // The transmit trigger has fired: the send loop starts.
     void transmitTriggerFired();
@@ -75,6 +77,9 @@ public:
     // Restarts the wait before the next line (a reception does this on every line it
     // completes); a running delay then ends at the new time, and the countdown display runs.
     void startPacingCountdown(qint32 ticks);
+    // A reception has begun: the transmission ends after the line whose delay runs (see
+    // above), and says so in the logbook once.
+    void stopForReception();
     // The operator's stop: a transmission prepared or running ends at once, without end
     // character or trailer; what the port holds unsent is thrown away. False when there was
     // none to stop.
@@ -117,8 +122,10 @@ private:
     void finish();
     bool write(const QString &text);
     void abortTransmission(const QString &reason, int unsentBytes = 0);
+    void endForReception();
     void onPortClosed();
     QString lastLineSent(int unsentBytes) const;
+    QString searchedPaths(const QString &name) const;
 
     MachineProfile &m_profile;
     SerialPort &m_port;

@@ -15,6 +15,9 @@ public:
 
     void showStatus(StatusPanel panel, const QString &text) override { Panels[int(panel)] = text; }
     void armReceiveCountdown(int ticks) override { Calls << QStringLiteral("arm %1").arg(ticks); }
+    // Kept apart from Calls: the quiet waits after stray characters.
+    void armQuietCountdown(int ticks) override { QuietArms << ticks; }
+    QList<int> QuietArms;
     void stopTransmission() override { Calls << QStringLiteral("stop transmission"); }
     void restartPacingCountdown(int ticks) override { Calls << QStringLiteral("pacing %1").arg(ticks); }
     void setSendEnabled(bool enabled) override { Calls << QStringLiteral("send button %1").arg(enabled); }
@@ -25,13 +28,24 @@ public:
     bool MachineChoiceLocked = false;
 
     QStringList Arms() const { return Calls.filter(QStringLiteral("arm ")); }
-    // The arms by lines and NULs: without the one with BreakDelay that starts each reception.
-    QStringList LineArms() const { return Arms().mid(1); }
+    // The arms by lines and NULs, from the first data or end line on: without those with
+    // BreakDelay that start each reception and keep its head alive.
+    QStringList LineArms() const
+    {
+        qsizetype firstLine = 0;
+        while (firstLine < Calls.size() && !Calls.at(firstLine).startsWith(QStringLiteral("pacing ")))
+            ++firstLine;
+        if (firstLine == 0 || firstLine == Calls.size())
+            return {};
+        return Calls.mid(firstLine - 1).filter(QStringLiteral("arm "));
+    }
 };
 
 // Hands bytes to the receive path the way the serial component delivers them: the
 // characters before a trigger character through the availability event, then the trigger.
-inline void FeedReception(Reception &reception, const QByteArray &bytes, QChar startChar = u'%')
+// The start text matches whole and in either case; its last character comes with the trigger.
+inline void FeedReception(Reception &reception, const QByteArray &bytes,
+                          const QString &startText = QStringLiteral("%"))
 {
     QString pending;
     const auto flush = [&] {
@@ -39,8 +53,17 @@ inline void FeedReception(Reception &reception, const QByteArray &bytes, QChar s
             reception.charactersAvailable(pending);
         pending.clear();
     };
-    for (const QChar c : Cp1252::decode(bytes)) {
-        if (c == u'\r' || c == u'\n' || c == u'\0' || c.toUpper() == startChar.toUpper()) {
+    const QString text = Cp1252::decode(bytes);
+    qsizetype startEnd = -1; // a start text may not overlap the one before
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const qsizetype from = i + 1 - startText.size();
+        const bool startMatch = !startText.isEmpty() && from > startEnd &&
+                                QStringView(text)
+                                        .mid(qMax<qsizetype>(0, from), startText.size())
+                                        .compare(startText, Qt::CaseInsensitive) == 0 &&
+                                from >= 0;
+        if (c == u'\r' || c == u'\n' || c == u'\0' || startMatch) {
             flush();
             if (c == u'\r')
                 reception.crArrived();
@@ -48,8 +71,10 @@ inline void FeedReception(Reception &reception, const QByteArray &bytes, QChar s
                 reception.lfArrived();
             else if (c == u'\0')
                 reception.nulArrived();
-            else
+            else {
+                startEnd = i;
                 reception.startCharArrived(c);
+            }
         } else {
             pending.append(c);
         }

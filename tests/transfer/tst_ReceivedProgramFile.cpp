@@ -22,26 +22,38 @@ private slots:
         QVERIFY(!QFileInfo::exists(env.path("rescue")));
     }
 
-    // A program larger than one block of the line list, with code page 1252 characters on
-    // the lines where the blocks change, is stored byte for byte.
+    // A program larger than the line list keeps in memory, with code page 1252 characters
+    // on the lines where the blocks change, is stored byte for byte; the blocks beyond the
+    // limit wait in the spill file.
     void programOfSeveralBlocksIsStoredWhole()
     {
         TestEnvironment env;
         QDir().mkpath(env.path("Quelle"));
         ReceivedLineList lines;
+        lines.setSpillFolder(env.path("Quelle"));
         QByteArray expected;
-        for (int i = 0; expected.size() < 3 * ReceivedLineList::BlockSize; ++i) {
+        for (int i = 0; expected.size() < ReceivedLineList::MemoryLimit + 3 * ReceivedLineList::BlockSize;
+             ++i) {
             const QByteArray line = i % 1000 == 999
                                         ? QByteArray("(\x80 \x96 \xe4 ") + QByteArray(i % 5000, 'x') + ")"
                                         : "N" + QByteArray::number(i) + " G1 X" + QByteArray::number(i % 97);
             lines.append(Cp1252::decode(line));
             expected += line + "\r\n";
         }
-        QVERIFY(lines.blocks().size() >= 3);
+        QVERIFY(lines.bytesInMemory() <= ReceivedLineList::MemoryLimit + ReceivedLineList::BlockSize);
+        QCOMPARE(lines.byteSize(), expected.size());
         QCOMPARE(lines.fileContent(), expected);
-        const auto result = storeReceivedProgram(env.path("Quelle"), "GROSS", lines.blocks(), {});
+        const auto result = storeReceivedProgram(
+            env.path("Quelle"), "GROSS", [&lines](QIODevice &device) { return lines.writeTo(device); }, {});
         QVERIFY(result.Stored);
         QCOMPARE(ReadFile(env.path("Quelle/GROSS")), expected);
+        // Read back from any place, as the journal does.
+        QBuffer tail;
+        tail.open(QIODevice::WriteOnly);
+        QVERIFY(lines.writeTo(tail, 12345));
+        QCOMPARE(tail.data(), expected.mid(12345));
+        lines.clear();
+        QCOMPARE(QDir(env.path("Quelle")).entryList(QDir::Files | QDir::Hidden), QStringList{"GROSS"});
     }
 
     void failedWriteGoesToTheRescueFolderWithoutReplacing()

@@ -73,8 +73,10 @@ private slots:
         QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
         QCOMPARE(Lines(), QStringList({"%", "O1234 (WELLE 2)", "N10 G0 X0 Y0", "M30"}));
         QCOMPARE(s.LineBuffer, QStringLiteral("%"));
-        // The start arms the countdown with BreakDelay (20 s): a reception always ends.
-        QStringList expected = {"stop transmission", "send button 0", "arm 364", "arm 364",   "pacing 0",
+        // The start arms the countdown with BreakDelay (20 s): a reception always ends. Until
+        // the first data line every character keeps it running: a slow head is no silence.
+        QStringList expected = {"stop transmission", "send button 0", "arm 364", "arm 364",   "arm 364",
+                                "arm 364",           "arm 364",       "arm 364", "arm 364",   "pacing 0",
                                 "arm 364",           "pacing 0",      "arm 182", "pacing 182"};
         for (int i = 0; i < 20; ++i)
             expected << "arm 182";
@@ -91,8 +93,10 @@ private slots:
         QCOMPARE(host.Panels[2], QStringLiteral("  ...  WELLE2"));
         QCOMPARE(ReadFile(profile.SourcePath + "/WELLE2"),
                  Cp1252::encode(Header) + "\r\n%\r\nO1234 (WELLE 2)\r\nN10 G0 X0 Y0\r\nM30\r\n");
-        QCOMPARE(Logbook(), QStringList({"14.12.24 10:58:03 [R] Empfang freigeben",
-                                         "14.12.24 10:58:03 [R]   ...  WELLE2"}));
+        QCOMPARE(Logbook(),
+                 QStringList(
+                     {"14.12.24 10:58:03 [R] Empfang freigeben", "14.12.24 10:58:03 [R]   ...  WELLE2",
+                      "14.12.24 10:58:03 [R] Gespeichert als " + profile.SourcePath + "/WELLE2 (4 Zeilen)"}));
         QVERIFY(s.ReceivedLines.isEmpty());
         QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
         QVERIFY(errors.isEmpty());
@@ -117,8 +121,12 @@ private slots:
                                     << QStringList{"%", "N1", "", "N2"} << QString();
         QTest::newRow("doubled Lf is one line end")
             << "Lf" << QByteArray("%\n\nN1\n\n") << QStringList{"%", "N1"} << QString();
-        QTest::newRow("Cr only with Lf never ends a line")
-            << "Lf" << QByteArray("%\rN1\rN2\r") << QStringList{} << QString("%N1N2");
+        QTest::newRow("Cr only with Lf ends lines at Cr")
+            << "Lf" << QByteArray("%\rN1\rN2\r") << QStringList{"%", "N1", "N2"} << QString();
+        QTest::newRow("Lf only with Cr ends lines at Lf")
+            << "Cr" << QByteArray("%\nN1\n\nN2\n%") << QStringList{"%", "N1", "N2"} << QString("%");
+        QTest::newRow("Lf Cr with Lf: the Cr is ignored")
+            << "Lf" << QByteArray("%\n\rN1\n\rN2\n\r") << QStringList{"%", "N1", "N2"} << QString();
         QTest::newRow("NUL between doubled Lf")
             << "Lf" << QByteArray("%\n", 2) + QByteArray(1, '\0') + "\nN1\n"
             << QStringList{"%", "", "N1"} << QString();
@@ -276,6 +284,7 @@ private slots:
 
     void requests_data()
     {
+        QTest::addColumn<QString>("startText");
         QTest::addColumn<QString>("endCnc");
         QTest::addColumn<QString>("requestName");
         QTest::addColumn<QByteArray>("bytes");
@@ -284,47 +293,69 @@ private slots:
         QTest::addColumn<QStringList>("arms");
 
         QTest::newRow("name in parentheses")
+            << "%"
             << ""
             << "100" << QByteArray("%100\n(WELLE2)\nM30\n%\0\0", 21) << true << "WELLE2"
             << QStringList{"arm 364", "arm 91", "arm 91", "arm 91"};
-        QTest::newRow("coded name") << ""
+        QTest::newRow("coded name") << "%"
+                                    << ""
                                     << "100" << QByteArray("%100\nN05 X4711\nN10 Z2\nM30\n") << true
                                     << "4711.NC2" << QStringList{"arm 364", "arm 364", "arm 91"};
         QTest::newRow("later comment replaces")
+            << "%"
             << ""
             << "100" << QByteArray("%100\n(A)\n(B)\n") << true << "B" << QStringList{};
         QTest::newRow("start characters one after the other")
+            << "%"
             << ""
             << "100" << QByteArray("%100\nN05 X4711\nN50 X7\n") << true << "7"
             << QStringList{"arm 364", "arm 364"};
         QTest::newRow("NC name up to the end of the line is no request")
+            << "%"
             << ""
             << "100" << QByteArray("%100 (WELLE2)\n") << false << "WELLE2" << QStringList{"arm 364"};
         QTest::newRow("NC name up to the parenthesis is a request")
+            << "%"
             << "("
             << "100" << QByteArray("%100 (WELLE2)\n") << true << "WELLE2" << QStringList{"arm 364"};
         QTest::newRow("leading zero is no request")
+            << "%"
             << ""
             << "100" << QByteArray("%0100\n") << false << "" << QStringList{};
-        QTest::newRow("empty request name matches an empty NC name")
+        QTest::newRow("empty request name makes no request")
+            << "%"
             << ""
-            << "" << QByteArray("%\n(WELLE2)\n") << true << "WELLE2" << QStringList{"arm 364"};
+            << "" << QByteArray("%\n(WELLE2)\n") << false << "WELLE2" << QStringList{"arm 364"};
+        // With a start text of several characters the NC name is looked for after it.
+        QTest::newRow("request after a start text of two")
+            << "%%"
+            << ""
+            << "100" << QByteArray("%%100\n(WELLE2)\nM30\n") << true << "WELLE2"
+            << QStringList{"arm 364", "arm 91"};
+        QTest::newRow("program after a start text of two")
+            << "%%"
+            << ""
+            << "100" << QByteArray("%%4711\n(WELLE2)\nM30\n") << false << "WELLE2"
+            << QStringList{"arm 364", "arm 182"};
         QTest::newRow("end on the request line waits ExitDelay")
+            << "%"
             << " "
             << "100" << QByteArray("%100 M30\n") << true << "" << QStringList{"arm 182"};
     }
 
     void requests()
     {
+        QFETCH(QString, startText);
         QFETCH(QString, endCnc);
         QFETCH(QString, requestName);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, isRequest);
         QFETCH(QString, name);
         QFETCH(QStringList, arms);
+        profile.StartChar = startText;
         profile.EndCncName = endCnc;
         profile.RequestName = requestName;
-        FeedReception(*reception, bytes);
+        FeedReception(*reception, bytes, startText);
         QCOMPARE(reception->state().IsRequest, isRequest);
         QCOMPARE(reception->state().ProgramName, name);
         QCOMPARE(host.LineArms(), arms);

@@ -339,8 +339,8 @@ private slots:
         QCOMPARE(rig.received, expected + "%");
     }
 
-    // A reception that starts while the loop waits before line 7 of 20 clears Transmitting:
-    // line 7 still goes out after its delay, nothing after it.
+    // A reception that starts while the loop waits before line 7 of 20: line 7 still goes
+    // out after its delay, nothing after it, and the logbook says how the send ended.
     void receptionStartStopsAfterCurrentLine()
     {
         SendRig &rig = *m_rig;
@@ -356,8 +356,8 @@ private slots:
         QCOMPARE(rig.arrivals.size(), 6);
         QCOMPARE(rig.send.state().Program->linesTaken(), 7); // line 7 waits for its delay
 
-        rig.send.state().Transmitting = false; // what a reception start does
-        rig.send.startPacingCountdown(10);     // and its first line restarts the wait
+        rig.send.stopForReception();       // what a reception start does
+        rig.send.startPacingCountdown(10); // and its first line restarts the wait
         rig.runTicks(10);
         QCOMPARE(rig.arrivals.size(), 6);
         rig.runTicks(40);
@@ -365,10 +365,14 @@ private slots:
         QCOMPARE(rig.arrivals.last().bytes, QByteArray("N70 G1 X7\r\n"));
         QVERIFY(!rig.send.isRunning());
         QCOMPARE(rig.send.state().Program->linesTaken(), 7);
-        QVERIFY(!rig.send.state().Program->atEnd()); // lines 8 to 20 stay
-        QCOMPARE(rig.progress.last(), 32);           // 6 / 19: kept, not reset
-        QVERIFY(!rig.controlsEnabled);
-        QCOMPARE(rig.logbook().size(), 1); // only the start line
+        QVERIFY(!rig.send.isActive());
+        QCOMPARE(rig.progress.last(), 32); // 6 / 19: kept, not reset
+        QVERIFY(rig.controlsEnabled);
+        QCOMPARE(rig.logbook().mid(1), QStringList({" [T] Zuletzt gesendet: Zeile 7 (N70)",
+                                                    " [T] Übertragung abgebrochen: Empfang"}));
+        rig.runTicks(100);
+        QCOMPARE(rig.arrivals.size(), 7);
+        QCOMPARE(rig.logbook().size(), 3);
     }
 
     // A reception that began during the start delay: the trigger then does nothing.
@@ -379,11 +383,12 @@ private slots:
         rig.writeProgram(QStringLiteral("TEIL.NC"), WorkedExample);
         QVERIFY(rig.send.prepareSend(QStringLiteral("TEIL.NC")));
         rig.runTicks(50);
-        rig.send.state().Transmitting = false;
+        rig.send.stopForReception();
         rig.runTicks(100);
         QVERIFY(rig.received.isEmpty());
         QCOMPARE(rig.send.state().Program->linesTaken(), 0);
-        QVERIFY(!rig.send.state().Program->atEnd());
+        QVERIFY(!rig.send.isActive());
+        QCOMPARE(rig.logbook().last(), QStringLiteral(" [T] Übertragung abgebrochen: Empfang"));
     }
 
     // Closing the window: at most the current line, then the port closes under the loop.
@@ -565,7 +570,7 @@ private slots:
         rig.send.state().Transmitting = true; // an earlier preparation
 
         QVERIFY(!rig.send.prepareSend(name));
-        QCOMPARE(rig.logbook(), QStringList{logLine});
+        QCOMPARE(rig.logbook().first(), logLine);
         QCOMPARE((QStringList{rig.panels[0], rig.panels[1], rig.panels[2]}), panels);
         QCOMPARE(rig.send.state().Transmitting, transmittingAfter);
         QVERIFY(rig.controlsEnabled);
