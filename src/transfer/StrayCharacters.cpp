@@ -40,8 +40,9 @@ QString StrayCharacters::report(const MachineProfile &profile) const
 {
     if (m_count < MinimumBurst)
         return QString();
-    const bool readAsEightBits = profile.Databits == 8 && profile.Parity == ParityKind::None;
-    if (readAsEightBits && m_highBytes >= MinimumHighBytes && (m_allEven || m_allOdd))
+    // Bytes with the eighth bit set show that eight bits were read; without a parity set,
+    // a parity bit of the machine's is one of them.
+    if (profile.Parity == ParityKind::None && m_highBytes >= MinimumHighBytes && (m_allEven || m_allOdd))
         return QStringLiteral(
                    " [R] Empfangene Zeichen passen zu 7 Datenbits, %1 (eingestellt: %2 Datenbits, %3) – "
                    "Schnittstelle einstellen")

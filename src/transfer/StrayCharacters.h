@@ -7,7 +7,8 @@
 // Characters that arrive while no reception runs and never form the start text: a machine
 // whose line settings or start character do not match yet. Counted until the line is quiet;
 // then the burst is judged once. When every byte fits seven data bits with a parity bit read
-// as an eighth data bit, the parity the machine uses is named.
+// as an eighth data bit (a port set to 8 data bits without parity, the machine to 7 with
+// parity), the parity the machine uses is named.
 class StrayCharacters
 {
 public:

@@ -7,7 +7,9 @@
 #include "transfer/TickClock.h"
 
 #include <QRandomGenerator>
+
 #include <QtTest>
+#include <bit>
 
 #include <memory>
 
@@ -140,6 +142,235 @@ private slots:
         rig->session->startCharChanged();
         Write(bytes, singly);
         QTRY_COMPARE(state().ReceivedLines.lines().mid(1), lines);
+    }
+
+    // The lines of the logbook, without their time stamps.
+    QStringList LogbookTexts() const
+    {
+        QStringList texts;
+        for (const QString &line : Cp1252::decode(ReadFile(rig->profile.LogbookFile))
+                                       .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            texts << line.mid(17);
+        return texts;
+    }
+
+    // Lets the reception end: the end-wait or the break delay runs down.
+    void EndReception()
+    {
+        rig->clock.advance(secondsToTicks(rig->profile.BreakDelay) + 1);
+        QTRY_VERIFY(!state().Receiving);
+    }
+
+    // The stored program without its header line.
+    QByteArray Stored(const QString &name) const
+    {
+        const QByteArray file = ReadFile(rig->profile.SourcePath + "/" + name);
+        return file.mid(file.indexOf('\n') + 1);
+    }
+
+    // A machine whose line ends are not those of the profile: every block arrives, stored
+    // with Cr Lf, and the logbook names the setting once; a line longer than any buffer
+    // is stored whole, split but never shortened.
+    void lineEndsOfTheOtherKind_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("longLine");
+        QTest::addColumn<QString>("logged");
+        const QString crNotLf =
+            "Die Maschine beendet Zeilen mit Cr, eingestellt ist Lf – Transfer Konfiguration anpassen";
+        const QString lfNotCr =
+            "Die Maschine beendet Zeilen mit Lf, eingestellt ist Cr – Transfer Konfiguration anpassen";
+        QTest::newRow("Cr against Lf, 8000 blocks") << "Lf" << QByteArray("\r") << 8000 << 0 << crNotLf;
+        QTest::newRow("Lf against Cr, 8000 blocks") << "Cr" << QByteArray("\n") << 8000 << 0 << lfNotCr;
+        QTest::newRow("Cr Lf against Cr") << "Cr" << QByteArray("\r\n") << 100 << 0 << QString();
+        QTest::newRow("Cr Lf against Lf") << "Lf" << QByteArray("\r\n") << 100 << 0 << QString();
+        QTest::newRow("Cr against Lf, a line of 1 MB") << "Lf" << QByteArray("\r") << 10 << 1 << crNotLf;
+        QTest::newRow("Lf, a line of 1 MB") << "Lf" << QByteArray("\n") << 10 << 1 << QString();
+    }
+
+    void lineEndsOfTheOtherKind()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QByteArray, lineEnd);
+        QFETCH(int, blocks);
+        QFETCH(int, longLine);
+        QFETCH(QString, logged);
+        rig->profile.RcvEndOfLine = setting;
+        computeDerivedValues(rig->profile);
+
+        QByteArray body = "O1234 (FLANSCH)" + lineEnd;
+        QByteArray expected = "%\r\nO1234 (FLANSCH)\r\n";
+        for (int i = 1; i <= blocks; ++i) {
+            QByteArray block =
+                "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number(i % 977) + " Y-3.5";
+            if (longLine && i == blocks / 2)
+                block += " (" + QByteArray(1024 * 1024, 'A') + ")";
+            body += block + lineEnd;
+            expected += block + "\r\n";
+        }
+        QVERIFY(rig->deliver("%" + lineEnd + body + "M30" + lineEnd + "%" + QByteArray(10, '\0')));
+        expected += "M30\r\n";
+        EndReception();
+
+        QByteArray stored = Stored("FLANSCH");
+        if (longLine)
+            stored.replace("A\r\nA", "AA"); // the 1 MB line is kept in pieces
+        QCOMPARE(stored.size(), expected.size());
+        QVERIFY(stored == expected);
+        QCOMPARE(LogbookTexts().filter("beendet Zeilen"),
+                 logged.isEmpty() ? QStringList() : QStringList{" [R] " + logged});
+    }
+
+    // Characters that form no start text: one logbook line once the line is quiet for 2 s,
+    // naming the parity when every byte fits seven bits with parity.
+    void strayCharactersAreNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("logged");
+        const auto withParity = [](const QByteArray &text, bool even) {
+            QByteArray bytes;
+            for (const char c : text) {
+                const bool odd = std::popcount(unsigned(uchar(c))) % 2 != 0;
+                bytes += char(uchar(c) | ((odd == even) ? 0x80 : 0));
+            }
+            return bytes;
+        };
+        // With odd parity "%" would come through as itself and start a reception.
+        const QByteArray program = "O1234 (WELLE)\r\nN10 G0 X0 Y0\r\nM30\r\n";
+        QTest::newRow("7 data bits, even parity") << withParity(program, true)
+                                                  << "Empfangene Zeichen passen zu 7 Datenbits, Parität "
+                                                     "gerade (eingestellt: 8 Datenbits, keine Parität) – "
+                                                     "Schnittstelle einstellen";
+        QTest::newRow("7 data bits, odd parity") << withParity(program, false)
+                                                 << "Empfangene Zeichen passen zu 7 Datenbits, Parität "
+                                                    "ungerade (eingestellt: 8 Datenbits, keine Parität) – "
+                                                    "Schnittstelle einstellen";
+        QTest::newRow("noise")
+            << QByteArray("\xF3\x12\x9A\x55\x01\xFE\x33\x80\x7A\xC1\x0F\x44\xEE\x21\x99\x08\x77")
+            << "17 Zeichen ohne Startzeichen empfangen – Baudrate, Parität und Startzeichen prüfen";
+        QTest::newRow("a short burst says nothing") << QByteArray("\xF3\x12\x9A\x55") << QString();
+        QTest::newRow("a trailer of NULs says nothing") << QByteArray(40, '\0') << QString();
+    }
+
+    void strayCharactersAreNamed()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, logged);
+        rig->profile.Databits = 8;
+        rig->session->applyNewLineSettings();
+        QTRY_VERIFY(rig->session->port().isOpen());
+        QVERIFY(rig->deliver(bytes));
+        rig->clock.advance(Reception::QuietTicks - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!QFile::exists(rig->profile.LogbookFile));
+        rig->clock.advance(1);
+        if (logged.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(!QFile::exists(rig->profile.LogbookFile));
+            return;
+        }
+        QTRY_COMPARE(LogbookTexts(), QStringList{" [R] " + logged});
+        QVERIFY(!state().Receiving);
+        QCOMPARE(rig->session->statusText(StatusPanel::Detail), logged);
+    }
+
+    // A head slower than the break delay («%», the NC name, then the program) is one
+    // reception; the last block without line end before the closing start character is
+    // part of the program.
+    void slowHeadAndLastBlockWithoutLineEnd()
+    {
+        const int breakTicks = secondsToTicks(rig->profile.BreakDelay);
+        QVERIFY(rig->deliver("%\r\n"));
+        rig->clock.advance(breakTicks - 10);
+        QVERIFY(rig->deliver("O0001"));
+        rig->clock.advance(breakTicks - 10);
+        QVERIFY(rig->deliver(" (LANGSAM)\r\n"));
+        rig->clock.advance(breakTicks - 10);
+        QCoreApplication::processEvents();
+        QVERIFY(state().Receiving);
+        QVERIFY(rig->deliver("N10 G0 X0\r\nN20 M30%"));
+        EndReception();
+        QCOMPARE(Stored("LANGSAM"), QByteArray("%\r\nO0001 (LANGSAM)\r\nN10 G0 X0\r\nN20 M30\r\n"));
+        QCOMPARE(LogbookTexts().mid(1),
+                 QStringList({" [R]   ...  LANGSAM",
+                              " [R] Gespeichert als " + rig->profile.SourcePath + "/LANGSAM (4 Zeilen)"}));
+    }
+
+    // A request never sends a file whose real path lies outside the two folders, and the
+    // logbook names where it looked; a request with an empty group folder does not look in
+    // the file-system root.
+    void requestStaysInsideTheFolders_data()
+    {
+        QTest::addColumn<QString>("setUp");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("file in the folder") << "file" << true;
+        QTest::newRow("link inside the folder") << "inner link" << true;
+        QTest::newRow("link out of the folder") << "outer link" << false;
+        QTest::newRow("empty folders, file in the root's place") << "empty folders" << false;
+    }
+
+    void requestStaysInsideTheFolders()
+    {
+        QFETCH(QString, setUp);
+        QFETCH(bool, sent);
+        const QByteArray program = "%\r\nO0815 (WELLE)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%\r\n";
+        const QString source = rig->profile.SourcePath;
+        if (setUp == "file") {
+            WriteFile(source + "/WELLE", program);
+        } else if (setUp == "inner link") {
+            WriteFile(source + "/echt", program);
+            QVERIFY(QFile::link(source + "/echt", source + "/WELLE"));
+        } else if (setUp == "outer link") {
+            QDir().mkpath(env->path("geheim"));
+            WriteFile(env->path("geheim/WELLE"), program);
+            QVERIFY(QFile::link(env->path("geheim/WELLE"), source + "/WELLE"));
+        } else {
+            rig->profile.SourcePath.clear();
+            rig->profile.GroupPath.clear();
+        }
+        QVERIFY(rig->deliver(QByteArray("%100\r\n(WELLE)\r\nM30\r\n%\0\0", 23)));
+        rig->clock.advance(secondsToTicks(rig->profile.StopDelay));
+        QTRY_VERIFY(!state().Receiving);
+        QByteArray received;
+        for (int i = 0; i < 200 && !received.contains("N20 M30\r\n"); ++i) {
+            rig->clock.advance(1);
+            QTest::qWait(2);
+            received += rig->terminal.readAvailable();
+        }
+        QCOMPARE(received.contains("N20 M30\r\n"), sent);
+        if (!sent)
+            QVERIFY(LogbookTexts().contains(" [T] Dateiname nicht gefunden"));
+        if (setUp == "outer link")
+            QVERIFY(LogbookTexts().contains(" [T] Gesucht: " + source + "/WELLE, " + rig->profile.GroupPath +
+                                            "/WELLE"));
+    }
+
+    // Storing never writes through a link that leads out of the source folder, or nowhere:
+    // the program is kept in the logbook folder instead, and the link's target stays as it was.
+    void storingNeverWritesThroughALinkOutOfTheFolder_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("link to a file outside") << false;
+        QTest::newRow("dangling link") << true;
+    }
+
+    void storingNeverWritesThroughALinkOutOfTheFolder()
+    {
+        QFETCH(bool, dangling);
+        const QString outside = env->path("anderswo/WELLE");
+        QDir().mkpath(env->path("anderswo"));
+        if (!dangling)
+            WriteFile(outside, "ALT\r\n");
+        QVERIFY(QFile::link(outside, rig->profile.SourcePath + "/WELLE"));
+        QVERIFY(rig->deliver("%\r\n(WELLE)\r\nN10 X0\r\nM30\r\n%"));
+        EndReception();
+        QCOMPARE(QFile::exists(outside), !dangling);
+        if (!dangling)
+            QCOMPARE(ReadFile(outside), QByteArray("ALT\r\n"));
+        const QByteArray kept = ReadFile(rig->profile.LogPath + "/WELLE");
+        QVERIFY(kept.endsWith("%\r\n(WELLE)\r\nN10 X0\r\nM30\r\n"));
     }
 
     // A request is answered on the same line with the program it names, from the group
