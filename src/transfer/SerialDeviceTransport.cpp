@@ -9,6 +9,8 @@
 #include <termios.h>
 #endif
 #ifdef Q_OS_WIN
+#include "transfer/DeviceControlFlow.h"
+
 #include <windows.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -104,9 +106,20 @@ bool SerialDeviceTransport::configureLine(const LineSettings &settings, QString 
         tio.c_cc[VSTOP] = static_cast<cc_t>(settings.xOffChar);
         ::tcsetattr(m_serial.handle(), TCSANOW, &tio);
     }
-#else
-    if (settings.swFlow != SWFlowMode::None && !rtsCts)
-        m_serial.setFlowControl(QSerialPort::SoftwareControl);
+#elif defined(Q_OS_WIN)
+    // The same per direction and with the configured characters, beside RTS/CTS.
+    DCB dcb{};
+    dcb.DCBlength = sizeof(dcb);
+    if (::GetCommState(m_serial.handle(), &dcb)) {
+        const DeviceControlFlow flow = DeviceControlFlow::fromSettings(settings);
+        dcb.fOutX = flow.outX;
+        dcb.fInX = flow.inX;
+        dcb.XonChar = flow.xOnChar;
+        dcb.XoffChar = flow.xOffChar;
+        dcb.fOutxCtsFlow = flow.outxCtsFlow;
+        dcb.fRtsControl = flow.rtsControl;
+        ::SetCommState(m_serial.handle(), &dcb);
+    }
 #endif
     // Both control lines go up at opening. Devices without modem lines (pseudo-terminals)
     // refuse this; the port works all the same.
