@@ -21,11 +21,27 @@ SettingsError::SettingsError(const QString &message)
 {
 }
 
+std::atomic<qint64> SettingsKey::s_openCount = 0;
+
 SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
 {
+    ++s_openCount;
     const SettingsLocation location = locateSettingsKey(root, registryPath);
     m_settings = location.open();
-    // Walk the group one key at a time, taking the stored spelling of every key that exists.
+    // A key that exists spelt as asked for is taken at once: looking at what lies below it
+    // costs what it holds, while asking each level for its subkeys walks the whole store
+    // (every machine's values) at the upper levels.
+    const QString asked = location.group();
+    if (!asked.isEmpty()) {
+        m_settings->beginGroup(asked);
+        if (!m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty()) {
+            m_group = m_settings->group();
+            return;
+        }
+        m_settings->endGroup();
+    }
+    // Otherwise walk the group one key at a time, taking the stored spelling of every key
+    // that exists.
     bool existing = true;
     for (const QString &part : location.groupKeys) {
         QString name = part;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -59,9 +60,14 @@ public:
     // The settings group this key maps to, in the case stored (for tests and diagnostics).
     QString groupPath() const { return m_group; }
 
+    // How many keys were opened in this process, each one a look into the store: tests
+    // count what an operation costs with it.
+    static qint64 openCount() { return s_openCount; }
+
 private:
     QString storedValueName(const QString &name) const;
 
     std::unique_ptr<QSettings> m_settings;
     QString m_group;
+    static std::atomic<qint64> s_openCount;
 };

@@ -1,5 +1,7 @@
 #include "platform/SettingsLocation.h"
 
+#include <map>
+
 SettingsPlatform hostSettingsPlatform()
 {
 #ifdef Q_OS_WIN
@@ -16,7 +18,23 @@ std::unique_ptr<QSettings> SettingsLocation::open() const
             ? std::make_unique<QSettings>(QSettings::NativeFormat, scope, organization, application)
             : std::make_unique<QSettings>(registryHive, QSettings::NativeFormat);
     settings->setFallbacksEnabled(false);
+    if (registryHive.isEmpty())
+        keepParsed(settings->fileName());
     return settings;
+}
+
+// Qt keeps a settings file parsed while some QSettings has it open; once none has, the file
+// stays parsed only while it is small (Qt's cache of unused files is a few thousand values).
+// A shop of many machines is larger: every key opened would parse the whole file again, and
+// serving 256 machines took half a minute. One QSettings per file, kept for the whole run,
+// keeps it parsed; Qt still reads the file again when it has changed on the disk.
+void SettingsLocation::keepParsed(const QString &fileName) const
+{
+    // Never destroyed: it must outlive every QSettings, up to the end of the process.
+    static auto *kept = new std::map<QString, std::unique_ptr<QSettings>>();
+    if (kept->find(fileName) == kept->end())
+        kept->emplace(fileName,
+                      std::make_unique<QSettings>(QSettings::NativeFormat, scope, organization, application));
 }
 
 SettingsLocation locateSettingsKey(SettingsRoot root, const QString &registryPath, SettingsPlatform platform)

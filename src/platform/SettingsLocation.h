@@ -40,6 +40,9 @@ struct SettingsLocation
     // Opens the settings with fallbacks off: the user's root must not show the
     // machine-wide values, nor the other way round.
     std::unique_ptr<QSettings> open() const;
+
+private:
+    void keepParsed(const QString &fileName) const;
 };
 
 // The location of the key `registryPath` (e.g. "\SOFTWARE\Wendrix\Maschinen\FRAES1\Options")

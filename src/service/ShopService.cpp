@@ -38,6 +38,9 @@ bool ShopService::start()
     const QStringList refusals = m_fleet->serveAlwaysOnMachines();
     for (const QString &refusal : refusals)
         tell(QString(), refusal);
+    tell(QString(), QStringLiteral("%1 Maschinen bedient, %2 abgelehnt")
+                        .arg(m_fleet->machines().size())
+                        .arg(refusals.size()));
     for (const RescuedReception &rescued : rescueLeftoverReceptions(ReceptionJournal::defaultFolder()))
         tell(rescued.Machine,
              rescued.StoredPath.isEmpty()

@@ -29,7 +29,7 @@ QStringList MachineFleet::serveAlwaysOnMachines()
             refusals << QStringLiteral("Maschine %1: %2").arg(machine, error.message());
             continue;
         }
-        const QString refusal = serve(machine);
+        const QString refusal = serveStored(machine);
         if (!refusal.isEmpty())
             refusals << refusal;
     }
@@ -38,7 +38,11 @@ QStringList MachineFleet::serveAlwaysOnMachines()
 
 QString MachineFleet::serve(const QString &machine)
 {
-    const QString name = storedMachineName(machine);
+    return serveStored(storedMachineName(machine));
+}
+
+QString MachineFleet::serveStored(const QString &name)
+{
     if (serves(name))
         return QString();
     auto member = std::make_unique<Member>();
@@ -54,7 +58,7 @@ QString MachineFleet::serve(const QString &machine)
     } catch (const SettingsError &error) {
         return QStringLiteral("Maschine %1: %2").arg(name, error.message());
     }
-    const QString holder = machineOnPort(profile.ComPort, name);
+    const QString holder = machineOnPort(profile.ComPort, member->currentDevice(), name);
     if (!holder.isEmpty())
         return QStringLiteral("Maschine %1: %2").arg(name, portTakenMessage(profile.ComPort, holder));
 
@@ -64,6 +68,8 @@ QString MachineFleet::serve(const QString &machine)
     m_members.push_back(std::move(member));
     emit machineServed(name);
     session->start();
+    // Served from now on: the port opens while the next machines are still being read.
+    session->checkPortNow();
     return QString();
 }
 
@@ -122,16 +128,28 @@ QList<TransferSession *> MachineFleet::sessions() const
 
 QString MachineFleet::machineOnPort(int comNumber, const QString &except) const
 {
-    const QString device = PlatformPaths::serialDeviceName(comNumber);
+    return machineOnPort(comNumber, PlatformPaths::serialDeviceName(comNumber), except);
+}
+
+QString MachineFleet::machineOnPort(int comNumber, const QString &device, const QString &except) const
+{
     for (const auto &member : m_members) {
         const MachineProfile &profile = member->profile;
         if (profile.MachineName.compare(except, Qt::CaseInsensitive) == 0)
             continue;
-        if (profile.ComPort == comNumber ||
-            (!device.isEmpty() && PlatformPaths::serialDeviceName(profile.ComPort) == device))
+        if (profile.ComPort == comNumber || (!device.isEmpty() && member->currentDevice() == device))
             return profile.MachineName;
     }
     return QString();
+}
+
+const QString &MachineFleet::Member::currentDevice()
+{
+    if (deviceComPort != profile.ComPort) {
+        deviceComPort = profile.ComPort;
+        device = PlatformPaths::serialDeviceName(profile.ComPort);
+    }
+    return device;
 }
 
 QString MachineFleet::portTakenMessage(int comNumber, const QString &holder)

@@ -19,7 +19,9 @@ class TransferSession;
 // own); the service runs all of them without a window.
 //
 // No two served machines share a port: a machine naming the port (or the device) of one
-// served before it is refused.
+// served before it is refused. Each machine's settings and device are read once, when it is
+// served (its device again only when its port number changes), so that serving n machines
+// costs n reads of the store, not n².
 class MachineFleet : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     // Serves `machine` with its settings read from the store; its port watch starts. Returns
     // an empty text, or why it cannot be served.
     QString serve(const QString &machine);
+    // The same for a name as the machine list stores it.
+    QString serveStored(const QString &storedName);
     // Stops serving `machine`: a reception still running is stored as cut off (with
     // `reason` in the logbook), the port closed.
     void release(const QString &machine, const QString &reason);
@@ -64,8 +68,14 @@ private:
     {
         MachineProfile profile;
         std::unique_ptr<TransferSession> session;
+        // The device the port number stands for, read for the number in deviceComPort (a
+        // settings dialog may change the profile's number).
+        int deviceComPort = -1;
+        QString device;
+        const QString &currentDevice();
     };
     std::vector<std::unique_ptr<Member>>::const_iterator find(const QString &machine) const;
+    QString machineOnPort(int comNumber, const QString &device, const QString &except) const;
 
     const TickClock &m_clock;
     // Each member on the heap: a session holds a reference to its profile.

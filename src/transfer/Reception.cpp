@@ -286,6 +286,9 @@ void Reception::startReception(QChar character)
     m_state.LineBuffer = head.isEmpty() ? QString(character) : m_startTextHead + character;
     m_startTextHead.clear();
     m_strayCharacters.clear(); // what came before formed the start text
+    // The start character is a character: a line end right after it ends the first line,
+    // whatever line end came before it.
+    m_state.LastControl = LastControlKind::None;
     m_state.BodySeen = false;
     m_state.SetLineEndSeen = false;
     m_state.OtherLineEndPending = false;

@@ -75,6 +75,8 @@ public:
     // The profile's line settings go to the port (closed) and the port watch starts: it opens
     // the port as soon as the device is there.
     void start();
+    // Looks at the port at once instead of at the port watch's first tick (a second later).
+    void checkPortNow() { checkPort(); }
     // After a machine switch: triggers off, port closed, the machine's ComPort group read
     // again and applied; the port watch reopens the port. A group that cannot be read keeps
     // the port closed and unwatched.

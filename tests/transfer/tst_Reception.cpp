@@ -413,6 +413,28 @@ private slots:
         reception->receiveCountdownExpired();
         QVERIFY(ReadFile(profile.SourcePath + "/WELLE").endsWith("(WELLE)\r\nN2\r\n"));
         QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList({"WELLE"}));
+        QCOMPARE(
+            Logbook().filter("Gespeichert als"),
+            QStringList({"14.12.24 10:58:03 [R] Gespeichert als " + profile.SourcePath + "/WELLE (3 Zeilen)",
+                         "14.12.24 10:58:03 [R] Gespeichert als " + profile.SourcePath +
+                             "/WELLE (3 Zeilen), vorige Datei ersetzt"}));
+    }
+
+    // A reception without any line end: every character is stored, and no logbook line
+    // grows with the names it finds.
+    void receptionWithoutLineEndsKeepsTheLogbookShort()
+    {
+        profile.StartPrgName.clear(); // the NC name is the whole first line
+        const QByteArray text = QByteArray(150000, 'X') + "M30";
+        FeedReception(*reception, "%" + text);
+        reception->receiveCountdownExpired();
+        const QStringList files = QDir(profile.SourcePath).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QByteArray stored = ReadFile(profile.SourcePath + "/" + files.first());
+        stored = stored.mid(stored.indexOf('\n') + 1);
+        QCOMPARE(stored.replace("\r\n", ""), "%" + text);
+        for (const QString &line : Logbook())
+            QVERIFY2(line.size() <= 17 + Reception::MaxLogbookText, qPrintable(line.left(100)));
     }
 
     void missingSourceFolderKeepsTheProgramInTheLogbookFolder()
