@@ -7,9 +7,15 @@
 //   long after the end of its request the last machine gets its first byte.
 // The machines are played by a child process (the pacing writer) and a reader thread, so
 // that the CPU measured is the service's own.
+//
+// Then a shop of 256 always-on machines at 9600 baud: the time from the service's start
+// until every port is open (also at 16 and 64 machines, to see it grow with the count), the
+// CPU of the process while all 256 receive at once, its resident memory, and every program
+// stored byte for byte.
 #include "BenchSupport.h"
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "TestMachines.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
 #include "service/ShopService.h"
@@ -90,8 +96,9 @@ void WriteAll(int fd, const char *data, qsizetype size)
     }
 }
 
-// A child process writes every program into its master, 115 bytes every 10 ms each.
-pid_t StartPacedWriter(const std::vector<PseudoTerminal *> &lines, const std::vector<QByteArray> &programs)
+// A child process writes every program into its master, `chunk` bytes every 10 ms each.
+pid_t StartPacedWriter(const std::vector<PseudoTerminal *> &lines, const std::vector<QByteArray> &programs,
+                       qsizetype chunk = 115)
 {
     const pid_t pid = ::fork();
     if (pid != 0)
@@ -101,7 +108,7 @@ pid_t StartPacedWriter(const std::vector<PseudoTerminal *> &lines, const std::ve
     for (bool more = true; more;) {
         more = false;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const qsizetype size = std::min<qsizetype>(115, programs[i].size() - done[i]);
+            const qsizetype size = std::min<qsizetype>(chunk, programs[i].size() - done[i]);
             if (size <= 0)
                 continue;
             WriteAll(lines[i]->masterFd(), programs[i].constData() + done[i], size);
@@ -112,6 +119,111 @@ pid_t StartPacedWriter(const std::vector<PseudoTerminal *> &lines, const std::ve
         std::this_thread::sleep_until(next);
     }
     ::_exit(0);
+}
+
+double ResidentMegabytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// A shop of `count` always-on machines on pseudo-terminals, served by the service: the
+// seconds from its start until every port is open. With `receive`, every machine then punches
+// out a program at the pace of a 9600-baud line, all at once, and the figures of that follow.
+double ServeShop(int count, bool receive)
+{
+    TestEnvironment env;
+    std::vector<std::unique_ptr<PseudoTerminal>> terminals;
+    std::vector<PseudoTerminal *> lines;
+    QStringList devices;
+    for (int i = 0; i < count; ++i) {
+        terminals.push_back(std::make_unique<PseudoTerminal>());
+        lines.push_back(terminals.back().get());
+        devices << lines.back()->slaveName();
+    }
+    StoreManyTestMachines(QStringLiteral("M"), devices);
+    const double residentBefore = ResidentMegabytes();
+
+    const auto started = Clock::now();
+    ShopService service([](const QString &) {});
+    service.start();
+    MachineFleet &fleet = service.fleet();
+    RunUntil(
+        [&] {
+            for (TransferSession *session : fleet.sessions())
+                if (!session->port().isOpen())
+                    return false;
+            return fleet.machines().size() == count;
+        },
+        600000);
+    const double startup = std::chrono::duration<double>(Clock::now() - started).count();
+    if (!receive) {
+        service.stop(QStringLiteral("Messung beendet"));
+        return startup;
+    }
+
+    RunUntil([] { return false; }, 300);
+    std::vector<QByteArray> programs;
+    constexpr int Rate = 960; // bytes a second at 9600 baud
+    for (int i = 0; i < count; ++i) {
+        QByteArray bytes = "%\r\nO1" + QByteArray::number(i) + " (PROG" + QByteArray::number(i) + ")\r\n";
+        for (int n = 1; bytes.size() < Rate * Seconds; ++n)
+            bytes +=
+                "N" + QByteArray::number(n * 10) + " G1 X" + QByteArray::number((n * 7 + i) % 997) + "\r\n";
+        programs.push_back(bytes + "M30\r\n%\r\n");
+    }
+    const double cpuBefore = ProcessCpuSeconds();
+    const auto receiving = Clock::now();
+    const pid_t writer = StartPacedWriter(lines, programs, Rate / 100);
+    int status = 0;
+    double peak = 0;
+    RunUntil(
+        [&] {
+            peak = std::max(peak, ResidentMegabytes());
+            return ::waitpid(writer, &status, WNOHANG) == writer;
+        },
+        120000);
+    const double wall = std::chrono::duration<double>(Clock::now() - receiving).count();
+    const double share = (ProcessCpuSeconds() - cpuBefore) / wall * 100;
+    const QString what = QStringLiteral("%1 machines").arg(count);
+    Bench::Figure(what + " receiving at 9600 baud each, CPU of the process (% of a core)", share, "-", 0, "%",
+                  "< 10 %", share < 10);
+    Bench::Figure(what + " receiving, resident memory of the process (MB)", peak, "before serving",
+                  residentBefore, "MB", "< 100 MB", peak < 100);
+    const auto storedPath = [&](int i) {
+        return fleet.profile(QStringLiteral("M%1").arg(i + 1, 3, 10, QLatin1Char('0')))->SourcePath +
+               QStringLiteral("/PROG") + QString::number(i);
+    };
+    RunUntil(
+        [&] {
+            for (int i = 0; i < count; ++i)
+                if (!QFile::exists(storedPath(i)))
+                    return false;
+            for (TransferSession *session : fleet.sessions())
+                if (session->reception().Receiving)
+                    return false;
+            return true;
+        },
+        30000);
+    int identical = 0;
+    for (int i = 0; i < count; ++i) {
+        QFile file(storedPath(i));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stored = file.readAll();
+        if (stored.mid(stored.indexOf('\n') + 1) == programs[i].chopped(3))
+            ++identical;
+    }
+    Bench::Figure(what + ": programs stored byte for byte", identical, "of", count, "", "all",
+                  identical == count);
+    service.stop(QStringLiteral("Messung beendet"));
+    RunUntil([] { return false; }, 200);
+    return startup;
 }
 
 } // namespace
@@ -257,5 +369,17 @@ int main(int argc, char *argv[])
                   startDelay, "s", "< 2 s + StartDelay", latest < 2 + startDelay);
     service.stop(QStringLiteral("Messung beendet"));
     RunUntil([] { return false; }, 200);
+
+    // ---- a shop of 256 machines: start-up and receiving at once ----
+    const double at16 = ServeShop(16, false);
+    const double at64 = ServeShop(64, false);
+    const double at256 = ServeShop(256, true);
+    Bench::Figure("service start-up until every port is open, 16 machines (s)", at16, "-", 0, "s", "-", true);
+    Bench::Figure("service start-up until every port is open, 64 machines (s)", at64, "-", 0, "s", "-", true);
+    Bench::Figure("service start-up until every port is open, 256 machines (s)", at256, "-", 0, "s", "< 2 s",
+                  at256 < 2);
+    const double growth = (at256 / 256) / (at16 / 16);
+    Bench::Figure("start-up time per machine, 256 against 16 machines", growth, "linear", 1, "x", "<= 2x",
+                  growth <= 2);
     return 0;
 }
