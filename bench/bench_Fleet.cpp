@@ -151,8 +151,14 @@ double ServeShop(int count, bool receive)
 
     const auto started = Clock::now();
     ShopService service([](const QString &) {});
-    service.start();
     MachineFleet &fleet = service.fleet();
+    // The first machine's port opens as soon as it is read, before the next one is.
+    double firstServed = -1;
+    QObject::connect(&fleet, &MachineFleet::machineServed, &fleet, [&] {
+        if (firstServed < 0 && fleet.sessions().size() == 2)
+            firstServed = std::chrono::duration<double>(Clock::now() - started).count();
+    });
+    service.start();
     RunUntil(
         [&] {
             for (TransferSession *session : fleet.sessions())
@@ -162,6 +168,9 @@ double ServeShop(int count, bool receive)
         },
         600000);
     const double startup = std::chrono::duration<double>(Clock::now() - started).count();
+    if (count == 256)
+        Bench::Figure("service start-up until the first of 256 machines is served (s)", firstServed, "-", 0,
+                      "s", "< 1 s", firstServed >= 0 && firstServed < 1);
     if (!receive) {
         service.stop(QStringLiteral("Messung beendet"));
         return startup;

@@ -3,6 +3,8 @@
 #include "library/ProfileStore.h"
 #include "platform/SettingsLocation.h"
 
+#include <QDir>
+
 MachineProfile StoreTestMachine(const QString &name, int comPort, bool alwaysOn)
 {
     MachineProfile p;
@@ -42,6 +44,8 @@ void StoreManyTestMachines(const QString &prefix, const QStringList &devices)
                 copy = int(n);
             else if (value.typeId() == QMetaType::QString)
                 copy = value.toString().replace(first.MachineName, machine);
+            if (key.endsWith(QStringLiteral("Path"), Qt::CaseInsensitive))
+                QDir().mkpath(copy.toString()); // the machine's folders, as a new profile gets them
             settings->setValue(QStringLiteral("Maschinen/") + machine + QLatin1Char('/') + key, copy);
         }
         settings->setValue(QStringLiteral("Ports/COM%1").arg(n), devices.at(n - 1));
