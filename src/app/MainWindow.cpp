@@ -10,6 +10,7 @@
 #include "editing/gui/ReplaceDialog.h"
 #include "library/ApplicationError.h"
 #include "library/Logbook.h"
+#include "library/MachineSelection.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "platform/gui/GlobalHotKeys.h"
@@ -88,9 +89,10 @@ void MainWindow::loadStartupMachine()
         writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(QStringLiteral("Standard")));
     }
 
-    // 5-8. The machine list and the machine used last, which is written back.
+    // 5-8. The machine list and the machine used last (in its stored spelling), which is
+    // written back.
     m_machineList->setMachines(readMachineList(SettingsRoot::User));
-    readStartupMachine(m_profile, SettingsRoot::User);
+    readStartupMachineName(m_profile);
     m_machineList->setText(m_profile.MachineName);
     writeStartupMachine(m_profile, SettingsRoot::User);
 
@@ -257,12 +259,14 @@ void MainWindow::restoreWindowState()
 {
     MainStore::restoreState(*this);
     MainStore::restoreOptions(*this);
-    m_machineList->setText(
-        m_machineCombo->currentText()); // the list input takes the restored text as its own
+    // The list shows the machine whose settings are in use, whatever text was stored.
+    m_machineList->setText(m_profile.MachineName);
 }
 
 void MainWindow::storeWindowState()
 {
+    // A name typed but refused is not the machine in use: the machine is stored.
+    m_machineList->setText(m_profile.MachineName);
     MainStore::storeState(*this);
     MainStore::storeOptions(*this);
 }

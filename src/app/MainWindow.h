@@ -227,6 +227,8 @@ public slots:
     void editRenumberSettings();
 
 private:
+    // Enter in the machine box, or the box left: it shows the machine in use again.
+    void showMachineInUse();
     // The answer of the input box of askForNewMachine: the machine to define.
     void defineMachine(const QString &name);
     // The window shows `name` from now on (defined first with `define`): its profile, its

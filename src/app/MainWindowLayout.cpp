@@ -294,6 +294,7 @@ void MainWindow::connectHandlers()
     // Only the user's changes reach switchMachine: a choice from the list or typing.
     // Text set by the program (start, window-state store, definition) does not.
     connect(m_machineList, &MachineListInput::userChanged, this, &MainWindow::switchMachine);
+    connect(m_machineCombo->lineEdit(), &QLineEdit::editingFinished, this, &MainWindow::showMachineInUse);
 
     // menu "Datei"
     connect(m_newProgramAction, &QAction::triggered, this, &MainWindow::createFromTemplate);

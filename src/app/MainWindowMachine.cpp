@@ -40,7 +40,7 @@ void MainWindow::switchMachine()
     }
     // Only a machine of the list is switched to; a typo would otherwise become a machine of
     // its own (and the start machine) without ever being defined.
-    if (!m_machineList->machines().contains(name, Qt::CaseInsensitive)) {
+    if (!containsMachineName(m_machineList->machines(), name)) {
         showStatus(StatusPanel::Detail,
                    QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
                        .arg(name.trimmed()));
@@ -52,6 +52,9 @@ void MainWindow::switchMachine()
     }
     closeProgram();
     showMachine(name, false);
+    // The machine as it is stored, once the name typed in another case has found it.
+    if (m_machineCombo->currentText() != m_profile.MachineName)
+        m_machineList->setText(m_profile.MachineName);
 }
 
 void MainWindow::showMachine(const QString &name, bool define)
@@ -102,6 +105,14 @@ void MainWindow::refuseTakenPort()
     showStatus(StatusPanel::Detail, message);
 }
 
+// The machine box lost the focus or took Enter: a name typed but refused gives way to the
+// machine in use, so that the box never shows a machine whose settings are not the ones used.
+void MainWindow::showMachineInUse()
+{
+    if (m_machineCombo->currentText() != m_profile.MachineName)
+        m_machineList->setText(m_profile.MachineName);
+}
+
 // "Maschine" / "Definieren": asks for the name; the answer arrives in defineMachine.
 void MainWindow::askForNewMachine()
 {
@@ -130,9 +141,10 @@ void MainWindow::defineMachine(const QString &name)
         MessageBox::error(this, problem);
         return;
     }
-    m_machineList->addMachine(name);
-    m_machineList->setText(name);
     showMachine(name, true);
+    // A name defined again, in any case, is the machine stored: it is listed once.
+    m_machineList->addMachine(m_profile.MachineName);
+    m_machineList->setText(m_profile.MachineName);
 }
 
 void MainWindow::connectSettingsDialogs()
@@ -169,7 +181,8 @@ void MainWindow::removeMachine()
         return; // the machine is busy sending or receiving
     const QStringList machines = m_machineList->machines();
     const QString name = m_profile.MachineName;
-    if (machines.size() < 2) {
+    // Counted in the store, where each machine is one key whatever the list shows.
+    if (readMachineList(SettingsRoot::User).size() < 2) {
         MessageBox::information(this, QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
         return;
     }
@@ -180,7 +193,7 @@ void MainWindow::removeMachine()
         return;
     qsizetype at = -1;
     for (qsizetype i = 0; i < machines.size() && at < 0; ++i)
-        if (machines.at(i).compare(name, Qt::CaseInsensitive) == 0)
+        if (sameMachineName(machines.at(i), name))
             at = i;
     QStringList rest = machines;
     if (at >= 0)
@@ -219,7 +232,8 @@ void MainWindow::followMachineLogbook()
 // The last machine cannot be removed: the item is offered only while there are two.
 void MainWindow::updateMachineMenu()
 {
-    m_removeMachineAction->setEnabled(m_machineCombo->isEnabled() && m_machineList->machines().size() > 1);
+    m_removeMachineAction->setEnabled(m_machineCombo->isEnabled() &&
+                                      readMachineList(SettingsRoot::User).size() > 1);
 }
 
 // "Einstellungen" / "Protokoll ..": values put under the machine-wide root by an

@@ -2,6 +2,8 @@
 
 #include "library/ProfileStore.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString ForbiddenNameCharacters = QStringLiteral("\\/:*?\"<>|");
@@ -22,12 +24,30 @@ QString machineNameProblem(const QString &name)
     return QString();
 }
 
+bool sameMachineName(const QString &a, const QString &b)
+{
+    return SettingsKey::sameName(a, b);
+}
+
+bool containsMachineName(const QStringList &names, const QString &name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&name](const QString &entry) { return sameMachineName(entry, name); });
+}
+
+void sortMachineNames(QStringList &names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
 QString completeMachineName(const QStringList &sortedNames, const QString &typed)
 {
     if (typed.isEmpty())
         return QString();
     for (const QString &name : sortedNames)
-        if (name.startsWith(typed, Qt::CaseInsensitive))
+        if (sameMachineName(name.left(typed.size()), typed))
             return name;
     return QString();
 }
@@ -35,9 +55,15 @@ QString completeMachineName(const QStringList &sortedNames, const QString &typed
 QString storedMachineName(const QString &name)
 {
     for (const QString &stored : readMachineList(SettingsRoot::User))
-        if (stored.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameMachineName(stored, name))
             return stored;
     return name;
+}
+
+void readStartupMachineName(MachineProfile &profile)
+{
+    readStartupMachine(profile, SettingsRoot::User);
+    profile.MachineName = storedMachineName(profile.MachineName);
 }
 
 void switchMachineProfile(MachineProfile &profile, const QString &name)

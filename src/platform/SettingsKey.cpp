@@ -9,7 +9,7 @@ namespace {
 QString FindIgnoringCase(const QStringList &names, const QString &wanted)
 {
     for (const QString &name : names)
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (SettingsKey::sameName(name, wanted))
             return name;
     return QString();
 }
@@ -25,6 +25,11 @@ SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
 {
     const SettingsLocation location = locateSettingsKey(root, registryPath);
     m_settings = location.open();
+    // A path with an empty name names no key: it reads nothing and writes nothing, as a key
+    // that cannot be opened or created.
+    m_namesKey = location.namesKey();
+    if (!m_namesKey)
+        return;
     // Walk the group one key at a time, taking the stored spelling of every key that exists.
     bool existing = true;
     for (const QString &part : location.groupKeys) {
@@ -43,19 +48,26 @@ SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
 
 SettingsKey::~SettingsKey() = default;
 
+bool SettingsKey::sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 bool SettingsKey::exists() const
 {
-    return !m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty();
+    return m_namesKey && (!m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty());
 }
 
 void SettingsKey::removeKey()
 {
+    if (!m_namesKey)
+        return;
     m_settings->remove(QString()); // an empty name removes everything in the current group
 }
 
 QStringList SettingsKey::subKeyNames() const
 {
-    return m_settings->childGroups();
+    return m_namesKey ? m_settings->childGroups() : QStringList();
 }
 
 QString SettingsKey::storedValueName(const QString &name) const
@@ -66,17 +78,17 @@ QString SettingsKey::storedValueName(const QString &name) const
 
 bool SettingsKey::hasValue(const QString &name) const
 {
-    return m_settings->contains(storedValueName(name));
+    return m_namesKey && m_settings->contains(storedValueName(name));
 }
 
 QString SettingsKey::readText(const QString &name) const
 {
-    return m_settings->value(storedValueName(name)).toString();
+    return m_namesKey ? m_settings->value(storedValueName(name)).toString() : QString();
 }
 
 int SettingsKey::readInteger(const QString &name) const
 {
-    const QVariant value = m_settings->value(storedValueName(name));
+    const QVariant value = m_namesKey ? m_settings->value(storedValueName(name)) : QVariant();
     if (!value.isValid())
         throw SettingsError(QStringLiteral("Failed to get data for '%1'").arg(name));
     bool ok = false;
@@ -93,12 +105,14 @@ bool SettingsKey::readBool(const QString &name) const
 
 void SettingsKey::writeText(const QString &name, const QString &value)
 {
-    m_settings->setValue(storedValueName(name), value);
+    if (m_namesKey)
+        m_settings->setValue(storedValueName(name), value);
 }
 
 void SettingsKey::writeInteger(const QString &name, int value)
 {
-    m_settings->setValue(storedValueName(name), value);
+    if (m_namesKey)
+        m_settings->setValue(storedValueName(name), value);
 }
 
 void SettingsKey::writeBool(const QString &name, bool value)
