@@ -82,9 +82,11 @@ void MainWindow::loadStartupMachine()
     setSendPicture(0);
 
     // 4. First run: only the key of "Standard" is looked at.
+    // A store that cannot be written (a read-only or full configuration folder) is told once.
+    QString writeError;
     if (!profileKeyExists(SettingsRoot::User, optionsKeyPath(QStringLiteral("Standard")))) {
         setProfileDefaults(m_profile, QStringLiteral("Standard"));
-        writeStartupMachine(m_profile, SettingsRoot::User);
+        writeStartupMachine(m_profile, SettingsRoot::User, StartupKeyPath, &writeError);
         writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(QStringLiteral("Standard")));
         writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(QStringLiteral("Standard")));
     }
@@ -94,7 +96,9 @@ void MainWindow::loadStartupMachine()
     m_machineList->setMachines(readMachineList(SettingsRoot::User));
     readStartupMachineName(m_profile);
     m_machineList->setText(m_profile.MachineName);
-    writeStartupMachine(m_profile, SettingsRoot::User);
+    if (writeError.isEmpty())
+        writeStartupMachine(m_profile, SettingsRoot::User, StartupKeyPath, &writeError);
+    reportUnsavedSettings(writeError);
 
     // 9-11. A failed read is shown, and the start goes on so that the window stays usable;
     // the values not read keep what they had.

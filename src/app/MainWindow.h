@@ -235,6 +235,11 @@ private:
     // session, its logbook. The editor has been emptied before.
     void showMachine(const QString &name, bool define);
     void reportUnreadableOptions(const SettingsError &error);
+    // "Einstellungen konnten nicht gespeichert werden: ..." when `error` says so.
+    void reportUnsavedSettings(const QString &error);
+    // The last interface settings chosen could not be stored: the dialog shows the ones in
+    // use rather than the stored ones.
+    bool m_comPortUnsaved = false;
     // An open logbook window follows the machine that is current now.
     void followMachineLogbook();
     // The ends of the two settings dialogs, which are shown without a nested event loop.

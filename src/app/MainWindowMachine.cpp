@@ -59,16 +59,19 @@ void MainWindow::switchMachine()
 
 void MainWindow::showMachine(const QString &name, bool define)
 {
+    QString writeError;
+    m_comPortUnsaved = false;
     try {
         if (define)
-            defineMachineProfile(m_profile, name);
+            defineMachineProfile(m_profile, name, &writeError);
         else
-            switchMachineProfile(m_profile, name);
+            switchMachineProfile(m_profile, name, &writeError);
     } catch (const SettingsError &error) {
         // The port keeps its settings and stays as it was.
         reportUnreadableOptions(error);
         return;
     }
+    reportUnsavedSettings(writeError);
     if (TransferSession *served = m_fleet->session(m_profile.MachineName)) {
         // An always-on machine: its session runs already, with its profile.
         m_profile = *m_fleet->profile(m_profile.MachineName);
@@ -172,6 +175,14 @@ void MainWindow::reportUnreadableOptions(const SettingsError &error)
     showApplicationError(error.message());
 }
 
+// Settings that did not reach the store are in use all the same; the operator learns that
+// they will be gone at the next start.
+void MainWindow::reportUnsavedSettings(const QString &error)
+{
+    if (!error.isEmpty())
+        MessageBox::error(this, error);
+}
+
 // "Maschine" / "Entfernen": after a question, the current machine's settings keys go; its
 // folders, programs and logbook stay. The next machine of the list becomes the current one;
 // the last machine stays.
@@ -201,7 +212,11 @@ void MainWindow::removeMachine()
     const QString next = rest.at(at >= 0 && at < rest.size() ? at : rest.size() - 1);
     if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
         return; // the program in the editor has edits the user wants to keep looking at
-    removeMachineKey(SettingsRoot::User, name);
+    QString writeError;
+    if (!removeMachineKey(SettingsRoot::User, name, &writeError)) {
+        reportUnsavedSettings(writeError);
+        return; // the machine stays, as the store still holds it
+    }
     m_machineList->setMachines(readMachineList(SettingsRoot::User));
     m_machineList->setText(next);
     closeProgram();
@@ -257,7 +272,9 @@ void MainWindow::onTransferSettingsClosed(int result)
     if (result != QDialog::Accepted)
         return; // the profile was never touched, the machine-wide values read before included
     m_profile = m_transferSettingsDialog->profile();
-    writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+    QString writeError;
+    writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName), &writeError);
+    reportUnsavedSettings(writeError);
     computeDerivedValues(m_profile);
     storeShownProfile();
     m_session->startCharChanged();
@@ -275,6 +292,8 @@ void MainWindow::onRenumberSettingsClosed(int result)
     if (result != QDialog::Accepted)
         return;
     m_profile = m_renumberSettingsDialog->profile();
-    writeNumberingGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+    QString writeError;
+    writeNumberingGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName), &writeError);
+    reportUnsavedSettings(writeError);
     storeShownProfile();
 }

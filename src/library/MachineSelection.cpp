@@ -66,28 +66,36 @@ void readStartupMachineName(MachineProfile &profile)
     profile.MachineName = storedMachineName(profile.MachineName);
 }
 
-void switchMachineProfile(MachineProfile &profile, const QString &name)
+void switchMachineProfile(MachineProfile &profile, const QString &name, QString *writeError)
 {
     const SettingsRoot user = SettingsRoot::User;
     profile.MachineName = storedMachineName(name);
-    writeStartupMachine(profile, user);
+    writeStartupMachine(profile, user, StartupKeyPath, writeError);
     readOptionsGroup(profile, user, optionsKeyPath(profile.MachineName));
     readNumberingGroup(profile, user, optionsKeyPath(profile.MachineName));
     computeDerivedValues(profile);
 }
 
-void defineMachineProfile(MachineProfile &profile, const QString &name)
+void defineMachineProfile(MachineProfile &profile, const QString &name, QString *writeError)
 {
     const SettingsRoot user = SettingsRoot::User;
     profile.MachineName = storedMachineName(name);
     const QString optionsKey = optionsKeyPath(profile.MachineName);
+    QString error;
+    const auto keepFirst = [&error](bool written, const QString &failure) {
+        if (!written && error.isEmpty())
+            error = failure;
+    };
+    QString failure;
     if (!profileKeyExists(user, optionsKey)) {
         setProfileDefaults(profile, profile.MachineName);
-        writeOptionsGroup(profile, user, optionsKey);
-        writeNumberingGroup(profile, user, optionsKey);
-        writeComPortGroup(profile, user, comPortKeyPath(profile.MachineName));
+        keepFirst(writeOptionsGroup(profile, user, optionsKey, &failure), failure);
+        keepFirst(writeNumberingGroup(profile, user, optionsKey, &failure), failure);
+        keepFirst(writeComPortGroup(profile, user, comPortKeyPath(profile.MachineName), &failure), failure);
     }
-    writeStartupMachine(profile, user);
+    keepFirst(writeStartupMachine(profile, user, StartupKeyPath, &failure), failure);
+    if (writeError)
+        *writeError = error;
     readOptionsGroup(profile, user, optionsKey);
     computeDerivedValues(profile);
     readNumberingGroup(profile, user, optionsKey);

@@ -44,10 +44,12 @@ void readStartupMachineName(MachineProfile &profile);
 // The profile part of a machine switch: the machine name, the Startup value, the Options
 // group with the renumbering values and the derived values. A machine without stored keys
 // keeps the previous values, but the name and the derived values follow the new name.
-// A failed read throws SettingsError and leaves the steps after it undone.
-void switchMachineProfile(MachineProfile &profile, const QString &name);
+// A failed read throws SettingsError and leaves the steps after it undone. A Startup value
+// that could not be written is told in `writeError` (when given); the switch goes on.
+void switchMachineProfile(MachineProfile &profile, const QString &name, QString *writeError = nullptr);
 
 // The profile part of a machine definition: a machine not yet stored gets the defaults
 // (and its folders) and is written with all three groups; a stored one keeps its settings.
-// Then as for a switch. A failed read throws SettingsError.
-void defineMachineProfile(MachineProfile &profile, const QString &name);
+// Then as for a switch. A failed read throws SettingsError; a group that could not be
+// written is told in `writeError` (the first such failure), and the definition goes on.
+void defineMachineProfile(MachineProfile &profile, const QString &name, QString *writeError = nullptr);

@@ -2,7 +2,10 @@
 
 #include "platform/SettingsLocation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStorageInfo>
 
 namespace {
 
@@ -12,6 +15,29 @@ QString FindIgnoringCase(const QStringList &names, const QString &wanted)
         if (SettingsKey::sameName(name, wanted))
             return name;
     return QString();
+}
+
+// Why the settings file could not be written, in words an operator can act on. The store
+// itself only says that it failed; the file, its folder and its disk tell why.
+QString WriteFailureReason(const QString &fileName, QSettings::Status status)
+{
+    if (status == QSettings::FormatError)
+        return QStringLiteral("Datei nicht lesbar");
+    const QFileInfo file(fileName);
+    QDir folder = file.absoluteDir();
+    while (!folder.exists() && !folder.isRoot())
+        folder.setPath(QFileInfo(folder.absolutePath()).absolutePath());
+    const QStorageInfo disk(folder.absolutePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("Datenträger schreibgeschützt");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("Datei schreibgeschützt");
+    if (!QFileInfo(folder.absolutePath()).isWritable())
+        return QStringLiteral("Ordner schreibgeschützt");
+    // The file is written anew beside the old one before it replaces it.
+    if (disk.isValid() && disk.bytesAvailable() < file.size() + 4096)
+        return QStringLiteral("Datenträger voll");
+    return QStringLiteral("Schreibfehler");
 }
 
 } // namespace
@@ -51,6 +77,19 @@ SettingsKey::~SettingsKey() = default;
 bool SettingsKey::sameName(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool SettingsKey::commit(QString *error)
+{
+    m_settings->sync();
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("Einstellungen konnten nicht gespeichert werden: %1 (%2)")
+                     .arg(QDir::toNativeSeparators(m_settings->fileName()),
+                          WriteFailureReason(m_settings->fileName(), status));
+    return false;
 }
 
 bool SettingsKey::exists() const

@@ -58,6 +58,12 @@ public:
     // Deletes the key with all its values and subkeys.
     void removeKey();
 
+    // Writes what was changed through this key to the store now and checks that it arrived:
+    // false, with `error` (when given) set to "Einstellungen konnten nicht gespeichert werden:
+    // <file> (<reason>)", when the store could not be written (a read-only file or folder,
+    // a full disk).
+    bool commit(QString *error = nullptr);
+
     // Whether two key or value names name the same key: compared character by character
     // with Qt's simple case folding, as the registry compares them. Never through
     // toUpper(): "ß" becomes "SS" there, and "Stoßmaschine" would name a key that does not
