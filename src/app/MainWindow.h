@@ -347,6 +347,7 @@ private:
     QAction *m_newProgramAction = nullptr;
     QAction *m_openAction = nullptr;
     QAction *m_saveAsAction = nullptr;
+    QAction *m_saveInPlaceAction = nullptr;
     QAction *m_sendAction = nullptr;
     QAction *m_sendFromLineAction = nullptr;
     QAction *m_printAction = nullptr;

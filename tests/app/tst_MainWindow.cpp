@@ -324,9 +324,10 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entries");
-        QTest::newRow("Datei") << "fileMenu"
-                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
-                                  "Einfügen|Löschen|-|Logbuch anzeigen";
+        QTest::newRow("Datei")
+            << "fileMenu"
+            << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
+               "Einfügen|Löschen|-|Logbuch anzeigen";
         QTest::newRow("Bearbeiten")
             << "editMenu"
             << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
@@ -396,6 +397,7 @@ private slots:
             {"redoAction", QKeySequence("Ctrl+Y")},
             {"goToLineAction", QKeySequence("Ctrl+G")},
             {"sendAction", QKeySequence()}, // F1 is the system-wide hot key only
+            {"saveInPlaceAction", QKeySequence("Ctrl+S")},
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);

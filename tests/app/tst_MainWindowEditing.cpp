@@ -102,7 +102,8 @@ private slots:
         QVERIFY(!editor->isOpen());
     }
 
-    // The menu items follow the editor's undo history; Ctrl+S stores as the store button.
+    // The menu items follow the editor's undo history; Ctrl+S stores the program in its own
+    // file and leaves it open, editable, under its name.
     void undoRedoItemsAndCtrlS()
     {
         window->show();
@@ -121,10 +122,13 @@ private slots:
         QVERIFY(!undo->isEnabled() && redo->isEnabled());
         trigger("redoAction");
         QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("X1N10"));
-        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier); // the button's click is animated
-        QTRY_VERIFY(!editor->isOpen());                          // the store button closes the program
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadFile(path), QByteArray("X1N10\r\n"));
-        QVERIFY(!undo->isEnabled());
+        QVERIFY(editor->isOpen() && !editor->isReadOnly() && !editor->isModified());
+        QCOMPARE(window->currentFile(), path);
+        QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("programNameEdit"))->text(),
+                 QStringLiteral("O1000"));
+        QVERIFY(undo->isEnabled()); // the history stays
     }
 
     void findAndFindAgain()
