@@ -307,7 +307,7 @@ void MainWindow::onHotKey(int keyCode)
     if (edits == ProgramFiles::EditsOutcome::Cancelled)
         return;
     if (keyCode == Qt::Key_F2) {
-        renumberShownProgram(edits == ProgramFiles::EditsOutcome::Unmodified);
+        renumberShownProgram(edits == ProgramFiles::EditsOutcome::Dropped);
         return;
     }
     // The send saves the editor's text first: without the edits it is the stored text.

@@ -259,9 +259,9 @@ public slots:
     void printProgram();
 
 private:
-    // Renumbers the program in the editor; saveFirst writes the editor's text to its file
-    // before (the menu command), otherwise the file is renumbered as stored.
-    void renumberShownProgram(bool saveFirst);
+    // Renumbers the program in the editor, as one undo step, and stores it; asStored reloads
+    // the program from its file first (the hot key after the edits were dropped).
+    void renumberShownProgram(bool asStored);
 
     // ---- the overview of all machines (MainWindowOverview.cpp) ----
 public:
