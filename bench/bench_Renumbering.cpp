@@ -1,7 +1,9 @@
 // Renumbers a 1,000,000-line program file, beside GNU awk doing the same renumbering of the
 // same file.
 #include "BenchSupport.h"
+#include "editing/ProgramFile.h"
 #include "editing/Renumbering.h"
+#include "editing/TextDocument.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -75,5 +77,17 @@ int main(int argc, char *argv[])
     if (awkResult.readAll() != expected)
         std::fprintf(stderr, "warning: the awk reference renumbered differently\n");
     Bench::Figure("renumber 1,000,000 lines (s)", ours, "gawk", awk - copyOnly, "s", "<= gawk", ours <= awk);
+
+    // The same program renumbered in the editor's text, as one undo step (F2 and the menu).
+    double inEditor = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        TextDocument document;
+        QString readError;
+        ProgramFile::read(program, document, &readError);
+        inEditor =
+            std::min(inEditor, Bench::BestSeconds(1, [&] { renumberDocument(document, RenumberLayout()); }));
+    }
+    Bench::Figure("renumber 1,000,000 lines in the editor (s)", inEditor, "gawk", awk - copyOnly, "s",
+                  "<= gawk", inEditor <= awk);
     return 0;
 }

@@ -5,65 +5,46 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QValidator>
-
-#include <algorithm>
-
-namespace {
-
-// Turns what the user types into capitals as it is typed.
-class CapitalsValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 MachineListInput::MachineListInput(QComboBox *combo) : QObject(combo), Combo(combo)
 {
     Combo->setEditable(true);
     Combo->setInsertPolicy(QComboBox::NoInsert); // names enter the list only by definition
     Combo->setCompleter(nullptr);                // the completion below replaces Qt's own
-    Combo->setDuplicatesEnabled(true);
-    Combo->lineEdit()->setValidator(new CapitalsValidator(Combo->lineEdit()));
+    Combo->setDuplicatesEnabled(false);
     Combo->lineEdit()->installEventFilter(this);
     connect(Combo->lineEdit(), &QLineEdit::textEdited, this, &MachineListInput::onTextEdited);
     connect(Combo, &QComboBox::activated, this, &MachineListInput::onActivated);
-    // Text set from elsewhere (the window-state store) is shown in capitals as well.
-    connect(Combo, &QComboBox::editTextChanged, this, &MachineListInput::showInCapitals);
 }
 
 void MachineListInput::setMachines(const QStringList &names)
 {
     const QString text = Combo->currentText();
-    QStringList capitals;
+    QStringList unique;
     for (const QString &name : names)
-        capitals << name.toUpper();
-    std::sort(capitals.begin(), capitals.end());
+        if (!containsMachineName(unique, name))
+            unique << name;
+    sortMachineNames(unique);
     Combo->clear();
-    Combo->addItems(capitals);
+    Combo->addItems(unique);
     setText(text);
 }
 
 void MachineListInput::addMachine(const QString &name)
 {
-    const QString capitals = name.toUpper();
-    const QStringList names = machines();
-    const auto place = std::upper_bound(names.begin(), names.end(), capitals);
+    QStringList names = machines();
+    if (containsMachineName(names, name))
+        return;
+    names << name;
+    sortMachineNames(names);
     const QString text = Combo->currentText();
-    Combo->insertItem(int(place - names.begin()), capitals);
+    Combo->insertItem(int(names.indexOf(name)), name);
     setText(text);
 }
 
 void MachineListInput::setText(const QString &name)
 {
-    LastText = name.toUpper();
+    LastText = name;
     Combo->setEditText(LastText);
 }
 
@@ -107,17 +88,4 @@ void MachineListInput::onActivated(int index)
         return;
     LastText = chosen;
     emit userChanged();
-}
-
-void MachineListInput::showInCapitals(const QString &text)
-{
-    const QString capitals = text.toUpper();
-    if (capitals == text)
-        return;
-    QLineEdit *edit = Combo->lineEdit();
-    const int cursor = edit->cursorPosition();
-    edit->setText(capitals);
-    edit->setCursorPosition(cursor);
-    if (LastText == text)
-        LastText = capitals;
 }

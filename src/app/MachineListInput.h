@@ -6,22 +6,24 @@
 
 class QComboBox;
 
-// Makes the machine list behave as the operator knows it: its entries sorted and
-// everything in capitals; a typed character that makes the text the beginning of an entry
-// completes the field to the first such entry (case ignored), with the completed part
-// selected so that typing on replaces it. userChanged() reports only the user's changes:
-// choosing another entry, and every keystroke. Text set by the program reports nothing.
+// Makes the machine list behave as the operator knows it: its entries sorted, each machine
+// once and shown as it is stored (upper-casing would turn "Stoßmaschine" into a name that
+// finds no settings); a typed character that makes the text the beginning of an entry
+// completes the field to the first such entry (case ignored, as the store ignores it), with
+// the completed part selected so that typing on replaces it. userChanged() reports only the
+// user's changes: choosing another entry, and every keystroke. Text set by the program
+// reports nothing.
 class MachineListInput : public QObject
 {
     Q_OBJECT
 public:
     explicit MachineListInput(QComboBox *combo);
 
-    // Replaces the entries by `names`, sorted and in capitals.
+    // Replaces the entries by `names`, sorted, each machine once.
     void setMachines(const QStringList &names);
-    // Adds one entry at its sorted place, even when the list already holds it.
+    // Adds one entry at its sorted place, unless the list holds the machine already.
     void addMachine(const QString &name);
-    // Shows `name` (in capitals) without reporting a change.
+    // Shows `name` without reporting a change.
     void setText(const QString &name);
     QStringList machines() const;
 
@@ -34,7 +36,6 @@ protected:
 private:
     void onTextEdited(const QString &text);
     void onActivated(int index);
-    void showInCapitals(const QString &text);
 
     QComboBox *Combo;
     bool Deleting = false; // the keystroke being handled removes text: no completion then

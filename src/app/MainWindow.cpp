@@ -10,6 +10,7 @@
 #include "editing/gui/ReplaceDialog.h"
 #include "library/ApplicationError.h"
 #include "library/Logbook.h"
+#include "library/MachineSelection.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "platform/gui/GlobalHotKeys.h"
@@ -81,18 +82,23 @@ void MainWindow::loadStartupMachine()
     setSendPicture(0);
 
     // 4. First run: only the key of "Standard" is looked at.
+    // A store that cannot be written (a read-only or full configuration folder) is told once.
+    QString writeError;
     if (!profileKeyExists(SettingsRoot::User, optionsKeyPath(QStringLiteral("Standard")))) {
         setProfileDefaults(m_profile, QStringLiteral("Standard"));
-        writeStartupMachine(m_profile, SettingsRoot::User);
+        writeStartupMachine(m_profile, SettingsRoot::User, StartupKeyPath, &writeError);
         writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(QStringLiteral("Standard")));
         writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(QStringLiteral("Standard")));
     }
 
-    // 5-8. The machine list and the machine used last, which is written back.
+    // 5-8. The machine list and the machine used last (in its stored spelling), which is
+    // written back.
     m_machineList->setMachines(readMachineList(SettingsRoot::User));
-    readStartupMachine(m_profile, SettingsRoot::User);
+    readStartupMachineName(m_profile);
     m_machineList->setText(m_profile.MachineName);
-    writeStartupMachine(m_profile, SettingsRoot::User);
+    if (writeError.isEmpty())
+        writeStartupMachine(m_profile, SettingsRoot::User, StartupKeyPath, &writeError);
+    reportUnsavedSettings(writeError);
 
     // 9-11. A failed read is shown, and the start goes on so that the window stays usable;
     // the values not read keep what they had.
@@ -257,12 +263,14 @@ void MainWindow::restoreWindowState()
 {
     MainStore::restoreState(*this);
     MainStore::restoreOptions(*this);
-    m_machineList->setText(
-        m_machineCombo->currentText()); // the list input takes the restored text as its own
+    // The list shows the machine whose settings are in use, whatever text was stored.
+    m_machineList->setText(m_profile.MachineName);
 }
 
 void MainWindow::storeWindowState()
 {
+    // A name typed but refused is not the machine in use: the machine is stored.
+    m_machineList->setText(m_profile.MachineName);
     MainStore::storeState(*this);
     MainStore::storeOptions(*this);
 }
@@ -299,7 +307,7 @@ void MainWindow::onHotKey(int keyCode)
     if (edits == ProgramFiles::EditsOutcome::Cancelled)
         return;
     if (keyCode == Qt::Key_F2) {
-        renumberShownProgram(edits == ProgramFiles::EditsOutcome::Unmodified);
+        renumberShownProgram(edits == ProgramFiles::EditsOutcome::Dropped);
         return;
     }
     // The send saves the editor's text first: without the edits it is the stored text.

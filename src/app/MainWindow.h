@@ -227,12 +227,19 @@ public slots:
     void editRenumberSettings();
 
 private:
+    // Enter in the machine box, or the box left: it shows the machine in use again.
+    void showMachineInUse();
     // The answer of the input box of askForNewMachine: the machine to define.
     void defineMachine(const QString &name);
     // The window shows `name` from now on (defined first with `define`): its profile, its
     // session, its logbook. The editor has been emptied before.
     void showMachine(const QString &name, bool define);
     void reportUnreadableOptions(const SettingsError &error);
+    // "Einstellungen konnten nicht gespeichert werden: ..." when `error` says so.
+    void reportUnsavedSettings(const QString &error);
+    // The last interface settings chosen could not be stored: the dialog shows the ones in
+    // use rather than the stored ones.
+    bool m_comPortUnsaved = false;
     // An open logbook window follows the machine that is current now.
     void followMachineLogbook();
     // The ends of the two settings dialogs, which are shown without a nested event loop.
@@ -252,9 +259,9 @@ public slots:
     void printProgram();
 
 private:
-    // Renumbers the program in the editor; saveFirst writes the editor's text to its file
-    // before (the menu command), otherwise the file is renumbered as stored.
-    void renumberShownProgram(bool saveFirst);
+    // Renumbers the program in the editor, as one undo step, and stores it; asStored reloads
+    // the program from its file first (the hot key after the edits were dropped).
+    void renumberShownProgram(bool asStored);
 
     // ---- the overview of all machines (MainWindowOverview.cpp) ----
 public:
@@ -340,6 +347,7 @@ private:
     QAction *m_newProgramAction = nullptr;
     QAction *m_openAction = nullptr;
     QAction *m_saveAsAction = nullptr;
+    QAction *m_saveInPlaceAction = nullptr;
     QAction *m_sendAction = nullptr;
     QAction *m_sendFromLineAction = nullptr;
     QAction *m_printAction = nullptr;

@@ -16,24 +16,23 @@
 
 void MainWindow::renumberProgram()
 {
-    renumberShownProgram(true);
+    renumberShownProgram(false);
 }
 
-void MainWindow::renumberShownProgram(bool saveFirst)
+// Renumbering is an edit of the program in the editor: one step that Undo takes back whole.
+// The program is open for editing afterwards (Undo needs that), and its file holds the
+// renumbered text, as the send and the machine expect it.
+void MainWindow::renumberShownProgram(bool asStored)
 {
     if (!m_editor->isOpen() || currentFile().isEmpty())
         return;
     const QString path = currentFile();
-    // The renumbering works on the file: store the editor's text first (the file as it was
-    // becomes the backup when backups are on).
-    if (saveFirst && !saveFile(path))
+    if (asStored && !openProgram(path)) // the edits were dropped: the program as stored
         return;
-    QString error;
-    if (!renumberFile(path, RenumberLayout::fromProfile(m_profile), &error)) {
-        showApplicationError(error);
-        return;
-    }
-    openProgram(path);
+    if (m_editor->isReadOnly())
+        toggleEditing();
+    m_editor->renumber(RenumberLayout::fromProfile(m_profile));
+    saveFile(path); // a failure has been reported; the renumbered text stays in the editor
 }
 
 void MainWindow::find()

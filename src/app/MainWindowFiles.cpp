@@ -23,7 +23,11 @@ void MainWindow::createProgramFiles()
         showModifiedMarks(); // another program, or none
     };
     window.setSendImage = [this](int image) { setSendPicture(image); };
+    window.showMessage = [this](const QString &text) { showStatus(StatusPanel::Activity, text); };
     m_files = new ProgramFiles(m_profile, *m_editor, *m_programNameEdit, *m_extensionEdit, window, this);
+    // Ctrl+S writes the program to its own file and leaves it open: it never renames or
+    // closes it, as the store button does.
+    connect(m_saveInPlaceAction, &QAction::triggered, m_files, &ProgramFiles::saveInPlace);
 
     // Unsaved edits show as "*" before the name, in the name field and in the window title.
     m_modifiedMark = new QLabel(QStringLiteral("*"), m_programNameEdit);
@@ -60,7 +64,7 @@ void MainWindow::closeProgram()
 
 bool MainWindow::saveFile(const QString &path)
 {
-    return m_editor->saveFile(path);
+    return m_files->saveProgram(path);
 }
 
 void MainWindow::openNamedProgram()

@@ -208,6 +208,8 @@ void MainWindow::buildMainMenu()
     m_newProgramAction = item(m_fileMenu, "newProgramAction", QStringLiteral("&Erstellen"));
     m_openAction = item(m_fileMenu, "openAction", QStringLiteral("&Laden  "));
     m_saveAsAction = item(m_fileMenu, "saveAsAction", QStringLiteral("&Speichern"));
+    m_saveInPlaceAction =
+        item(m_fileMenu, "saveInPlaceAction", QStringLiteral("Si&chern"), QKeySequence::Save);
     m_fileMenu->addSeparator();
     m_sendAction = item(m_fileMenu, "sendAction", QStringLiteral("S&tanzen    F1")); // F1 is a hot key only
     m_sendFromLineAction = item(m_fileMenu, "sendFromLineAction", QStringLiteral("Senden &ab Zeile …"));
@@ -286,7 +288,6 @@ void MainWindow::connectHandlers()
     connect(m_programNameEdit, &QLineEdit::returnPressed, this, &MainWindow::openNamedProgram);
     connect(m_extensionEdit, &QLineEdit::textChanged, this, &MainWindow::onExtensionEdited);
     connect(m_storeButton, &QToolButton::clicked, this, &MainWindow::storeInSourceFolder);
-    m_storeButton->setShortcut(QKeySequence::Save); // Ctrl+S stores as the button does
     connect(m_printButton, &QToolButton::clicked, this, &MainWindow::printProgram);
     connect(m_exitButton, &QToolButton::clicked, this, &MainWindow::exitProgram);
     connect(m_sendButton, &QToolButton::clicked, this, &MainWindow::sendProgram);
@@ -294,6 +295,7 @@ void MainWindow::connectHandlers()
     // Only the user's changes reach switchMachine: a choice from the list or typing.
     // Text set by the program (start, window-state store, definition) does not.
     connect(m_machineList, &MachineListInput::userChanged, this, &MainWindow::switchMachine);
+    connect(m_machineCombo->lineEdit(), &QLineEdit::editingFinished, this, &MainWindow::showMachineInUse);
 
     // menu "Datei"
     connect(m_newProgramAction, &QAction::triggered, this, &MainWindow::createFromTemplate);

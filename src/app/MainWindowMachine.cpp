@@ -40,7 +40,7 @@ void MainWindow::switchMachine()
     }
     // Only a machine of the list is switched to; a typo would otherwise become a machine of
     // its own (and the start machine) without ever being defined.
-    if (!m_machineList->machines().contains(name, Qt::CaseInsensitive)) {
+    if (!containsMachineName(m_machineList->machines(), name)) {
         showStatus(StatusPanel::Detail,
                    QStringLiteral("Maschine %1 nicht vorhanden – mit Maschine/Definieren anlegen")
                        .arg(name.trimmed()));
@@ -52,20 +52,26 @@ void MainWindow::switchMachine()
     }
     closeProgram();
     showMachine(name, false);
+    // The machine as it is stored, once the name typed in another case has found it.
+    if (m_machineCombo->currentText() != m_profile.MachineName)
+        m_machineList->setText(m_profile.MachineName);
 }
 
 void MainWindow::showMachine(const QString &name, bool define)
 {
+    QString writeError;
+    m_comPortUnsaved = false;
     try {
         if (define)
-            defineMachineProfile(m_profile, name);
+            defineMachineProfile(m_profile, name, &writeError);
         else
-            switchMachineProfile(m_profile, name);
+            switchMachineProfile(m_profile, name, &writeError);
     } catch (const SettingsError &error) {
         // The port keeps its settings and stays as it was.
         reportUnreadableOptions(error);
         return;
     }
+    reportUnsavedSettings(writeError);
     if (TransferSession *served = m_fleet->session(m_profile.MachineName)) {
         // An always-on machine: its session runs already, with its profile.
         m_profile = *m_fleet->profile(m_profile.MachineName);
@@ -102,6 +108,14 @@ void MainWindow::refuseTakenPort()
     showStatus(StatusPanel::Detail, message);
 }
 
+// The machine box lost the focus or took Enter: a name typed but refused gives way to the
+// machine in use, so that the box never shows a machine whose settings are not the ones used.
+void MainWindow::showMachineInUse()
+{
+    if (m_machineCombo->currentText() != m_profile.MachineName)
+        m_machineList->setText(m_profile.MachineName);
+}
+
 // "Maschine" / "Definieren": asks for the name; the answer arrives in defineMachine.
 void MainWindow::askForNewMachine()
 {
@@ -130,9 +144,10 @@ void MainWindow::defineMachine(const QString &name)
         MessageBox::error(this, problem);
         return;
     }
-    m_machineList->addMachine(name);
-    m_machineList->setText(name);
     showMachine(name, true);
+    // A name defined again, in any case, is the machine stored: it is listed once.
+    m_machineList->addMachine(m_profile.MachineName);
+    m_machineList->setText(m_profile.MachineName);
 }
 
 void MainWindow::connectSettingsDialogs()
@@ -160,6 +175,14 @@ void MainWindow::reportUnreadableOptions(const SettingsError &error)
     showApplicationError(error.message());
 }
 
+// Settings that did not reach the store are in use all the same; the operator learns that
+// they will be gone at the next start.
+void MainWindow::reportUnsavedSettings(const QString &error)
+{
+    if (!error.isEmpty())
+        MessageBox::error(this, error);
+}
+
 // "Maschine" / "Entfernen": after a question, the current machine's settings keys go; its
 // folders, programs and logbook stay. The next machine of the list becomes the current one;
 // the last machine stays.
@@ -169,7 +192,8 @@ void MainWindow::removeMachine()
         return; // the machine is busy sending or receiving
     const QStringList machines = m_machineList->machines();
     const QString name = m_profile.MachineName;
-    if (machines.size() < 2) {
+    // Counted in the store, where each machine is one key whatever the list shows.
+    if (readMachineList(SettingsRoot::User).size() < 2) {
         MessageBox::information(this, QStringLiteral("Die letzte Maschine kann nicht entfernt werden."));
         return;
     }
@@ -180,7 +204,7 @@ void MainWindow::removeMachine()
         return;
     qsizetype at = -1;
     for (qsizetype i = 0; i < machines.size() && at < 0; ++i)
-        if (machines.at(i).compare(name, Qt::CaseInsensitive) == 0)
+        if (sameMachineName(machines.at(i), name))
             at = i;
     QStringList rest = machines;
     if (at >= 0)
@@ -188,7 +212,11 @@ void MainWindow::removeMachine()
     const QString next = rest.at(at >= 0 && at < rest.size() ? at : rest.size() - 1);
     if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled)
         return; // the program in the editor has edits the user wants to keep looking at
-    removeMachineKey(SettingsRoot::User, name);
+    QString writeError;
+    if (!removeMachineKey(SettingsRoot::User, name, &writeError)) {
+        reportUnsavedSettings(writeError);
+        return; // the machine stays, as the store still holds it
+    }
     m_machineList->setMachines(readMachineList(SettingsRoot::User));
     m_machineList->setText(next);
     closeProgram();
@@ -219,7 +247,8 @@ void MainWindow::followMachineLogbook()
 // The last machine cannot be removed: the item is offered only while there are two.
 void MainWindow::updateMachineMenu()
 {
-    m_removeMachineAction->setEnabled(m_machineCombo->isEnabled() && m_machineList->machines().size() > 1);
+    m_removeMachineAction->setEnabled(m_machineCombo->isEnabled() &&
+                                      readMachineList(SettingsRoot::User).size() > 1);
 }
 
 // "Einstellungen" / "Protokoll ..": values put under the machine-wide root by an
@@ -243,7 +272,9 @@ void MainWindow::onTransferSettingsClosed(int result)
     if (result != QDialog::Accepted)
         return; // the profile was never touched, the machine-wide values read before included
     m_profile = m_transferSettingsDialog->profile();
-    writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+    QString writeError;
+    writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName), &writeError);
+    reportUnsavedSettings(writeError);
     computeDerivedValues(m_profile);
     storeShownProfile();
     m_session->startCharChanged();
@@ -261,6 +292,8 @@ void MainWindow::onRenumberSettingsClosed(int result)
     if (result != QDialog::Accepted)
         return;
     m_profile = m_renumberSettingsDialog->profile();
-    writeNumberingGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
+    QString writeError;
+    writeNumberingGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName), &writeError);
+    reportUnsavedSettings(writeError);
     storeShownProfile();
 }

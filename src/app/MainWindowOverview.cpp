@@ -5,6 +5,7 @@
 
 #include "app/MachineListInput.h"
 #include "app/MachineOverviewWindow.h"
+#include "library/MachineSelection.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
 
@@ -16,9 +17,7 @@
 QList<MachineLineStatus> MainWindow::machineLineStatuses() const
 {
     const QStringList machines = m_machineList->machines();
-    const auto shown = [this](const QString &name) {
-        return name.compare(m_profile.MachineName, Qt::CaseInsensitive) == 0;
-    };
+    const auto shown = [this](const QString &name) { return sameMachineName(name, m_profile.MachineName); };
     QStringList unserved;
     for (const QString &name : machines)
         if (!shown(name) && !m_fleet->serves(name))
@@ -61,7 +60,7 @@ void MainWindow::showMachineOverview()
 // running, edits the user keeps. The machine shown already stays as it is.
 void MainWindow::showChosenMachine(const QString &machine)
 {
-    if (machine.compare(m_profile.MachineName, Qt::CaseInsensitive) != 0) {
+    if (!sameMachineName(machine, m_profile.MachineName)) {
         m_machineList->setText(machine);
         switchMachine();
     }

@@ -191,10 +191,12 @@ void MainWindow::editSerialSettings()
     const QString what = QStringLiteral("Schnittstelle einstellen");
     if (m_session->refuseWhileTransferring(what))
         return;
-    // The dialog starts from the stored values and edits a copy; the profile takes it over at OK.
+    // The dialog starts from the stored values (the values in use when the last ones could
+    // not be stored) and edits a copy; the profile takes it over at OK.
     MachineProfile candidate = m_profile;
     try {
-        readComPortGroup(candidate, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
+        if (!m_comPortUnsaved)
+            readComPortGroup(candidate, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
     } catch (const SettingsError &error) {
         showApplicationError(error.message());
     }
@@ -212,7 +214,10 @@ void MainWindow::editSerialSettings()
         return;
     }
     m_profile = chosen;
-    writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
+    QString writeError;
+    m_comPortUnsaved =
+        !writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName), &writeError);
+    reportUnsavedSettings(writeError);
     const bool served = m_fleet->serves(m_profile.MachineName);
     if (m_profile.AlwaysOn && !served) {
         // From now on the machine is served whichever machine the window shows.

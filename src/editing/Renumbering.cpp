@@ -1,5 +1,6 @@
 #include "editing/Renumbering.h"
 
+#include "editing/TextDocument.h"
 #include "library/MachineProfile.h"
 #include "library/TextHelpers.h"
 
@@ -39,11 +40,46 @@ QByteArray NumberWord(long long number, const RenumberLayout &layout, const QByt
 
 } // namespace
 
+namespace {
+
+// Appends the renumbered form of one line (its bytes without the line end) to `out`; a line
+// with an N-word takes `number` and moves it on by the step.
+void RenumberLine(const char *data, qsizetype size, long long &number, const RenumberLayout &layout,
+                  const QByteArray &blanks, QByteArray &out)
+{
+    qsizetype first = 0, last = size;
+    while (first < last && IsTrimmed(data[first]))
+        ++first;
+    while (last > first && IsTrimmed(data[last - 1]))
+        --last;
+
+    if (first < last && data[first] == 'N') {
+        // The old N-word is "N" and the digits behind it; whatever follows is the rest of the
+        // block and is kept, with or without a blank before it ("N10G1 X5").
+        qsizetype rest = first + 1;
+        while (rest < last && IsDigit(data[rest]))
+            ++rest;
+        while (rest < last && IsTrimmed(data[rest]))
+            ++rest;
+        out += NumberWord(number, layout, blanks);
+        out.append(data + rest, last - rest);
+        number += layout.LineStep;
+    } else {
+        out.append(data + first, last - first);
+    }
+}
+
+// A run of LineSpace blanks, at most ten.
+QByteArray Blanks(const RenumberLayout &layout)
+{
+    return QByteArray(qBound(0, layout.LineSpace, 10), ' ');
+}
+
+} // namespace
+
 QByteArray renumberProgram(const QByteArray &program, const RenumberLayout &layout)
 {
-    // A run of LineSpace blanks, at most ten.
-    const QByteArray blanks(qBound(0, layout.LineSpace, 10), ' ');
-
+    const QByteArray blanks = Blanks(layout);
     QByteArray out;
     out.reserve(program.size() + program.size() / 8 + 16);
     long long number = layout.LineStart;
@@ -58,31 +94,33 @@ QByteArray renumberProgram(const QByteArray &program, const RenumberLayout &layo
         qsizetype next = end;
         if (next < size)
             next += (data[next] == '\r' && next + 1 < size && data[next + 1] == '\n') ? 2 : 1;
-
-        qsizetype first = pos, last = end;
-        while (first < last && IsTrimmed(data[first]))
-            ++first;
-        while (last > first && IsTrimmed(data[last - 1]))
-            --last;
-
-        if (first < last && data[first] == 'N') {
-            // The old N-word is "N" and the digits behind it; whatever follows is the rest
-            // of the block and is kept, with or without a blank before it ("N10G1 X5").
-            qsizetype rest = first + 1;
-            while (rest < last && IsDigit(data[rest]))
-                ++rest;
-            while (rest < last && IsTrimmed(data[rest]))
-                ++rest;
-            out += NumberWord(number, layout, blanks);
-            out.append(data + rest, last - rest);
-            number += layout.LineStep;
-        } else {
-            out.append(data + first, last - first);
-        }
+        RenumberLine(data + pos, end - pos, number, layout, blanks, out);
         out += "\r\n";
         pos = next;
     }
     return out;
+}
+
+bool renumberDocument(TextDocument &document, const RenumberLayout &layout)
+{
+    const QByteArray blanks = Blanks(layout);
+    long long number = layout.LineStart;
+    QByteArray renumbered;
+    QString text;
+    bool changed = false;
+    document.beginEditGroup();
+    for (int l = 0; l < document.lineCount(); ++l) {
+        const QByteArrayView line = document.lineBytes(l);
+        renumbered.resize(0);
+        RenumberLine(line.data(), line.size(), number, layout, blanks, renumbered);
+        if (line == QByteArrayView(renumbered))
+            continue;
+        TextDocument::decode(renumbered, text);
+        // A number that makes the line too long for the editor leaves the line as it was.
+        changed = document.replaceLine(l, text) || changed;
+    }
+    document.endEditGroup();
+    return changed;
 }
 
 bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error)

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QIODevice;
+class TextDocument;
 struct MachineProfile;
 
 // The five settings that lay out renewed block numbers.
@@ -26,6 +27,10 @@ struct RenumberLayout
 // lost. The numbering runs on across lines without an N-word. The result has Cr Lf after
 // every line, the last one included.
 QByteArray renumberProgram(const QByteArray &program, const RenumberLayout &layout);
+
+// The same rule on the editor's text, line by line, as one undo step: only the lines that
+// change are touched. Returns whether any line changed.
+bool renumberDocument(TextDocument &document, const RenumberLayout &layout);
 
 // Reads the file, renumbers it and writes it back atomically. On failure returns false and
 // sets `error` to a message for the user; the file is then left as it was. A read that fails

@@ -26,6 +26,10 @@ ReplaceRunResult runReplace(Editor &editor, const QString &search, const QString
     SearchOptions fromCaret = options;
     fromCaret.wholeText = false;
     bool cancelled = false;
+    // The editor replaces a selected occurrence before it searches on: the selection gives
+    // way to the caret at its start (backward: its end), so that the first search finds it.
+    if (!options.replaceAll && editor.hasSelection())
+        editor.collapseSelection(options.backward);
     int n = editor.replaceText(search, replacement, options);
     while (n != -1 && n != ReplaceRefused) {
         if (!editor.hasSelection())

@@ -2,6 +2,8 @@
 
 #include "library/ProfileStore.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString ForbiddenNameCharacters = QStringLiteral("\\/:*?\"<>|");
@@ -22,12 +24,30 @@ QString machineNameProblem(const QString &name)
     return QString();
 }
 
+bool sameMachineName(const QString &a, const QString &b)
+{
+    return SettingsKey::sameName(a, b);
+}
+
+bool containsMachineName(const QStringList &names, const QString &name)
+{
+    return std::any_of(names.begin(), names.end(),
+                       [&name](const QString &entry) { return sameMachineName(entry, name); });
+}
+
+void sortMachineNames(QStringList &names)
+{
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+}
+
 QString completeMachineName(const QStringList &sortedNames, const QString &typed)
 {
     if (typed.isEmpty())
         return QString();
     for (const QString &name : sortedNames)
-        if (name.startsWith(typed, Qt::CaseInsensitive))
+        if (sameMachineName(name.left(typed.size()), typed))
             return name;
     return QString();
 }
@@ -35,33 +55,47 @@ QString completeMachineName(const QStringList &sortedNames, const QString &typed
 QString storedMachineName(const QString &name)
 {
     for (const QString &stored : readMachineList(SettingsRoot::User))
-        if (stored.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameMachineName(stored, name))
             return stored;
     return name;
 }
 
-void switchMachineProfile(MachineProfile &profile, const QString &name)
+void readStartupMachineName(MachineProfile &profile)
+{
+    readStartupMachine(profile, SettingsRoot::User);
+    profile.MachineName = storedMachineName(profile.MachineName);
+}
+
+void switchMachineProfile(MachineProfile &profile, const QString &name, QString *writeError)
 {
     const SettingsRoot user = SettingsRoot::User;
     profile.MachineName = storedMachineName(name);
-    writeStartupMachine(profile, user);
+    writeStartupMachine(profile, user, StartupKeyPath, writeError);
     readOptionsGroup(profile, user, optionsKeyPath(profile.MachineName));
     readNumberingGroup(profile, user, optionsKeyPath(profile.MachineName));
     computeDerivedValues(profile);
 }
 
-void defineMachineProfile(MachineProfile &profile, const QString &name)
+void defineMachineProfile(MachineProfile &profile, const QString &name, QString *writeError)
 {
     const SettingsRoot user = SettingsRoot::User;
     profile.MachineName = storedMachineName(name);
     const QString optionsKey = optionsKeyPath(profile.MachineName);
+    QString error;
+    const auto keepFirst = [&error](bool written, const QString &failure) {
+        if (!written && error.isEmpty())
+            error = failure;
+    };
+    QString failure;
     if (!profileKeyExists(user, optionsKey)) {
         setProfileDefaults(profile, profile.MachineName);
-        writeOptionsGroup(profile, user, optionsKey);
-        writeNumberingGroup(profile, user, optionsKey);
-        writeComPortGroup(profile, user, comPortKeyPath(profile.MachineName));
+        keepFirst(writeOptionsGroup(profile, user, optionsKey, &failure), failure);
+        keepFirst(writeNumberingGroup(profile, user, optionsKey, &failure), failure);
+        keepFirst(writeComPortGroup(profile, user, comPortKeyPath(profile.MachineName), &failure), failure);
     }
-    writeStartupMachine(profile, user);
+    keepFirst(writeStartupMachine(profile, user, StartupKeyPath, &failure), failure);
+    if (writeError)
+        *writeError = error;
     readOptionsGroup(profile, user, optionsKey);
     computeDerivedValues(profile);
     readNumberingGroup(profile, user, optionsKey);

@@ -14,8 +14,21 @@
 // dots only are refused.
 QString machineNameProblem(const QString &name);
 
-// The first entry of the sorted machine list that begins with `typed`, case ignored; an
-// empty text when none does or `typed` is empty.
+// Whether two texts name the same machine: the rule the settings store compares key names
+// by (SettingsKey::sameName), used for the list, the store, the logbook file name and the
+// completion alike. "FRÄSE" and "fräse" are one machine; "Stoßmaschine" and
+// "STOSSMASCHINE" are two, as they are two keys.
+bool sameMachineName(const QString &a, const QString &b);
+
+// Whether `names` holds the machine `name` (by sameMachineName).
+bool containsMachineName(const QStringList &names, const QString &name);
+
+// The machine names in the order the list shows them: by their folded case, names that
+// differ only in case in their stored order.
+void sortMachineNames(QStringList &names);
+
+// The first entry of the sorted machine list that begins with `typed`, by the rule of
+// sameMachineName; an empty text when none does or `typed` is empty.
 QString completeMachineName(const QStringList &sortedNames, const QString &typed);
 
 // The spelling under which the machine `name` is stored, when the store holds it in any
@@ -23,13 +36,20 @@ QString completeMachineName(const QStringList &sortedNames, const QString &typed
 // do not: taking the stored spelling keeps one logbook file per machine.
 QString storedMachineName(const QString &name);
 
+// The machine used last, as the start sequence reads it: the Startup value (left as it is
+// when there is none), in the spelling the store holds the machine in, so that the start
+// and a later switch write one logbook file, not one per spelling.
+void readStartupMachineName(MachineProfile &profile);
+
 // The profile part of a machine switch: the machine name, the Startup value, the Options
 // group with the renumbering values and the derived values. A machine without stored keys
 // keeps the previous values, but the name and the derived values follow the new name.
-// A failed read throws SettingsError and leaves the steps after it undone.
-void switchMachineProfile(MachineProfile &profile, const QString &name);
+// A failed read throws SettingsError and leaves the steps after it undone. A Startup value
+// that could not be written is told in `writeError` (when given); the switch goes on.
+void switchMachineProfile(MachineProfile &profile, const QString &name, QString *writeError = nullptr);
 
 // The profile part of a machine definition: a machine not yet stored gets the defaults
 // (and its folders) and is written with all three groups; a stored one keeps its settings.
-// Then as for a switch. A failed read throws SettingsError.
-void defineMachineProfile(MachineProfile &profile, const QString &name);
+// Then as for a switch. A failed read throws SettingsError; a group that could not be
+// written is told in `writeError` (the first such failure), and the definition goes on.
+void defineMachineProfile(MachineProfile &profile, const QString &name, QString *writeError = nullptr);

@@ -26,7 +26,7 @@ bool profileKeyExists(SettingsRoot root, const QString &key)
     return OpenKey(root, key).exists();
 }
 
-void writeOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+bool writeOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeText(QStringLiteral("RequestName"), p.RequestName);
@@ -64,6 +64,7 @@ void writeOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString
     key.writeInteger(QStringLiteral("LineSize"), p.LineSize);
     key.writeBool(QStringLiteral("LineFill"), p.LineFill);
     key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
+    return key.commit(error);
 }
 
 void readOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
@@ -108,7 +109,7 @@ void readOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPa
     p.LineSpace = key.readInteger(QStringLiteral("LineSpace"));
 }
 
-void writeNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+bool writeNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeInteger(QStringLiteral("LineStart"), p.LineStart);
@@ -116,6 +117,7 @@ void writeNumberingGroup(const MachineProfile &p, SettingsRoot root, const QStri
     key.writeInteger(QStringLiteral("LineSize"), p.LineSize);
     key.writeBool(QStringLiteral("LineFill"), p.LineFill);
     key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
+    return key.commit(error);
 }
 
 void readNumberingGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
@@ -161,7 +163,7 @@ ParityKind parityFromName(const QString &name)
     return ParityKind::None;
 }
 
-void writeComPortGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+bool writeComPortGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)
 {
     SettingsKey key = OpenKey(root, keyPath);
     key.writeInteger(QStringLiteral("ComPort"), p.ComPort);
@@ -180,6 +182,7 @@ void writeComPortGroup(const MachineProfile &p, SettingsRoot root, const QString
     // Written once switched on: a machine that never was keeps its group as it was stored.
     if (p.AlwaysOn || key.hasValue(QStringLiteral("AlwaysOn")))
         key.writeBool(QStringLiteral("AlwaysOn"), p.AlwaysOn);
+    return key.commit(error);
 }
 
 void readComPortGroup(MachineProfile &p, SettingsRoot root, const QString &keyPath)
@@ -214,9 +217,11 @@ bool readAlwaysOn(SettingsRoot root, const QString &keyPath)
     return key.hasValue(QStringLiteral("AlwaysOn")) && key.readBool(QStringLiteral("AlwaysOn"));
 }
 
-void writeStartupMachine(const MachineProfile &p, SettingsRoot root, const QString &keyPath)
+bool writeStartupMachine(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)
 {
-    OpenKey(root, keyPath).writeText(QStringLiteral("Machine"), p.MachineName);
+    SettingsKey key = OpenKey(root, keyPath);
+    key.writeText(QStringLiteral("Machine"), p.MachineName);
+    return key.commit(error);
 }
 
 void readStartupMachine(MachineProfile &p, SettingsRoot root, const QString &keyPath)
@@ -231,11 +236,13 @@ QStringList readMachineList(SettingsRoot root, const QString &keyPath)
     return OpenKey(root, keyPath).subKeyNames();
 }
 
-void removeMachineKey(SettingsRoot root, const QString &machine)
+bool removeMachineKey(SettingsRoot root, const QString &machine, QString *error)
 {
     if (machine.trimmed().isEmpty() || machine.contains(QLatin1Char('\\')))
-        return; // would name the whole machine list or a key below another machine
+        return true; // would name the whole machine list or a key below another machine
     SettingsKey key(root, MachinesKeyPath + QLatin1Char('\\') + machine);
-    if (key.exists())
-        key.removeKey();
+    if (!key.exists())
+        return true;
+    key.removeKey();
+    return key.commit(error);
 }

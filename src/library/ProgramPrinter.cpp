@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include <algorithm>
+
 QString printHeaderLine(int block, const QDateTime &now, const QString &path)
 {
     const QLocale locale = QLocale::system();
@@ -22,8 +24,8 @@ PrintResult DeviceFailure(const TextPrintDevice &device)
     return {PrintResult::OtherError, device.errorText()};
 }
 
-// Reads one line (ended by Lf, Cr Lf or Cr) and keeps at most its first `limit` bytes.
-bool ReadLine(QFile &file, QByteArray *line, qsizetype limit)
+// Reads one line (ended by Lf, Cr Lf or Cr).
+bool ReadLine(QFile &file, QByteArray *line)
 {
     line->clear();
     char c = 0;
@@ -38,13 +40,34 @@ bool ReadLine(QFile &file, QByteArray *line, qsizetype limit)
                 file.getChar(&next);
             return true;
         }
-        if (line->size() < limit)
-            line->append(c);
+        line->append(c);
     }
     return any;
 }
 
+// Writes one line, continued over as many printed lines as it needs.
+bool WriteWrapped(TextPrintDevice &device, const QString &line)
+{
+    for (const QString &printed : wrapPrintLine(line, device.columns()))
+        if (!device.writeLine(printed))
+            return false;
+    return true;
+}
+
 } // namespace
+
+QStringList wrapPrintLine(const QString &line, int columns)
+{
+    const qsizetype markLength = PrintContinuationMark.size();
+    if (columns <= 0 || line.size() <= columns)
+        return {line};
+    // A sheet narrower than the mark still makes progress, one character a line.
+    const qsizetype rest = std::max<qsizetype>(1, columns - markLength);
+    QStringList printed{line.left(columns)};
+    for (qsizetype at = columns; at < line.size(); at += rest)
+        printed << PrintContinuationMark + line.mid(at, rest);
+    return printed;
+}
 
 PrintResult printProgramFile(const QString &path, TextPrintDevice &device,
                              const std::function<QDateTime()> &clock)
@@ -64,18 +87,18 @@ PrintResult printProgramFile(const QString &path, TextPrintDevice &device,
     QByteArray line;
     while (!file.atEnd()) {
         if (count % PrintBlockLines == 0) {
-            if (!device.writeLine(printHeaderLine(block, clock(), path))) {
+            if (!WriteWrapped(device, printHeaderLine(block, clock(), path))) {
                 result = DeviceFailure(device);
                 break;
             }
             ++block;
         }
-        if (!ReadLine(file, &line, PrintLineLimit)) {
+        if (!ReadLine(file, &line)) {
             if (file.error() != QFileDevice::NoError)
                 result = {PrintResult::InputOutputError, file.errorString()};
             break;
         }
-        if (!device.writeLine(Cp1252::decode(line))) {
+        if (!WriteWrapped(device, Cp1252::decode(line))) {
             result = DeviceFailure(device);
             break;
         }

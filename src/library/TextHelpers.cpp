@@ -81,6 +81,9 @@ QString removeBlanks(const QString &text)
 
 QString buildFilePath(const QString &folder, const QString &name, const QString &extension)
 {
+    // A program without an extension is stored under its own name: "FLANSCH", not "FLANSCH.".
+    if (extension.isEmpty())
+        return folder + QDir::separator() + name;
     return folder + QDir::separator() + name + QLatin1Char('.') + extension;
 }
 

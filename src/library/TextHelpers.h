@@ -24,7 +24,8 @@ QString textAfter(const QString &text, const QString &marker);
 // The text without any blank (tabs stay).
 QString removeBlanks(const QString &text);
 
-// folder + separator + name + "." + extension, joined with the native separator and no checks.
+// folder + separator + name + "." + extension, joined with the native separator and no checks;
+// without an extension just folder + separator + name (no point at the end).
 QString buildFilePath(const QString &folder, const QString &name, const QString &extension);
 
 // The file name of `path` without its extension; "\", "/" and ":" all separate folders.

@@ -2,16 +2,42 @@
 
 #include "platform/SettingsLocation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStorageInfo>
 
 namespace {
 
 QString FindIgnoringCase(const QStringList &names, const QString &wanted)
 {
     for (const QString &name : names)
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (SettingsKey::sameName(name, wanted))
             return name;
     return QString();
+}
+
+// Why the settings file could not be written, in words an operator can act on. The store
+// itself only says that it failed; the file, its folder and its disk tell why.
+QString WriteFailureReason(const QString &fileName, QSettings::Status status)
+{
+    if (status == QSettings::FormatError)
+        return QStringLiteral("Datei nicht lesbar");
+    const QFileInfo file(fileName);
+    QDir folder = file.absoluteDir();
+    while (!folder.exists() && !folder.isRoot())
+        folder.setPath(QFileInfo(folder.absolutePath()).absolutePath());
+    const QStorageInfo disk(folder.absolutePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("Datenträger schreibgeschützt");
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("Datei schreibgeschützt");
+    if (!QFileInfo(folder.absolutePath()).isWritable())
+        return QStringLiteral("Ordner schreibgeschützt");
+    // The file is written anew beside the old one before it replaces it.
+    if (disk.isValid() && disk.bytesAvailable() < file.size() + 4096)
+        return QStringLiteral("Datenträger voll");
+    return QStringLiteral("Schreibfehler");
 }
 
 } // namespace
@@ -28,6 +54,11 @@ SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
     ++s_openCount;
     const SettingsLocation location = locateSettingsKey(root, registryPath);
     m_settings = location.open();
+    // A path with an empty name names no key: it reads nothing and writes nothing, as a key
+    // that cannot be opened or created.
+    m_namesKey = location.namesKey();
+    if (!m_namesKey)
+        return;
     // A key that exists spelt as asked for is taken at once: looking at what lies below it
     // costs what it holds, while asking each level for its subkeys walks the whole store
     // (every machine's values) at the upper levels.
@@ -59,19 +90,39 @@ SettingsKey::SettingsKey(SettingsRoot root, const QString &registryPath)
 
 SettingsKey::~SettingsKey() = default;
 
+bool SettingsKey::sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool SettingsKey::commit(QString *error)
+{
+    m_settings->sync();
+    const QSettings::Status status = m_settings->status();
+    if (status == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("Einstellungen konnten nicht gespeichert werden: %1 (%2)")
+                     .arg(QDir::toNativeSeparators(m_settings->fileName()),
+                          WriteFailureReason(m_settings->fileName(), status));
+    return false;
+}
+
 bool SettingsKey::exists() const
 {
-    return !m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty();
+    return m_namesKey && (!m_settings->childKeys().isEmpty() || !m_settings->childGroups().isEmpty());
 }
 
 void SettingsKey::removeKey()
 {
+    if (!m_namesKey)
+        return;
     m_settings->remove(QString()); // an empty name removes everything in the current group
 }
 
 QStringList SettingsKey::subKeyNames() const
 {
-    return m_settings->childGroups();
+    return m_namesKey ? m_settings->childGroups() : QStringList();
 }
 
 QString SettingsKey::storedValueName(const QString &name) const
@@ -82,17 +133,17 @@ QString SettingsKey::storedValueName(const QString &name) const
 
 bool SettingsKey::hasValue(const QString &name) const
 {
-    return m_settings->contains(storedValueName(name));
+    return m_namesKey && m_settings->contains(storedValueName(name));
 }
 
 QString SettingsKey::readText(const QString &name) const
 {
-    return m_settings->value(storedValueName(name)).toString();
+    return m_namesKey ? m_settings->value(storedValueName(name)).toString() : QString();
 }
 
 int SettingsKey::readInteger(const QString &name) const
 {
-    const QVariant value = m_settings->value(storedValueName(name));
+    const QVariant value = m_namesKey ? m_settings->value(storedValueName(name)) : QVariant();
     if (!value.isValid())
         throw SettingsError(QStringLiteral("Failed to get data for '%1'").arg(name));
     bool ok = false;
@@ -109,12 +160,14 @@ bool SettingsKey::readBool(const QString &name) const
 
 void SettingsKey::writeText(const QString &name, const QString &value)
 {
-    m_settings->setValue(storedValueName(name), value);
+    if (m_namesKey)
+        m_settings->setValue(storedValueName(name), value);
 }
 
 void SettingsKey::writeInteger(const QString &name, int value)
 {
-    m_settings->setValue(storedValueName(name), value);
+    if (m_namesKey)
+        m_settings->setValue(storedValueName(name), value);
 }
 
 void SettingsKey::writeBool(const QString &name, bool value)

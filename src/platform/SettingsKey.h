@@ -27,7 +27,9 @@ private:
 // One key of the settings store, addressed by a registry path such as
 // "\SOFTWARE\Wendrix\Maschinen\FRAES1\Options". Key and value names compare without regard
 // to case: an existing key or value is found whatever the case of the name asked for, and
-// a write goes into the existing one. Each SettingsKey opens the store when created and
+// a write goes into the existing one. A path with an empty name (an empty machine name
+// between two separators) names no key: it never exists, reads nothing, writes nothing.
+// Each SettingsKey opens the store when created and
 // flushes it when destroyed, so nothing is held open between operations.
 class SettingsKey
 {
@@ -57,6 +59,18 @@ public:
     // Deletes the key with all its values and subkeys.
     void removeKey();
 
+    // Writes what was changed through this key to the store now and checks that it arrived:
+    // false, with `error` (when given) set to "Einstellungen konnten nicht gespeichert werden:
+    // <file> (<reason>)", when the store could not be written (a read-only file or folder,
+    // a full disk).
+    bool commit(QString *error = nullptr);
+
+    // Whether two key or value names name the same key: compared character by character
+    // with Qt's simple case folding, as the registry compares them. Never through
+    // toUpper(): "ß" becomes "SS" there, and "Stoßmaschine" would name a key that does not
+    // exist. Machine names compare by this rule wherever they are compared.
+    static bool sameName(const QString &a, const QString &b);
+
     // The settings group this key maps to, in the case stored (for tests and diagnostics).
     QString groupPath() const { return m_group; }
 
@@ -69,5 +83,6 @@ private:
 
     std::unique_ptr<QSettings> m_settings;
     QString m_group;
+    bool m_namesKey = true; // false for a path with an empty name: no key at all
     static std::atomic<qint64> s_openCount;
 };

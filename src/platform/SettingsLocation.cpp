@@ -51,6 +51,13 @@ SettingsLocation locateSettingsKey(SettingsRoot root, const QString &registryPat
         location.organization = QStringLiteral("Wendrix");
         location.application = QStringLiteral("Wendrix");
     }
-    location.groupKeys = registryPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    QStringView path(registryPath);
+    if (path.startsWith(QLatin1Char('\\')))
+        path = path.sliced(1);
+    if (path.endsWith(QLatin1Char('\\')))
+        path.chop(1);
+    if (!path.isEmpty())
+        for (const QStringView name : path.split(QLatin1Char('\\')))
+            location.groupKeys << name.toString();
     return location;
 }

@@ -32,10 +32,14 @@ struct SettingsLocation
     QSettings::Scope scope = QSettings::UserScope;
     QString organization;
     QString application;
-    // The group inside the opened settings, one key name per entry, spelt as asked for.
+    // The group inside the opened settings, one key name per entry, spelt as asked for. An
+    // empty name stays where it stands: a path with an empty machine name must not lose it
+    // and land in the key of a machine called "Options".
     QStringList groupKeys;
 
     QString group() const { return groupKeys.join(QLatin1Char('/')); }
+    // Whether the path can name a key at all: no key has an empty name.
+    bool namesKey() const { return !groupKeys.contains(QString()); }
 
     // Opens the settings with fallbacks off: the user's root must not show the
     // machine-wide values, nor the other way round.
@@ -46,6 +50,7 @@ private:
 };
 
 // The location of the key `registryPath` (e.g. "\SOFTWARE\Wendrix\Maschinen\FRAES1\Options")
-// of `root` on `platform`.
+// of `root` on `platform`. One separator at the start and one at the end are dropped; every
+// other separator separates two names, an empty one included.
 SettingsLocation locateSettingsKey(SettingsRoot root, const QString &registryPath,
                                    SettingsPlatform platform = hostSettingsPlatform());

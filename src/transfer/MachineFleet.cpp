@@ -89,7 +89,7 @@ std::vector<std::unique_ptr<MachineFleet::Member>>::const_iterator
 MachineFleet::find(const QString &machine) const
 {
     return std::find_if(m_members.begin(), m_members.end(), [&](const auto &member) {
-        return member->profile.MachineName.compare(machine, Qt::CaseInsensitive) == 0;
+        return sameMachineName(member->profile.MachineName, machine);
     });
 }
 
@@ -135,7 +135,7 @@ QString MachineFleet::machineOnPort(int comNumber, const QString &device, const 
 {
     for (const auto &member : m_members) {
         const MachineProfile &profile = member->profile;
-        if (profile.MachineName.compare(except, Qt::CaseInsensitive) == 0)
+        if (sameMachineName(profile.MachineName, except))
             continue;
         if (profile.ComPort == comNumber || (!device.isEmpty() && member->currentDevice() == device))
             return profile.MachineName;

@@ -33,14 +33,18 @@ private slots:
     }
     void cleanup() { combo.reset(); }
 
-    void listIsSortedInCapitals()
+    // Shown as stored, sorted without regard to case, each machine once.
+    void listIsSortedAsStored()
     {
-        QCOMPARE(input->machines(), (QStringList{"DREH", "FRAES1", "STANDARD"}));
-        QCOMPARE(combo->currentText(), QStringLiteral("STANDARD"));
+        QCOMPARE(input->machines(), (QStringList{"dreh", "FRAES1", "Standard"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("Standard"));
         input->addMachine("Fraes1");
         input->addMachine("Bohr");
-        QCOMPARE(input->machines(), (QStringList{"BOHR", "DREH", "FRAES1", "FRAES1", "STANDARD"}));
-        QCOMPARE(combo->currentText(), QStringLiteral("STANDARD"));
+        input->addMachine("Stoßmaschine");
+        QCOMPARE(input->machines(), (QStringList{"Bohr", "dreh", "FRAES1", "Standard", "Stoßmaschine"}));
+        QCOMPARE(combo->currentText(), QStringLiteral("Standard"));
+        input->setMachines({"Große", "GROSSE", "große", "Fräse"});
+        QCOMPARE(input->machines(), (QStringList{"Fräse", "GROSSE", "Große"}));
         QVERIFY(reported.isEmpty());
     }
 
@@ -50,9 +54,9 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("one letter completes") << "f" << QStringList{"FRAES1"};
         QTest::newRow("typing on through the completion") << "fr" << QStringList{"FRAES1", "FRAES1"};
-        QTest::newRow("no entry: the text typed") << "x" << QStringList{"X"};
-        QTest::newRow("leaves the entry") << "fx" << QStringList{"FRAES1", "FX"};
-        QTest::newRow("second entry") << "S" << QStringList{"STANDARD"};
+        QTest::newRow("no entry: the text typed") << "x" << QStringList{"x"};
+        QTest::newRow("leaves the entry") << "fx" << QStringList{"FRAES1", "Fx"};
+        QTest::newRow("second entry") << "S" << QStringList{"Standard"};
     }
     void typing()
     {
@@ -85,18 +89,18 @@ private slots:
     {
         combo->setCurrentIndex(0);
         emit combo->activated(0); // as the popup does
-        QCOMPARE(reported, QStringList{"DREH"});
+        QCOMPARE(reported, QStringList{"dreh"});
         emit combo->activated(0); // chosen again: nothing changes
-        QCOMPARE(reported, QStringList{"DREH"});
+        QCOMPARE(reported, QStringList{"dreh"});
         QTest::keyClick(edit(), Qt::Key_Return); // Enter on the shown entry
-        QCOMPARE(reported, QStringList{"DREH"});
+        QCOMPARE(reported, QStringList{"dreh"});
     }
 
     void programTextReportsNothing()
     {
         input->setText("neu");
         combo->setEditText("fraes1"); // as the window-state store does
-        QCOMPARE(combo->currentText(), QStringLiteral("FRAES1"));
+        QCOMPARE(combo->currentText(), QStringLiteral("fraes1"));
         QVERIFY(reported.isEmpty());
     }
 };

@@ -104,8 +104,8 @@ private slots:
 
         QCOMPARE(window.profile().MachineName, QStringLiteral("Standard"));
         QCOMPARE(window.profile().SourcePath, root + "/Quelle");
-        QCOMPARE(Items(MachineCombo(window)), QStringList{"STANDARD"});
-        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("STANDARD"));
+        QCOMPARE(Items(MachineCombo(window)), QStringList{"Standard"});
+        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("Standard"));
         QCOMPARE(window.statusText(StatusPanel::Activity), QStringLiteral("Protokoll gestartet"));
         QCOMPARE(window.statusText(StatusPanel::Detail), QString());
         QCOMPARE(window.windowTitle(), QStringLiteral("Wendrix"));
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(window.profile().MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(window.profile().Baud, 9600);
         QCOMPARE(window.profile().SourcePath, QStringLiteral("/fraes"));
-        QCOMPARE(Items(MachineCombo(window)), (QStringList{"DREHEN", "FRAES1", "STANDARD"}));
+        QCOMPARE(Items(MachineCombo(window)), (QStringList{"drehen", "FRAES1", "Standard"}));
         QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("FRAES1"));
     }
 
@@ -237,7 +237,7 @@ private slots:
             Action(window, "showLineNumbersAction")->setChecked(true);
             Action(window, "makeBackupAction")->setChecked(true);
             Action(window, "simpleBrowserAction")->setChecked(false);
-            MachineCombo(window)->setEditText("FRAES1");
+            MachineCombo(window)->setEditText("FRAES1"); // typed, not chosen: no switch
             QVERIFY(window.close());
         }
         MainWindow window;
@@ -247,8 +247,8 @@ private slots:
         QVERIFY(Action(window, "showLineNumbersAction")->isChecked());
         QVERIFY(Action(window, "makeBackupAction")->isChecked());
         QVERIFY(!Action(window, "simpleBrowserAction")->isChecked());
-        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("FRAES1"));
-        // Restoring the shown machine name does not switch the machine.
+        // The list shows the machine in use, not a text typed into it.
+        QCOMPARE(MachineCombo(window)->currentText(), QStringLiteral("Standard"));
         QCOMPARE(window.profile().MachineName, QStringLiteral("Standard"));
         QCOMPARE(window.profile().Baud, 2400);
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("Standard"));
@@ -324,9 +324,10 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entries");
-        QTest::newRow("Datei") << "fileMenu"
-                               << "Erstellen|Laden  |Speichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
-                                  "Einfügen|Löschen|-|Logbuch anzeigen";
+        QTest::newRow("Datei")
+            << "fileMenu"
+            << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
+               "Einfügen|Löschen|-|Logbuch anzeigen";
         QTest::newRow("Bearbeiten")
             << "editMenu"
             << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
@@ -396,6 +397,7 @@ private slots:
             {"redoAction", QKeySequence("Ctrl+Y")},
             {"goToLineAction", QKeySequence("Ctrl+G")},
             {"sendAction", QKeySequence()}, // F1 is the system-wide hot key only
+            {"saveInPlaceAction", QKeySequence("Ctrl+S")},
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);

@@ -94,7 +94,7 @@ private slots:
         trigger("renumberAction");
         QCOMPARE(ReadFile(path), QByteArray("(A)%\r\nN0010 G0 X0\r\nN0020 G1 X5\r\nN0030 M30\r\n"));
         QCOMPARE(window->currentFile(), path);
-        QVERIFY(editor->isOpen() && editor->isReadOnly());
+        QVERIFY(editor->isOpen() && !editor->isModified());
         QCOMPARE(EditorLines(*editor).value(1), QStringLiteral("N0010 G0 X0"));
 
         window->closeProgram();
@@ -102,7 +102,41 @@ private slots:
         QVERIFY(!editor->isOpen());
     }
 
-    // The menu items follow the editor's undo history; Ctrl+S stores as the store button.
+    // Renumbering (the menu and F2) is one step of the undo history, also for a program
+    // opened read-only: Undo gives the old numbers back, Redo the new ones.
+    void renumberingIsUndoneInOneStep_data()
+    {
+        QTest::addColumn<bool>("hotKey");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("menu, read-only") << false << false;
+        QTest::newRow("menu, editable") << false << true;
+        QTest::newRow("F2, read-only") << true << false;
+    }
+    void renumberingIsUndoneInOneStep()
+    {
+        QFETCH(bool, hotKey);
+        QFETCH(bool, editable);
+        const QByteArray program("%\r\nN5 G0 X0\r\nN7 G1 X5\r\nN20 M30\r\n");
+        const QString path = openProgram(program, editable);
+        auto *undo = window->findChild<QAction *>(QStringLiteral("undoAction"));
+        QVERIFY(!undo->isEnabled());
+        if (hotKey)
+            window->onHotKey(Qt::Key_F2);
+        else
+            trigger("renumberAction");
+        QCOMPARE(EditorLines(*editor), (QStringList{"%", "N0010 G0 X0", "N0020 G1 X5", "N0030 M30", ""}));
+        QVERIFY(undo->isEnabled());
+        trigger("undoAction");
+        QCOMPARE(EditorLines(*editor), (QStringList{"%", "N5 G0 X0", "N7 G1 X5", "N20 M30", ""}));
+        QVERIFY(!undo->isEnabled());   // one step took it all back
+        QVERIFY(editor->isModified()); // the file holds the renumbered program
+        QCOMPARE(ReadFile(path), QByteArray("%\r\nN0010 G0 X0\r\nN0020 G1 X5\r\nN0030 M30\r\n"));
+        trigger("redoAction");
+        QCOMPARE(EditorLines(*editor).value(1), QStringLiteral("N0010 G0 X0"));
+    }
+
+    // The menu items follow the editor's undo history; Ctrl+S stores the program in its own
+    // file and leaves it open, editable, under its name.
     void undoRedoItemsAndCtrlS()
     {
         window->show();
@@ -121,10 +155,13 @@ private slots:
         QVERIFY(!undo->isEnabled() && redo->isEnabled());
         trigger("redoAction");
         QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("X1N10"));
-        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier); // the button's click is animated
-        QTRY_VERIFY(!editor->isOpen());                          // the store button closes the program
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(ReadFile(path), QByteArray("X1N10\r\n"));
-        QVERIFY(!undo->isEnabled());
+        QVERIFY(editor->isOpen() && !editor->isReadOnly() && !editor->isModified());
+        QCOMPARE(window->currentFile(), path);
+        QCOMPARE(window->findChild<QLineEdit *>(QStringLiteral("programNameEdit"))->text(),
+                 QStringLiteral("O1000"));
+        QVERIFY(undo->isEnabled()); // the history stays
     }
 
     void findAndFindAgain()

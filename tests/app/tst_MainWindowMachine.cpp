@@ -162,11 +162,11 @@ private slots:
     void typedNameOfNoMachineDoesNotSwitch()
     {
         type("x");
-        QCOMPARE(machineList()->currentText(), QStringLiteral("X"));
+        QCOMPARE(machineList()->currentText(), QStringLiteral("x"));
         QCOMPARE(app->profile().MachineName, QStringLiteral("STANDARD"));
         QCOMPARE(app->profile().LogbookFile, env->home() + "/Werkstatt/STANDARD/STANDARD.txt");
         QCOMPARE(app->statusText(StatusPanel::Detail),
-                 QStringLiteral("Maschine X nicht vorhanden – mit Maschine/Definieren anlegen"));
+                 QStringLiteral("Maschine x nicht vorhanden – mit Maschine/Definieren anlegen"));
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("STANDARD"));
         QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
         QVERIFY(!readMachineList(SettingsRoot::User).contains("X", Qt::CaseInsensitive));
@@ -281,8 +281,8 @@ private slots:
         app->profile().StartCtlChar = QStringLiteral("DC2");
         app->askForNewMachine();
         answerNameBox("Dreh", true);
-        QCOMPARE(listEntries(), (QStringList{"DREH", "FRAES1", "STANDARD"}));
-        QCOMPARE(machineList()->currentText(), QStringLiteral("DREH"));
+        QCOMPARE(listEntries(), (QStringList{"Dreh", "FRAES1", "STANDARD"}));
+        QCOMPARE(machineList()->currentText(), QStringLiteral("Dreh"));
         QCOMPARE(app->profile().MachineName, QStringLiteral("Dreh"));
         QCOMPARE(app->profile().SourcePath, env->home() + "/Werkstatt/Dreh/Quelle");
         QVERIFY(QDir(env->home() + "/Werkstatt/Dreh/Gruppe").exists());
@@ -304,7 +304,8 @@ private slots:
         QFETCH(QString, typed);
         app->askForNewMachine();
         answerNameBox(typed, true);
-        QCOMPARE(listEntries(), (QStringList{"FRAES1", "FRAES1", "STANDARD"}));
+        QCOMPARE(listEntries(), (QStringList{"FRAES1", "STANDARD"}));
+        QCOMPARE(machineList()->currentText(), QStringLiteral("FRAES1"));
         QCOMPARE(app->profile().MachineName, QStringLiteral("FRAES1"));
         QCOMPARE(app->profile().StartChar, QStringLiteral("$"));
         QCOMPARE(app->profile().LineStart, 5);

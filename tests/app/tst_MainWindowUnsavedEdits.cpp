@@ -147,7 +147,7 @@ private slots:
             QVERIFY(m_editor->isModified() && !m_editor->isReadOnly());
             QCOMPARE(m_editor->document().line(0), QStringLiteral("G0%"));
             QCOMPARE(m_app->profile().MachineName, machine);
-            QCOMPARE(control<QComboBox>("machineCombo")->currentText(), machine.toUpper());
+            QCOMPARE(control<QComboBox>("machineCombo")->currentText(), machine);
             QCOMPARE(m_app->windowTitle(), QStringLiteral("*P1.nc - Wendrix"));
             return;
         }

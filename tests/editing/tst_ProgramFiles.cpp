@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QTest>
 
 // The file commands of the main window on a temporary source folder, with the real editor
@@ -475,6 +476,116 @@ private slots:
         QCOMPARE(m_files->NamedFile, source("A.nc"));
         m_filter->setText(QStringLiteral("txt"));
         QCOMPARE(m_files->NamedFile, source("A.txt"));
+    }
+
+    // The program's file is written by someone else while it is shown (a machine punched the
+    // same program): the editor asks, and neither version is lost unasked.
+    void changedOnDisk_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<QString>("shownLine");    // the editor's second line afterwards
+        QTest::addColumn<QByteArray>("keptEdits"); // "P1 (geändert).nc"
+        const QByteArray none("<missing>");
+        QTest::newRow("unmodified, reloaded") << false << QMessageBox::Yes << "N20 MASCHINE" << none;
+        QTest::newRow("unmodified, not reloaded") << false << QMessageBox::No << "N10 X1" << none;
+        QTest::newRow("edited, reloaded") << true << QMessageBox::Yes << "N20 MASCHINE" << none;
+        QTest::newRow("edited, kept under a new name")
+            << true << QMessageBox::Save << "N20 MASCHINE" << QByteArray("G0%\r\nN10 X1\r\n");
+        QTest::newRow("edited, editing goes on") << true << QMessageBox::No << "N10 X1" << none;
+    }
+    void changedOnDisk()
+    {
+        QFETCH(bool, edited);
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(QString, shownLine);
+        QFETCH(QByteArray, keptEdits);
+        const QByteArray machine("%\r\nN20 MASCHINE\r\n");
+        openByName(QStringLiteral("P1"));
+        if (edited) {
+            m_files->toggleEditing();
+            type(QStringLiteral("G0"));
+        }
+        const int shown = MessageBox::shownCount();
+        MessageBox::setNextAnswer(answer);
+        QSaveFile other(source("P1.nc")); // written as a reception stores it: replaced whole
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write(machine);
+        QVERIFY(other.commit());
+        QTRY_COMPARE(MessageBox::shownCount(), shown + 1);
+        QVERIFY2(
+            MessageBox::lastText().startsWith(QStringLiteral("„P1.nc“ wurde außerhalb geändert. Neu laden?")),
+            qPrintable(MessageBox::lastText()));
+        QCOMPARE(m_editor->document().line(1), shownLine);
+        QCOMPARE(read(source("P1 (geändert).nc")), keptEdits);
+        QCOMPARE(read(source("P1.nc")), machine);
+        QCOMPARE(m_files->CurrentFile, source("P1.nc"));
+
+        // Storing now replaces the machine's version only when the user says so; text without
+        // edits is not written over it at all.
+        const bool editsLeft = m_editor->isModified();
+        if (editsLeft)
+            MessageBox::setNextAnswer(QMessageBox::No);
+        m_files->saveInPlace();
+        QCOMPARE(MessageBox::shownCount(), shown + 1 + (editsLeft ? 1 : 0));
+        if (editsLeft)
+            QCOMPARE(MessageBox::lastText(),
+                     QStringLiteral("„P1.nc“ wurde außerhalb geändert. Mit Ihren Änderungen überschreiben?"));
+        QCOMPARE(read(source("P1.nc")), machine);
+        QCOMPARE(m_editor->isModified(), editsLeft);
+        QTest::qWait(ProgramFileWatch::SettleMs * 2);
+        QCOMPARE(MessageBox::shownCount(), shown + 1 + (editsLeft ? 1 : 0)); // one question per version
+    }
+
+    // The program's own writes are no outside change.
+    void ownSaveAsksNothing()
+    {
+        openByName(QStringLiteral("P1"));
+        m_files->toggleEditing();
+        type(QStringLiteral("G0"));
+        const int shown = MessageBox::shownCount();
+        m_files->saveInPlace();
+        QCOMPARE(read(source("P1.nc")), QByteArray("G0%\r\nN10 X1\r\n"));
+        QTest::qWait(ProgramFileWatch::SettleMs * 3);
+        QCOMPARE(MessageBox::shownCount(), shown);
+        QVERIFY(!m_files->changedOutside());
+        QVERIFY(m_editor->isOpen() && !m_editor->isReadOnly());
+    }
+
+    // The store button under another name, after the machine wrote the program: the
+    // machine's file is neither moved nor deleted; the edits go to the new name.
+    void storeNeverDeletesAVersionWrittenOutside()
+    {
+        openByName(QStringLiteral("P1"));
+        m_files->toggleEditing();
+        type(QStringLiteral("G0"));
+        put(source("P1.nc"), "%\r\nN20 MASCHINE\r\n");
+        m_name->setText(QStringLiteral("P2"));
+        MessageBox::setAutoAnswer(QMessageBox::No); // a question about the change: not now
+        m_files->storeInSourceFolder();
+        MessageBox::setAutoAnswer(std::nullopt);
+        QCOMPARE(read(source("P1.nc")), QByteArray("%\r\nN20 MASCHINE\r\n"));
+        QCOMPARE(read(source("P2.nc")), QByteArray("G0%\r\nN10 X1\r\n"));
+    }
+
+    // A program without an extension keeps its name: no "FLANSCH." beside "FLANSCH".
+    void programWithoutExtension()
+    {
+        put(source("FLANSCH"), "%\r\nN10 X1\r\n");
+        m_chosen = source("FLANSCH");
+        openByName(QStringLiteral("FLANSCH"));
+        QCOMPARE(m_files->CurrentFile, source("FLANSCH"));
+        QCOMPARE(m_files->NamedFile, source("FLANSCH"));
+        m_files->toggleEditing();
+        type(QStringLiteral("G0"));
+        m_files->saveInPlace();
+        QVERIFY(m_editor->isOpen());
+        QCOMPARE(read(source("FLANSCH")), QByteArray("G0%\r\nN10 X1\r\n"));
+        type(QStringLiteral("G1"));
+        m_files->storeInSourceFolder();
+        QCOMPARE(read(source("FLANSCH")), QByteArray("G0G1%\r\nN10 X1\r\n"));
+        QVERIFY(!QFile::exists(source("FLANSCH.")));
+        QCOMPARE(QDir(m_profile.SourcePath).entryList(QDir::Files).filter("FLANSCH"), QStringList{"FLANSCH"});
     }
 };
 

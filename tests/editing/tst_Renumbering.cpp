@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
+#include "editing/ProgramFile.h"
 #include "editing/Renumbering.h"
+#include "editing/TextDocument.h"
 
 #include <QtTest>
 
@@ -109,6 +111,29 @@ private slots:
         QFETCH(RenumberLayout, layout);
         QFETCH(QByteArray, after);
         QCOMPARE(renumberProgram(before, layout), after);
+
+        // The same in the editor's text, as one step that Undo takes back whole.
+        std::vector<QString> lines;
+        QString error;
+        QVERIFY(ProgramFile::splitLines(before, QStringLiteral("P"), lines, &error));
+        TextDocument document;
+        document.setLines(lines);
+        // As the editor writes the text: Cr Lf after each line, no empty last line.
+        const auto stored = [&document] {
+            QByteArray bytes;
+            for (int l = 0; l < document.lineCount(); ++l)
+                if (l + 1 < document.lineCount() || document.lineLength(l) > 0)
+                    bytes += document.lineBytes(l).toByteArray() + "\r\n";
+            return bytes;
+        };
+        const bool changes = stored() != after;
+        QCOMPARE(renumberDocument(document, layout), changes);
+        QCOMPARE(stored(), after);
+        QCOMPARE(document.canUndo(), changes);
+        document.undo();
+        QVERIFY(!document.canUndo());
+        for (int l = 0; l < document.lineCount(); ++l)
+            QCOMPARE(document.line(l), lines.at(size_t(l)));
     }
 
     void fileIsRewrittenOrLeftAlone()

@@ -6,6 +6,7 @@
 #include <deque>
 
 Q_DECLARE_METATYPE(SearchOptions)
+Q_DECLARE_METATYPE(TextPosition)
 
 namespace {
 
@@ -105,6 +106,61 @@ private slots:
         QCOMPARE(result.notFound, notFound);
         QCOMPARE(questions, asked);
         QVERIFY(!result.refused);
+    }
+
+    // An occurrence selected before the run (by "Suchen ..") is asked for like every other;
+    // with the whole text the ones before it are offered too.
+    void selectionInPlace_data()
+    {
+        QTest::addColumn<SearchOptions>("options");
+        QTest::addColumn<TextPosition>("from"); // the occurrence selected: from, length 1
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("asked");
+        const QStringList text{"A1 A2", "A3"};
+        QTest::newRow("selected one is asked, No")
+            << SearchOptions() << TextPosition{0, 3} << QStringList{"No", "No"} << QStringList{"A1 A2", "A3"}
+            << 2;
+        QTest::newRow("selected one is asked, Yes")
+            << SearchOptions() << TextPosition{0, 3} << QStringList{"Yes", "No"} << QStringList{"A1 B2", "A3"}
+            << 2;
+        QTest::newRow("cancel at the selected one changes nothing")
+            << SearchOptions() << TextPosition{0, 3} << QStringList{"Cancel"} << QStringList{"A1 A2", "A3"}
+            << 1;
+        QTest::newRow("whole text offers those before it")
+            << Options({&SearchOptions::wholeText}) << TextPosition{0, 3} << QStringList{"Yes", "No", "Yes"}
+            << QStringList{"B1 A2", "B3"} << 3;
+        QTest::newRow("backward, selected one is asked")
+            << Options({&SearchOptions::backward}) << TextPosition{0, 3} << QStringList{"Yes", "Yes"}
+            << QStringList{"B1 B2", "A3"} << 2;
+    }
+    void selectionInPlace()
+    {
+        QFETCH(SearchOptions, options);
+        QFETCH(TextPosition, from);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, after);
+        QFETCH(int, asked);
+        TextDocument document = Document({"A1 A2", "A3"});
+        document.select(from, {from.line, from.column + 1});
+        DocumentEditor editor{document};
+        std::deque<QString> script(answers.begin(), answers.end());
+        int questions = 0;
+        QStringList askedAbout; // the text selected at each question
+        runReplace(editor, "a", "B", options, [&] {
+            ++questions;
+            askedAbout << document.selectedText();
+            const QString answer = script.empty() ? "Cancel" : script.front();
+            if (!script.empty())
+                script.pop_front();
+            return answer == "Yes"  ? ReplaceAnswer::Yes
+                   : answer == "No" ? ReplaceAnswer::No
+                                    : ReplaceAnswer::Cancel;
+        });
+        QCOMPARE(Lines(document), after);
+        QCOMPARE(questions, asked);
+        for (const QString &selected : askedAbout)
+            QCOMPARE(selected.toUpper(), QStringLiteral("A"));
     }
 
     void replaceAllWithNothingFound()

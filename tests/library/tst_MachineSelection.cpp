@@ -84,6 +84,15 @@ private slots:
                                        << "";
         QTest::newRow("first of several") << QStringList{"FRAES1", "FRAES2"} << "fraes"
                                           << "FRAES1";
+        const QStringList folded{"FRÄSE", "Große", "Stoßmaschine"};
+        QTest::newRow("umlaut in small letters") << folded << "frä"
+                                                 << "FRÄSE";
+        QTest::newRow("sharp s") << folded << "STOß"
+                                 << "Stoßmaschine";
+        QTest::newRow("ss is no sharp s") << folded << "STOSS"
+                                          << "";
+        QTest::newRow("sharp s at the end") << folded << "groß"
+                                            << "Große";
     }
     void completion()
     {
@@ -108,6 +117,51 @@ private slots:
         QCOMPARE(p.LogbookFile, env->home() + "/Werkstatt/FRAES1/FRAES1.txt");
         QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), QStringLiteral("FRAES1"));
         QCOMPARE(p.ComPort, 0); // the ComPort group belongs to the port set-up that follows
+    }
+
+    // Names with letters that upper-casing changes in length or form: each is found under its
+    // stored key in every case the store finds it, and its logbook is named as it is stored.
+    void namesWithUmlautsAndSharpS_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("Stoßmaschine") << "Stoßmaschine"
+                                      << "Stoßmaschine" << true;
+        QTest::newRow("Stoßmaschine in small letters") << "Stoßmaschine"
+                                                       << "stoßmaschine" << true;
+        QTest::newRow("Stoßmaschine upper-cased") << "Stoßmaschine"
+                                                  << "STOSSMASCHINE" << false;
+        QTest::newRow("FRÄSE") << "FRÄSE"
+                               << "FRÄSE" << true;
+        QTest::newRow("FRÄSE in small letters") << "FRÄSE"
+                                                << "fräse" << true;
+        QTest::newRow("Große") << "Große"
+                               << "GROßE" << true;
+        QTest::newRow("Große upper-cased") << "Große"
+                                           << "GROSSE" << false;
+    }
+    void namesWithUmlautsAndSharpS()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, asked);
+        QFETCH(bool, found);
+        StoreMachine("STANDARD", "%", 10, 1);
+        StoreMachine(stored, "$", 7, 5);
+        QVERIFY(containsMachineName(readMachineList(SettingsRoot::User), asked) == found);
+        QCOMPARE(storedMachineName(asked), found ? stored : asked);
+
+        MachineProfile p;
+        switchMachineProfile(p, "STANDARD");
+        switchMachineProfile(p, asked);
+        const QString name = found ? stored : asked;
+        QCOMPARE(p.MachineName, name);
+        QCOMPARE(p.StartChar, found ? QStringLiteral("$") : QStringLiteral("%"));
+        QCOMPARE(p.LineStart, found ? 7 : 10);
+        const QString folder = env->home() + "/Werkstatt/" + (found ? stored : QStringLiteral("STANDARD"));
+        QCOMPARE(p.SourcePath, folder + "/Quelle");
+        QCOMPARE(p.LogbookFile, folder + "/" + name + ".txt");
+        QCOMPARE(UserFile().value("SOFTWARE/Wendrix/Startup/Machine").toString(), name);
     }
 
     void switchTakesTheStoredSpelling()

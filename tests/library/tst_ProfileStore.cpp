@@ -317,6 +317,40 @@ private slots:
         readComPortGroup(read, SettingsRoot::User, comPortKeyPath(p.MachineName));
         QCOMPARE(read.AlwaysOn, false);
     }
+
+    // Machines named like the subkeys of a machine: an empty machine name must not reach
+    // their keys (start-up failed with "Failed to get data for 'LineDelay'" when a machine
+    // "Options" existed), and writing under it must not change them.
+    void emptyMachineNameNamesNoMachine()
+    {
+        for (const QString name : {QStringLiteral("Options"), QStringLiteral("ComPort")}) {
+            MachineProfile stored = StoredProfile();
+            stored.MachineName = name;
+            writeOptionsGroup(stored, SettingsRoot::User, optionsKeyPath(name));
+            writeComPortGroup(stored, SettingsRoot::User, comPortKeyPath(name));
+        }
+        QFile file(UserFile().fileName());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        QVERIFY(!profileKeyExists(SettingsRoot::User, optionsKeyPath(QString())));
+        QVERIFY(!profileKeyExists(SettingsRoot::User, comPortKeyPath(QString())));
+        MachineProfile p;
+        setProfileDefaults(p, QStringLiteral("Standard"));
+        const MachineProfile defaults = p;
+        readOptionsGroup(p, SettingsRoot::User, optionsKeyPath(QString()));
+        readNumberingGroup(p, SettingsRoot::User, optionsKeyPath(QString()));
+        readComPortGroup(p, SettingsRoot::User, comPortKeyPath(QString()));
+        QVERIFY(p == defaults);
+
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(QString()));
+        writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(QString()));
+        removeMachineKey(SettingsRoot::User, QString());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(readMachineList(SettingsRoot::User), (QStringList{"ComPort", "Options"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProfileStore)

@@ -14,6 +14,8 @@ public:
     bool opened = false, closed = false;
     int failAtLine = -1;
     bool failOpenOther = false;
+    int width = 0;
+    int columns() const override { return width; }
 
     bool open() override
     {
@@ -90,7 +92,41 @@ private slots:
         QVERIFY(header.contains(QLocale::system().toString(Moment.date(), QLocale::ShortFormat)));
     }
 
-    void longLinesAreCut()
+    // A line wider than the sheet goes on on the next printed lines, marked; nothing is cut.
+    void wrapping_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("printedLines");
+        QTest::newRow("fits") << 100 << 100 << 1;
+        QTest::newRow("one more") << 101 << 100 << 2;
+        QTest::newRow("306 on 109") << 306 << 109 << 3;
+        QTest::newRow("306 on 80") << 306 << 80 << 4;
+        QTest::newRow("any width") << 306 << 0 << 1;
+        QTest::newRow("empty") << 0 << 80 << 1;
+        QTest::newRow("narrower than the mark") << 5 << 1 << 5;
+    }
+    void wrapping()
+    {
+        QFETCH(int, length);
+        QFETCH(int, columns);
+        QFETCH(int, printedLines);
+        QString line;
+        for (int i = 0; i < length; ++i)
+            line += QChar('A' + i % 26);
+        const QStringList printed = wrapPrintLine(line, columns);
+        QCOMPARE(printed.size(), printedLines);
+        QString joined = printed.value(0);
+        for (int i = 1; i < printed.size(); ++i) {
+            QVERIFY(printed.at(i).startsWith(PrintContinuationMark));
+            joined += printed.at(i).mid(PrintContinuationMark.size());
+        }
+        QCOMPARE(joined, line);
+        for (const QString &piece : printed)
+            QVERIFY(columns == 0 || piece.size() <= std::max(columns, int(PrintContinuationMark.size()) + 1));
+    }
+
+    void longLinesAreContinued()
     {
         TestEnvironment env;
         QFile f(env.path("long.nc"));
@@ -98,11 +134,13 @@ private slots:
         f.write(QByteArray(300, 'A') + "\nnext\r\nlast");
         f.close();
         RecordingDevice device;
+        device.width = 200;
         printProgramFile(f.fileName(), device);
-        QCOMPARE(device.lines.size(), 4);
-        QCOMPARE(device.lines.at(1), QString(255, 'A'));
-        QCOMPARE(device.lines.at(2), QStringLiteral("next"));
-        QCOMPARE(device.lines.at(3), QStringLiteral("last"));
+        QCOMPARE(device.lines.size(), 5);
+        QCOMPARE(device.lines.at(1), QString(200, 'A'));
+        QCOMPARE(device.lines.at(2), PrintContinuationMark + QString(100, 'A'));
+        QCOMPARE(device.lines.at(3), QStringLiteral("next"));
+        QCOMPARE(device.lines.at(4), QStringLiteral("last"));
     }
 
     void failures()
@@ -142,6 +180,33 @@ private slots:
         QCOMPARE(text.value(1).trimmed(), QStringLiteral("1xxxxxxxxxxxxxxxxxxx"));
         QVERIFY(text.join('\n').contains("[ Seite:3] "));
         QVERIFY(text.join('\n').contains("150xxxxxxxxxxxxxxxxx"));
+    }
+
+    // A line of 306 characters printed on A4: every character is in the PDF, in order.
+    void longLineWholeInPdf()
+    {
+        TestEnvironment env;
+        QString line;
+        for (int i = 0; i < 306; ++i)
+            line += QChar(i % 36 < 26 ? 'A' + i % 36 : '0' + i % 36 - 26);
+        const QString path = env.path("lang.nc");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(line.toLatin1() + "\r\nN20 M30\r\n");
+        f.close();
+        const QString pdf = env.path("lang.pdf");
+        PrinterTextDevice device(pdf);
+        QCOMPARE(printProgramFile(path, device).kind, PrintResult::Printed);
+        QVERIFY(device.columns() > 40 && device.columns() < 306);
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        QStringList text = QString::fromUtf8(pdftotext.readAllStandardOutput()).split('\n');
+        text.removeFirst(); // the header
+        QString printed = text.join(QString());
+        printed.remove(PrintContinuationMark.trimmed());
+        printed.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(printed.startsWith(line + "N20M30"), qPrintable(printed));
     }
 };
 

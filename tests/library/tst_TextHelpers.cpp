@@ -85,7 +85,7 @@ private slots:
         const QString sep = QDir::separator();
         QCOMPARE(::buildFilePath(QStringLiteral("/w/Quelle"), QStringLiteral("O1000"), QStringLiteral("NC")),
                  "/w/Quelle" + sep + "O1000.NC");
-        QCOMPARE(::buildFilePath(QStringLiteral("/w"), QStringLiteral("x"), QString()), "/w" + sep + "x.");
+        QCOMPARE(::buildFilePath(QStringLiteral("/w"), QStringLiteral("x"), QString()), "/w" + sep + "x");
         QCOMPARE(::buildFilePath("/w" + sep, QStringLiteral("x"), QStringLiteral("nc")),
                  "/w" + sep + sep + "x.nc");
     }

@@ -36,9 +36,9 @@ private slots:
             {"\\SOFTWARE\\Wendrix\\Main\\Windows", "SOFTWARE\\Wendrix\\Main\\Windows"},
             {"\\SOFTWARE\\Wendrix\\Browser\\Options", "SOFTWARE\\Wendrix\\Browser\\Options"},
             {"\\SOFTWARE\\Wendrix\\Ports", "SOFTWARE\\Wendrix\\Ports"},
-            // No leading separator, doubled and trailing ones: the same key.
+            // No leading separator, a trailing one: the same key.
             {"SOFTWARE\\Wendrix\\Startup", "SOFTWARE\\Wendrix\\Startup"},
-            {"\\SOFTWARE\\\\Wendrix\\Startup\\", "SOFTWARE\\Wendrix\\Startup"},
+            {"\\SOFTWARE\\Wendrix\\Startup\\", "SOFTWARE\\Wendrix\\Startup"},
             // Names are kept as asked for; the store finds the stored spelling itself.
             {"\\software\\WENDRIX\\maschinen", "software\\WENDRIX\\maschinen"},
         };
@@ -84,6 +84,35 @@ private slots:
         QCOMPARE(onLinux.application, QStringLiteral("Wendrix"));
         QCOMPARE(onLinux.group(), group);
         QCOMPARE(onLinux.groupKeys, onWindows.groupKeys);
+        QVERIFY(onLinux.namesKey());
+    }
+
+    // An empty name between two separators (a machine without a name) stays in the path: it
+    // names no key, never the key one level up ("Maschinen\Options" would be the key of a
+    // machine called "Options").
+    void emptyNamesStayInThePath_data()
+    {
+        QTest::addColumn<QString>("keyPath");
+        QTest::addColumn<QStringList>("groupKeys");
+        QTest::newRow("Options key of an empty machine name")
+            << "\\SOFTWARE\\Wendrix\\Maschinen\\\\Options"
+            << QStringList{"SOFTWARE", "Wendrix", "Maschinen", "", "Options"};
+        QTest::newRow("ComPort key of an empty machine name")
+            << "\\SOFTWARE\\Wendrix\\Maschinen\\\\ComPort"
+            << QStringList{"SOFTWARE", "Wendrix", "Maschinen", "", "ComPort"};
+        QTest::newRow("doubled separator")
+            << "\\SOFTWARE\\\\Wendrix" << QStringList{"SOFTWARE", "", "Wendrix"};
+        QTest::newRow("two at the start") << "\\\\SOFTWARE" << QStringList{"", "SOFTWARE"};
+    }
+    void emptyNamesStayInThePath()
+    {
+        QFETCH(QString, keyPath);
+        QFETCH(QStringList, groupKeys);
+        for (const SettingsPlatform platform : {SettingsPlatform::Linux, SettingsPlatform::Windows}) {
+            const SettingsLocation location = locateSettingsKey(SettingsRoot::User, keyPath, platform);
+            QCOMPARE(location.groupKeys, groupKeys);
+            QVERIFY(!location.namesKey());
+        }
     }
 
     // On this system the roots open the files the program has always used.

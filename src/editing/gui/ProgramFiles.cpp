@@ -16,14 +16,13 @@
 namespace {
 
 // The save dialog of "Speichern": Qt's own dialog in its detail view, in German, starting in
-// the machine's source folder; it does not ask before replacing a file.
+// the machine's source folder; a file chosen that exists is replaced only after Qt's question.
 QString ChooseSaveFile(QWidget *parent, const QString &startFolder, const QString &fileName,
                        const QString &defaultExt)
 {
     QFileDialog dialog(parent, QStringLiteral("Speichern unter"), startFolder);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setViewMode(QFileDialog::Detail);
     // The labels last: the accept mode sets its own.
@@ -62,6 +61,13 @@ ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLin
     chooseSaveFile = [this](const QString &startFolder, const QString &fileName, const QString &defaultExt) {
         return ChooseSaveFile(m_window.dialogParent, startFolder, fileName, defaultExt);
     };
+    connect(&m_watch, &ProgramFileWatch::changedOnDisk, this, &ProgramFiles::onChangedOnDisk);
+}
+
+void ProgramFiles::showMessage(const QString &text)
+{
+    if (m_window.showMessage)
+        m_window.showMessage(text);
 }
 
 void ProgramFiles::onNameEdited()
@@ -85,6 +91,7 @@ bool ProgramFiles::openProgram(const QString &path)
         return false;
     }
     CurrentFile = path;
+    m_watch.watch(path);
     m_editor.setIsOpen(true);
     m_editor.setReadOnly(true);
     m_editor.setColor(EditorColors::BtnFace);
@@ -98,6 +105,7 @@ bool ProgramFiles::openProgram(const QString &path)
 
 void ProgramFiles::showClosed()
 {
+    m_watch.stop();
     m_editor.setIsOpen(false);
     m_editor.setColor(EditorColors::BtnFace);
     CurrentFile.clear();
@@ -129,7 +137,7 @@ ProgramFiles::EditsOutcome ProgramFiles::askToSaveEdits()
                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     switch (answer) {
     case QMessageBox::Yes:
-        return m_editor.saveFile(CurrentFile) ? EditsOutcome::Saved : EditsOutcome::Cancelled;
+        return saveProgram(CurrentFile) ? EditsOutcome::Saved : EditsOutcome::Cancelled;
     case QMessageBox::No:
         return EditsOutcome::Dropped;
     default:
@@ -141,13 +149,18 @@ QString ProgramFiles::keepEditsAside(QString *error)
 {
     if (!m_editor.isOpen() || !m_editor.isModified() || CurrentFile.isEmpty())
         return {};
+    return writeEditsBeside(QStringLiteral("ungesichert"), error);
+}
+
+QString ProgramFiles::writeEditsBeside(const QString &mark, QString *error)
+{
     const QFileInfo program(CurrentFile);
     const QString base = program.completeBaseName();
     const QString ext = program.suffix().isEmpty() ? QString() : QLatin1Char('.') + program.suffix();
     for (int n = 1; n < 1000; ++n) {
-        const QString mark =
-            n == 1 ? QStringLiteral(" (ungesichert)") : QStringLiteral(" (ungesichert %1)").arg(n);
-        const QString path = program.dir().filePath(base + mark + ext);
+        const QString marked =
+            n == 1 ? QStringLiteral(" (%1)").arg(mark) : QStringLiteral(" (%1 %2)").arg(mark).arg(n);
+        const QString path = program.dir().filePath(base + marked + ext);
         if (QFileInfo::exists(path))
             continue;
         if (!ProgramFile::write(path, m_editor.document(), false, QString(), error))
@@ -157,6 +170,82 @@ QString ProgramFiles::keepEditsAside(QString *error)
     if (error)
         *error = QStringLiteral("Kein freier Name für die Änderungen an %1").arg(program.fileName());
     return {};
+}
+
+bool ProgramFiles::saveProgram(const QString &path)
+{
+    if (path.isEmpty() || !m_editor.isOpen())
+        return true;
+    const bool ownFile = !CurrentFile.isEmpty() && SameFile(path, CurrentFile);
+    if (ownFile && QFileInfo::exists(path) && m_watch.changedOutside()) {
+        // The version on disk is someone else's: the program's unchanged text would only put
+        // an older version back, and edits replace it only when the user says so.
+        if (!m_editor.isModified())
+            return true;
+        if (MessageBox::question(m_window.dialogParent,
+                                 QStringLiteral("„%1“ wurde außerhalb geändert. Mit Ihren Änderungen "
+                                                "überschreiben?")
+                                     .arg(programName())) != QMessageBox::Yes)
+            return false;
+    }
+    if (!m_editor.saveFile(path))
+        return false;
+    if (ownFile)
+        m_watch.noteWritten();
+    return true;
+}
+
+void ProgramFiles::saveInPlace()
+{
+    if (!m_editor.isOpen() || CurrentFile.isEmpty())
+        return;
+    if (saveProgram(CurrentFile))
+        showMessage(QStringLiteral("%1 gespeichert").arg(programName()));
+}
+
+void ProgramFiles::onChangedOnDisk()
+{
+    if (!m_editor.isOpen() || CurrentFile.isEmpty() || m_askingAboutChange)
+        return;
+    m_askingAboutChange = true;
+    const QString question = QStringLiteral("„%1“ wurde außerhalb geändert. Neu laden?").arg(programName());
+    if (!QFileInfo::exists(CurrentFile)) {
+        // Nothing to load: the text stays, and storing it writes the file anew.
+        showMessage(QStringLiteral("„%1“ wurde außerhalb gelöscht").arg(programName()));
+    } else if (!m_editor.isModified()) {
+        if (MessageBox::question(m_window.dialogParent, question) == QMessageBox::Yes)
+            reloadProgram();
+    } else {
+        const auto answer = MessageBox::question(
+            m_window.dialogParent,
+            question +
+                QStringLiteral("\n\nJa: neu laden, Ihre Änderungen gehen verloren.\n"
+                               "Speichern: Ihre Änderungen unter neuem Namen behalten, dann neu laden.\n"
+                               "Nein: weiter bearbeiten; die Datei bleibt, wie sie ist."),
+            QMessageBox::Yes | QMessageBox::Save | QMessageBox::No);
+        if (answer == QMessageBox::Yes) {
+            reloadProgram();
+        } else if (answer == QMessageBox::Save) {
+            QString error;
+            const QString kept = writeEditsBeside(QStringLiteral("geändert"), &error);
+            if (kept.isEmpty()) {
+                MessageBox::error(m_window.dialogParent, error);
+            } else {
+                reloadProgram();
+                showMessage(QStringLiteral("Änderungen gespeichert als %1").arg(QFileInfo(kept).fileName()));
+            }
+        }
+    }
+    m_askingAboutChange = false;
+}
+
+void ProgramFiles::reloadProgram()
+{
+    const bool editable = !m_editor.isReadOnly();
+    if (!openProgram(CurrentFile))
+        return;
+    if (editable)
+        toggleEditing();
 }
 
 void ProgramFiles::openNamedProgram()
@@ -199,7 +288,7 @@ void ProgramFiles::saveAs()
     const QString chosen = chooseSaveFile(m_profile.SourcePath, m_nameEdit.text(), m_extensionEdit.text());
     if (chosen.isEmpty())
         return;
-    if (m_editor.saveFile(chosen))
+    if (saveProgram(chosen))
         closeProgram();
 }
 
@@ -211,10 +300,20 @@ void ProgramFiles::storeInSourceFolder()
                           QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
         return;
     }
+    // A file someone else changed since the program read it is not the program's: it is
+    // neither moved nor deleted, and replaced only when the user says so.
+    const bool ownVersion = !m_watch.changedOutside();
     if (m_editor.isOpen()) {
         if (SameFile(NamedFile, CurrentFile)) {
-            if (!m_editor.saveFile(CurrentFile))
-                return; // reported; the program stays in the editor
+            if (!saveProgram(CurrentFile))
+                return; // reported or refused; the program stays in the editor
+        } else if (!ownVersion) {
+            if (QFileInfo::exists(NamedFile) &&
+                MessageBox::question(m_window.dialogParent,
+                                     QStringLiteral("Vorhandene Datei überschreiben?")) != QMessageBox::Yes)
+                return;
+            if (!m_editor.saveFile(NamedFile))
+                return;
         } else if (QFile::rename(CurrentFile, NamedFile)) {
             // The stored text moves under the new name; changes made in the editor since it
             // was opened go with it instead of being dropped.
@@ -255,7 +354,7 @@ void ProgramFiles::createFromTemplate()
     const EditsOutcome edits = askToSaveEdits();
     if (edits == EditsOutcome::Cancelled)
         return;
-    if (edits == EditsOutcome::Unmodified && !m_nameEdit.text().isEmpty() && !m_editor.saveFile(CurrentFile))
+    if (edits == EditsOutcome::Unmodified && !m_nameEdit.text().isEmpty() && !saveProgram(CurrentFile))
         return;
     const QString name = fileTimeStamp();
     const QString path = buildFilePath(m_profile.SourcePath, name, m_extensionEdit.text());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editing/ProgramFileWatch.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,6 +27,7 @@ public:
         QWidget *dialogParent = nullptr;
         std::function<void(const QString &)> setFilePanel; // third status panel
         std::function<void(int)> setSendImage;             // picture of the send button, 0 or 1
+        std::function<void(const QString &)> showMessage;  // a note in the status bar
     };
 
     // The choosers, replaceable (tests script them). Each returns the chosen file's path,
@@ -68,6 +71,18 @@ public:
     // file, and the program's own file stays as stored. Returns the path written; empty when
     // there was nothing to keep or it could not be written (`error` says why).
     QString keepEditsAside(QString *error = nullptr);
+    // Writes the editor's text to `path`, the one way the commands store it. The program's own
+    // file is never replaced unasked when someone else changed it since the program read or
+    // wrote it: with edits, "„<Name>“ wurde außerhalb geändert. Mit Ihren Änderungen
+    // überschreiben?" decides (Nein writes nothing and returns false); without edits there is
+    // nothing of the program's to write and the file stays as it is. A failure has been
+    // reported when it returns false.
+    bool saveProgram(const QString &path);
+    // Ctrl+S: the editor's text to the program's own file; the program stays open, under its
+    // name, editable or not as it was.
+    void saveInPlace();
+    // Whether the program's file on disk is another version than the one in the editor.
+    bool changedOutside() const { return m_watch.changedOutside(); }
     // The file name of the program shown ("P1.nc"); empty while none is shown.
     QString programName() const;
 
@@ -82,6 +97,16 @@ public:
 
 private:
     void showClosed();
+    // The program's file was changed by someone else: "„<Name>“ wurde außerhalb geändert. Neu
+    // laden?"; with edits pending the edits can be kept under a new name first.
+    void onChangedOnDisk();
+    void reloadProgram();
+    // The edits written beside the program as "<name><mark><ext>" (or "<mark> 2", ...).
+    QString writeEditsBeside(const QString &mark, QString *error);
+    void showMessage(const QString &text);
+
+    ProgramFileWatch m_watch;
+    bool m_askingAboutChange = false;
 
     MachineProfile &m_profile;
     TextFileEditor &m_editor;

@@ -2,6 +2,7 @@
 
 #include "editing/NcHighlighter.h"
 #include "editing/ProgramFile.h"
+#include "editing/Renumbering.h"
 #include "editing/gui/TextFileEditorAccessible.h"
 #include "library/ApplicationError.h"
 
@@ -378,6 +379,25 @@ int TextFileEditor::replaceText(const QString &search, const QString &replacemen
     if (options.replaceAll)
         documentReplaced(), ensureCaretVisible();
     return result;
+}
+
+bool TextFileEditor::renumber(const RenumberLayout &layout)
+{
+    if (!editable())
+        return false;
+    bool changed = false;
+    edit([&] {
+        changed = renumberDocument(m_document, layout);
+        return true;
+    });
+    if (changed) {
+        // Any line may have grown: the widest one is looked for again.
+        m_longestVisual = 0;
+        for (int l = 0; l < m_document.lineCount(); ++l)
+            m_longestVisual = std::max(m_longestVisual, visualColumn(l, m_document.lineLength(l)));
+        updateScrollBars();
+    }
+    return changed;
 }
 
 void TextFileEditor::collapseSelection(bool toEnd)

@@ -13,6 +13,7 @@
 
 class QMenu;
 class QTextLayout;
+struct RenumberLayout;
 
 // The three background colours of the editor's states.
 namespace EditorColors {
@@ -83,6 +84,9 @@ public:
     bool searchText(const QString &text, const SearchOptions &options);
     int replaceText(const QString &search, const QString &replacement, const SearchOptions &options);
     bool hasSelection() const { return m_document.hasSelection(); }
+    // Renews the block numbers of the text (renumberDocument) as one edit that Undo takes back
+    // whole. Nothing happens while read-only or closed; returns whether the text changed.
+    bool renumber(const RenumberLayout &layout);
     void collapseSelection(bool toEnd);
     qint64 textSize() const { return m_document.textSize(); }
 

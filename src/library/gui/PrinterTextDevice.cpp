@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -42,7 +43,13 @@ bool PrinterTextDevice::open()
     m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     m_font.setPointSize(9);
     m_painter->setFont(m_font);
+    const QFontMetricsF metrics(m_font, m_printer.get());
     m_lineHeight = QFontMetrics(m_font, m_printer.get()).lineSpacing();
+    const qreal width = m_printer->pageLayout().paintRectPixels(m_printer->resolution()).width();
+    // The widest character decides: a fixed-pitch font is meant to have one width, and a
+    // character or two to spare keeps a rounding from cutting the last one.
+    const qreal advance = std::max(metrics.horizontalAdvance(QLatin1Char('W')), metrics.maxWidth());
+    m_columns = std::max(1, int(width / advance) - 1);
     m_y = 0;
     return true;
 }
