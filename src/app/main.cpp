@@ -27,6 +27,8 @@ int runService(int argc, char *argv[])
         tell(QStringLiteral("Der Dienst läuft schon (PID %1).").arg(ServiceInstance::runningPid()));
         return 1;
     }
+    if (!instance.takenOver().isEmpty())
+        tell(instance.takenOver());
     ShutdownSignals shutdownSignals;
     ShopService service(tell);
     QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &service, &ShopService::stop);
@@ -54,6 +56,8 @@ int main(int argc, char *argv[])
         InstanceActivation::requestActivation();
         return 0;
     }
+    if (!guard.takenOver().isEmpty())
+        QTextStream(stdout) << guard.takenOver() << Qt::endl;
     QApplication::setApplicationName(QStringLiteral("Wendrix"));
     // No display name: Qt would append it to every dialog title (" — Wendrix"); the titles are
     // the dialogs' own captions.

@@ -1,5 +1,6 @@
 #include "platform/ServiceInstance.h"
 
+#include "platform/LockFileHolder.h"
 #include "platform/LockOwnerName.h"
 
 #include <QDir>
@@ -19,26 +20,15 @@ QString ServiceInstance::lockPath()
 bool ServiceInstance::acquire()
 {
     QDir().mkpath(QFileInfo(lockPath()).path());
+    // Qt never takes over a lock it cannot read: an empty lock left by a crash would keep
+    // every later start out.
+    m_takenOver = LockFileHolder::takeOverStale(lockPath());
     const LockOwnerName lockOwner;
     return m_lock.tryLock(0);
 }
 
 qint64 ServiceInstance::runningPid()
 {
-    if (!QFileInfo::exists(lockPath()))
-        return 0;
-    QLockFile probe(lockPath());
-    probe.setStaleLockTime(0);
-    {
-        // A lock that can be taken is one no service holds any more.
-        const LockOwnerName lockOwner;
-        if (probe.tryLock(0)) {
-            probe.unlock();
-            return 0;
-        }
-    }
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    return probe.getLockInfo(&pid, &host, &application) ? pid : 0;
+    const LockFileHolder holder = LockFileHolder::read(lockPath());
+    return holder.kind == LockFileHolder::Kind::Live ? holder.pid : 0;
 }

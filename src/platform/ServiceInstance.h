@@ -14,6 +14,9 @@ public:
     // True when this process is the service now; false when another one runs (its process
     // id then in runningPid()).
     bool acquire();
+    // What acquire() found and took over: a lock file nobody held (empty, garbled, of an
+    // ended process or another computer); empty when there was none.
+    QString takenOver() const { return m_takenOver; }
 
     // The process id of the running service; 0 when none runs.
     static qint64 runningPid();
@@ -21,4 +24,5 @@ public:
 
 private:
     QLockFile m_lock;
+    QString m_takenOver;
 };

@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/LockFileHolder.h"
+
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -39,6 +41,8 @@ bool SingleInstance::acquire()
     m_mutex = mutex;
     return true;
 #else
+    // An empty or garbled lock (a crash while it was written) is never taken over by Qt.
+    m_takenOver = LockFileHolder::takeOverStale(lockFilePath());
     m_lock = std::make_unique<QLockFile>(lockFilePath());
     // A lock is stale only when its process has ended, never because it is old.
     m_lock->setStaleLockTime(0);

@@ -19,11 +19,14 @@ public:
 
     // Yes when no other instance runs; this object then holds the guard until destroyed.
     bool acquire();
+    // A lock file nobody held that acquire() took over (see LockFileHolder); empty when none.
+    QString takenOver() const { return m_takenOver; }
 
     // Where the lock lives on this system (for diagnostics and tests).
     static QString lockFilePath();
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    QString m_takenOver;
     void *m_mutex = nullptr;
 };

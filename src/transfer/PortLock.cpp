@@ -1,5 +1,6 @@
 #include "transfer/PortLock.h"
 
+#include "platform/LockFileHolder.h"
 #include "platform/LockOwnerName.h"
 
 #include "transfer/TcpAddress.h"
@@ -9,11 +10,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStringList>
-
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <csignal>
-#endif
 
 namespace {
 
@@ -27,16 +23,6 @@ QStringList LockFolders()
         QStringLiteral("/var/lock/lockdev"), QStringLiteral("/run/lock")};
 #else
     return {QDir::tempPath()};
-#endif
-}
-
-bool ProcessRuns(qint64 pid)
-{
-#ifdef Q_OS_UNIX
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
-#else
-    Q_UNUSED(pid);
-    return true;
 #endif
 }
 
@@ -85,14 +71,9 @@ qint64 PortLock::holderProcessId(const QString &device)
         paths << folder + QLatin1Char('/') + name;
     paths << QDir(QDir::tempPath()).filePath(name);
     for (const QString &path : paths) {
-        QFile lock(path);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        // The holder's process id comes first, as text (padded in UUCP lock files).
-        bool ok = false;
-        const qint64 pid = lock.readLine(64).trimmed().toLongLong(&ok);
-        if (ok && pid > 0 && ProcessRuns(pid))
-            return pid;
+        const LockFileHolder holder = LockFileHolder::read(path);
+        if (holder.kind == LockFileHolder::Kind::Live)
+            return holder.pid;
     }
     return 0;
 }
@@ -101,6 +82,8 @@ bool PortLock::tryLock()
 {
     if (m_locked)
         return true;
+    // A lock nobody holds (empty, garbled, of an ended process) is taken over.
+    LockFileHolder::takeOverStale(lockFilePath(m_device));
     m_lock = std::make_unique<QLockFile>(lockFilePath(m_device));
     // A lock held for hours by a running program is no stale lock: only a holder that has
     // ended gives its lock up.

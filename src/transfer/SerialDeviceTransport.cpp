@@ -1,6 +1,8 @@
 #include "transfer/SerialDeviceTransport.h"
 
+#include "platform/LockFileHolder.h"
 #include "platform/LockOwnerName.h"
+#include "transfer/PortLock.h"
 
 #include <algorithm>
 
@@ -49,6 +51,9 @@ SerialDeviceTransport::SerialDeviceTransport(qint64 readBufferSize, QObject *par
 bool SerialDeviceTransport::open(int comNumber, const QString &device)
 {
     m_serial.setPortName(device);
+    // Qt's serial port never takes over a device lock it cannot read (an empty LCK file left
+    // by a crash or a full disk): such a lock would keep the line closed for ever.
+    LockFileHolder::takeOverStale(PortLock::lockFilePath(device));
     bool opened = false;
     {
         const LockOwnerName lockOwner; // the device's lock holds against the program's other processes

@@ -1,5 +1,7 @@
 #include "transfer/SerialProblem.h"
 
+#include "platform/LockFileHolder.h"
+
 #include "transfer/PortLock.h"
 #include "transfer/TcpAddress.h"
 
@@ -47,24 +49,26 @@ QString Holder(qint64 pid)
 }
 
 // A UUCP-style lock file (LCK..ttyUSB0) names its holder's process id on its first line,
-// as text; Qt's own lock files do the same.
-QString HolderFromLockFile(const QString &device)
+// as text; Qt's own lock files do the same. The holder of the first lock file found: a live
+// program ("socat (PID 4711)"), or, for a file nobody holds that is still there, its path
+// and what it says.
+void HolderFromLockFile(SerialProblem::Facts &facts)
 {
-    const QString name = PortLock::lockFileName(device);
+    const QString name = PortLock::lockFileName(facts.device);
     for (const char *folder : {"/var/lock", "/run/lock", "/var/lock/lockdev", "/var/spool/locks",
                                "/var/spool/uucp", "/etc/locks", "/tmp", "/var/tmp"}) {
-        QFile lock(QStringLiteral("%1/%2").arg(QLatin1String(folder), name));
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        bool ok = false;
-        const qint64 pid = lock.readLine(64).trimmed().toLongLong(&ok);
-        if (ok && pid > 0) {
-            const QString holder = Holder(pid);
-            if (!holder.isEmpty())
-                return holder;
+        const LockFileHolder lock =
+            LockFileHolder::read(QStringLiteral("%1/%2").arg(QLatin1String(folder), name));
+        if (lock.kind == LockFileHolder::Kind::Live) {
+            facts.holder = lock.description();
+            return;
+        }
+        if (lock.isStale()) {
+            facts.staleLock = lock.path;
+            facts.staleLockHolder = lock.description();
+            return;
         }
     }
-    return QString();
 }
 
 // Without a lock file: the running program that has the device open, as far as the system
@@ -130,6 +134,14 @@ SerialProblem::SerialProblem(const Facts &facts)
         text = QStringLiteral("Keine Berechtigung für %1. Benutzer zur Gruppe „%2“ hinzufügen "
                               "(sudo usermod -aG %2 %3) und neu anmelden.")
                    .arg(device, group, user);
+    } else if ((facts.systemError == EBUSY || facts.error == QSerialPort::PermissionError) &&
+               !facts.staleLock.isEmpty()) {
+        m_state = LineState::Busy;
+        text =
+            QStringLiteral("Gerät %1 ist durch die Sperrdatei %2 gesperrt, die kein laufendes Programm hält "
+                           "(%3), und sie lässt sich nicht entfernen. Die Datei löschen; die Schnittstelle "
+                           "wird dann von selbst geöffnet.")
+                .arg(device, facts.staleLock, facts.staleLockHolder);
     } else if (facts.systemError == EBUSY || facts.error == QSerialPort::PermissionError) {
         m_state = LineState::Busy;
         text = facts.holder.isEmpty()
@@ -172,7 +184,7 @@ SerialProblem::Facts SerialProblem::gather(int comNumber, const QString &device,
         if (error == QSerialPort::PermissionError) {
             facts.systemError = EBUSY;
 #ifdef Q_OS_LINUX
-            facts.holder = HolderFromLockFile(device);
+            HolderFromLockFile(facts);
 #endif
         }
         facts.userName = qEnvironmentVariable("USER");
@@ -196,8 +208,8 @@ SerialProblem::Facts SerialProblem::gather(int comNumber, const QString &device,
 #endif
 #ifdef Q_OS_LINUX
     if (facts.systemError == EBUSY) {
-        facts.holder = HolderFromLockFile(device);
-        if (facts.holder.isEmpty())
+        HolderFromLockFile(facts);
+        if (facts.holder.isEmpty() && facts.staleLock.isEmpty())
             facts.holder = HolderFromOpenFiles(device);
     }
     if (device.contains(QLatin1String("ttyACM")))

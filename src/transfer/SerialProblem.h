@@ -33,6 +33,8 @@ public:
         QString userName;          // who runs the program (for the permission remedy)
         QString deviceGroup;       // the group that may use the device; "dialout" when unknown
         QString holder;            // the program that holds the device, e.g. "minicom (PID 4711)"
+        QString staleLock;         // a lock file nobody holds that could not be removed: its path
+        QString staleLockHolder;   // and what it says ("leer oder unlesbar", ...)
         bool modemManager = false; // ModemManager runs and may be probing the device
     };
 
