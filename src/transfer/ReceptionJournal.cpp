@@ -1,5 +1,6 @@
 #include "transfer/ReceptionJournal.h"
 
+#include "platform/LockFileHolder.h"
 #include "platform/LockOwnerName.h"
 #include "transfer/ReceivedLineList.h"
 
@@ -140,12 +141,17 @@ QList<ReceptionJournal::Leftover> ReceptionJournal::leftovers(const QString &fol
     for (const QString &name : names) {
         if (name.endsWith(LockSuffix))
             continue;
-        // A journal whose reception runs in a process still alive is no leftover.
+        // A journal whose reception runs in a process still alive is no leftover. A lock
+        // nobody holds (empty, of an ended process, written on another computer whose home
+        // folder this is now) is no running reception.
+        LockFileHolder::takeOverStale(dir.filePath(name) + LockSuffix);
         QLockFile running(dir.filePath(name) + LockSuffix);
         running.setStaleLockTime(0);
-        if (!running.tryLock(0))
+        // A lock that cannot even be made (a read-only folder) is held by nobody either.
+        if (running.tryLock(0))
+            running.unlock();
+        else if (running.error() == QLockFile::LockFailedError)
             continue;
-        running.unlock();
         Leftover leftover;
         leftover.Path = dir.filePath(name);
         leftover.Machine = name.left(name.lastIndexOf(Suffix));

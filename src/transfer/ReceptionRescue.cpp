@@ -13,6 +13,28 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+// The copy of `content` that an earlier start stored under `name` ("name (unvollständig)",
+// "... 2)", ...) in one of `folders`; empty when there is none. A journal that could not be
+// removed is found again at every start: it is stored once.
+QString EarlierRescue(const QStringList &folders, const QString &name, const QByteArray &content)
+{
+    for (const QString &folder : folders) {
+        for (int n = 1; n < 100; ++n) {
+            const QString path = QDir(folder).filePath(incompleteProgramName(name, n));
+            QFile file(path);
+            if (!file.exists())
+                break;
+            if (file.size() == content.size() && file.open(QIODevice::ReadOnly) && file.readAll() == content)
+                return path;
+        }
+    }
+    return QString();
+}
+
+} // namespace
+
 QList<RescuedReception> rescueLeftoverReceptions(const QString &journalFolder)
 {
     QList<RescuedReception> rescued;
@@ -36,6 +58,11 @@ QList<RescuedReception> rescueLeftoverReceptions(const QString &journalFolder)
 
         const QString name = buildReceivedName(names.NcName, names.ProgramName, profile.SaveName,
                                                profile.FileTime, leftover.LastWritten);
+        QStringList folders = receptionRescueFolders(profile.LogPath);
+        if (!profile.SourcePath.isEmpty())
+            folders.prepend(profile.SourcePath);
+        if (!EarlierRescue(folders, name, leftover.Content).isEmpty())
+            continue; // stored at an earlier start; its journal could not be removed then
         const ReceivedProgramStoreResult result = storeIncompleteProgram(
             profile.SourcePath, name, {leftover.Content}, receptionRescueFolders(profile.LogPath));
         RescuedReception entry;
@@ -49,7 +76,17 @@ QList<RescuedReception> rescueLeftoverReceptions(const QString &journalFolder)
             appendToLogbook(profile.LogbookFile,
                             logbookLine(QStringLiteral(" [R] Empfang nach Absturz gerettet: ") +
                                         QDir::toNativeSeparators(entry.StoredPath)));
-            QFile::remove(leftover.Path);
+            QFile journal(leftover.Path);
+            if (!journal.remove()) {
+                // Said once: at the next start the copy stored now is found, and nothing is
+                // stored twice.
+                const QString text =
+                    QStringLiteral("Das Empfangsjournal %1 lässt sich nicht entfernen (%2); es "
+                                   "wird nicht noch einmal gespeichert. Die Datei von Hand löschen.")
+                        .arg(QDir::toNativeSeparators(leftover.Path), journal.errorString());
+                appendToLogbook(profile.LogbookFile, logbookLine(QStringLiteral(" [R] ") + text));
+                entry.Message += (entry.Message.isEmpty() ? QString() : QStringLiteral("\n")) + text;
+            }
         }
         rescued << entry;
     }

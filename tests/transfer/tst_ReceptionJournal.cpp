@@ -13,6 +13,7 @@
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
 
+#include <QProcess>
 #include <QtTest>
 
 #include <memory>
@@ -121,6 +122,48 @@ private slots:
                     .endsWith(" [R] Empfang nach Absturz gerettet: " + stored + "\r\n"));
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
         QVERIFY(rescuedReceptionsMessage(rescued).contains(stored));
+    }
+
+    // A journal whose lock nobody holds (empty, or written on the computer the home folder
+    // came from) is a leftover like any other.
+    void journalWithALockNobodyHoldsIsRescued_data()
+    {
+        QTest::addColumn<QByteArray>("lock");
+        QTest::newRow("empty lock") << QByteArray();
+        QTest::newRow("lock of another computer") << QByteArray("4711\nwendrix\nalter-pc\n");
+    }
+
+    void journalWithALockNobodyHoldsIsRescued()
+    {
+        QFETCH(QByteArray, lock);
+        QDir().mkpath(folder());
+        WriteFile(journalFile(), Header + "%\r\n(WELLE)\r\nN10 G0 X0\r\n");
+        WriteFile(journalFile() + ".lock", lock);
+        const QList<RescuedReception> rescued = rescueLeftoverReceptions(folder());
+        QCOMPARE(rescued.size(), 1);
+        QCOMPARE(rescued.first().StoredPath, profile.SourcePath + "/WELLE (unvollständig)");
+        QVERIFY(!QFile::exists(journalFile()));
+    }
+
+    // A journal that cannot be removed (its folder read-only) is rescued once and said once;
+    // later starts find the copy and store nothing more.
+    void journalThatCannotBeRemovedIsRescuedOnce()
+    {
+        QDir().mkpath(folder());
+        WriteFile(journalFile(), Header + "%\r\n(NOCHMAL)\r\nN10 G0 X0\r\n");
+        if (QProcess::execute("chattr", {"+i", folder()}) != 0)
+            QSKIP("the folder cannot be made immutable here (chattr)");
+        const auto unlock = qScopeGuard([this] { QProcess::execute("chattr", {"-i", folder()}); });
+        QVERIFY(!QFile(journalFile()).remove() || (WriteFile(journalFile(), Header), false));
+
+        const QList<RescuedReception> first = rescueLeftoverReceptions(folder());
+        QCOMPARE(first.size(), 1);
+        QVERIFY2(first.first().Message.contains("lässt sich nicht entfernen"),
+                 qPrintable(first.first().Message));
+        for (int start = 0; start < 2; ++start)
+            QVERIFY(rescueLeftoverReceptions(folder()).isEmpty());
+        QCOMPARE(QDir(profile.SourcePath).entryList(QDir::Files), QStringList{"NOCHMAL (unvollständig)"});
+        QCOMPARE(Cp1252::decode(ReadFile(profile.LogbookFile)).count("lässt sich nicht entfernen"), 1);
     }
 };
 
