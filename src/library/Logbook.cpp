@@ -1,5 +1,7 @@
 #include "library/Logbook.h"
 
+#include "library/SystemErrorText.h"
+
 #include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/TextHelpers.h"
@@ -55,5 +57,5 @@ void appendToLogbook(const QString &logbookFile, const QString &line)
     file.close();
     if (!written || file.error() != QFileDevice::NoError)
         showApplicationError(QStringLiteral("Ein-/Ausgabefehler beim Schreiben des Logbuchs %1: %2")
-                                 .arg(logbookFile, file.errorString()));
+                                 .arg(logbookFile, germanSystemText(file.errorString())));
 }

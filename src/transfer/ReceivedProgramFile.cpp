@@ -1,5 +1,7 @@
 #include "transfer/ReceivedProgramFile.h"
 
+#include "library/SystemErrorText.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -207,7 +209,7 @@ QStringList receptionRescueFolders(const QString &logPath)
 QString receivedProgramStoreMessage(const ReceivedProgramStoreResult &result)
 {
     QString message = QStringLiteral("Das empfangene Programm konnte nicht als %1 gespeichert werden:\n%2")
-                          .arg(QDir::toNativeSeparators(result.Path), result.ErrorText);
+                          .arg(QDir::toNativeSeparators(result.Path), germanSystemText(result.ErrorText));
     if (!result.RescuedPath.isEmpty())
         message += QStringLiteral("\n\nEs wurde stattdessen hier aufbewahrt:\n%1")
                        .arg(QDir::toNativeSeparators(result.RescuedPath));

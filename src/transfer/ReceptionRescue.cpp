@@ -4,6 +4,7 @@
 #include "library/Logbook.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
+#include "library/SystemErrorText.h"
 #include "platform/SettingsKey.h"
 #include "transfer/ReceivedName.h"
 #include "transfer/ReceivedProgramFile.h"
@@ -83,7 +84,8 @@ QList<RescuedReception> rescueLeftoverReceptions(const QString &journalFolder)
                 const QString text =
                     QStringLiteral("Das Empfangsjournal %1 lässt sich nicht entfernen (%2); es "
                                    "wird nicht noch einmal gespeichert. Die Datei von Hand löschen.")
-                        .arg(QDir::toNativeSeparators(leftover.Path), journal.errorString());
+                        .arg(QDir::toNativeSeparators(leftover.Path),
+                             germanSystemText(journal.errorString()));
                 appendToLogbook(profile.LogbookFile, logbookLine(QStringLiteral(" [R] ") + text));
                 entry.Message += (entry.Message.isEmpty() ? QString() : QStringLiteral("\n")) + text;
             }

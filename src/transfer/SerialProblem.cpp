@@ -1,5 +1,6 @@
 #include "transfer/SerialProblem.h"
 
+#include "library/SystemErrorText.h"
 #include "platform/LockFileHolder.h"
 
 #include "transfer/PortLock.h"
@@ -166,7 +167,7 @@ SerialProblem::SerialProblem(const Facts &facts)
                                     "Sekunden lang; kurz warten oder das Gerät für ModemManager sperren "
                                     "(udev-Regel ENV{ID_MM_DEVICE_IGNORE}=\"1\").");
     if (!facts.systemText.isEmpty())
-        m_message += QStringLiteral(" (%1)").arg(facts.systemText);
+        m_message += QStringLiteral(" (%1)").arg(germanSystemText(facts.systemText));
 }
 
 SerialProblem::Facts SerialProblem::gather(int comNumber, const QString &device,

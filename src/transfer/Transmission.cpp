@@ -3,6 +3,7 @@
 #include "library/ApplicationError.h"
 #include "library/Logbook.h"
 #include "library/MachineProfile.h"
+#include "library/SystemErrorText.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/SendTextRoutines.h"
 
@@ -105,7 +106,7 @@ bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileSco
         emit programNameCleared();
         emit sendControlsEnabledChanged(true);
         showApplicationError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                 .arg(program->path(), program->errorString()));
+                                 .arg(program->path(), germanSystemText(program->errorString())));
         return false;
     case PreparedQueue::Result::NoStartLine:
     case PreparedQueue::Result::Ready:
@@ -184,8 +185,8 @@ void Transmission::runLoop()
         SendLineStream *program = m_state.Program.get();
         if (!program || program->atEnd()) {
             if (program && program->readFailed())
-                abortTransmission(FileUnreadable + QStringLiteral(" (") + program->errorString() +
-                                  QLatin1Char(')'));
+                abortTransmission(FileUnreadable + QStringLiteral(" (") +
+                                  germanSystemText(program->errorString()) + QLatin1Char(')'));
             else
                 endOfQueue(); // nothing (more) to send
             return;

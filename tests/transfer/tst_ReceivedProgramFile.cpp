@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 #include "library/Cp1252.h"
+#include "library/SystemErrorText.h"
 #include "transfer/ReceivedProgramFile.h"
 #include "transfer/ReceptionState.h"
 
@@ -70,7 +71,7 @@ private slots:
         QCOMPARE(ReadFile(env.path("rescue/WELLE2")), QByteArray("earlier rescue\r\n"));
         const QString message = receivedProgramStoreMessage(result);
         QVERIFY(message.contains(env.path("missing/WELLE2")));
-        QVERIFY(message.contains(result.ErrorText));
+        QVERIFY(message.contains(germanSystemText(result.ErrorText)));
         QVERIFY(message.contains(result.RescuedPath));
     }
 
