@@ -35,6 +35,8 @@ MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(pa
 {
     // Errors that no handler catches (store and file errors) are shown in a message box.
     MessageBox::installApplicationErrorHandler(this);
+    // A logbook that cannot be written is told once, in the status bar; its lines wait.
+    setLogbookProblemObserver([this](const QString &message) { showStatus(StatusPanel::Detail, message); });
 
     m_sendPictures = {sendButtonPicture(0), sendButtonPicture(1)};
     m_statusRefresh.setSingleShot(true);
@@ -65,6 +67,7 @@ MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(pa
 
 MainWindow::~MainWindow()
 {
+    setLogbookProblemObserver({});
     // The event loop ended while the close waited for the output (the session ends, the
     // application quits): the close sequence ends here, dropping and counting what is left.
     if (m_closeStage == CloseStage::Draining) {

@@ -26,9 +26,20 @@ QString receptionEnd(const QString &ncName, const QString &programName);
 } // namespace LogText
 
 // Appends `line` and Cr Lf, in code page 1252, to the file `logbookFile`: opened (or
-// created), written and closed for every line. A file that cannot be opened loses the line
-// silently; a failed write is shown through the application's standard error report.
+// created), written and closed for every line. A logbook that cannot be written (a folder in
+// its place, a full or read-only disk) keeps its lines in memory, the last MaxPendingLines
+// of them, and writes them before the next line once it can; the problem is told once to
+// the problem observer, and again only after the logbook could be written meanwhile.
 void appendToLogbook(const QString &logbookFile, const QString &line);
+inline constexpr int MaxPendingLogbookLines = 10000;
+
+// Hears "Logbuch <Pfad> kann nicht geschrieben werden: <Grund>" once per failing logbook
+// (the window shows it in its status bar, the service prints it); an empty function hears
+// nothing.
+using LogbookProblemObserver = std::function<void(const QString &message)>;
+void setLogbookProblemObserver(LogbookProblemObserver observer);
+// The lines of `logbookFile` waiting in memory for it to be writable again.
+int pendingLogbookLines(const QString &logbookFile);
 
 // Hears every line handed to appendToLogbook (the service echoes them to its journal); an
 // empty function hears nothing.

@@ -22,6 +22,7 @@ ShopService::ShopService(LineSink sink, const TickClock &clock, QObject *parent)
     });
     setApplicationErrorHandler(
         [this](const QString &message) { tell(QString(), QStringLiteral("Fehler: ") + message); });
+    setLogbookProblemObserver([this](const QString &message) { tell(QString(), message); });
     m_drainWait.setInterval(50);
     connect(&m_drainWait, &QTimer::timeout, this, &ShopService::onDrainTick);
 }
@@ -29,6 +30,7 @@ ShopService::ShopService(LineSink sink, const TickClock &clock, QObject *parent)
 ShopService::~ShopService()
 {
     setLogbookObserver({});
+    setLogbookProblemObserver({});
     setApplicationErrorHandler({});
 }
 

@@ -137,21 +137,23 @@ private slots:
         verifyNothingLeftBehind();
     }
 
-    // A full disk is said (the line is lost); a folder that cannot be written loses the
-    // line silently, as for a missing logbook folder.
+    // A full disk or a read-only one is told once; the line waits in memory, and the
+    // logbook keeps what it held, without half a line.
     void logbookLine()
     {
-        QFETCH_GLOBAL(bool, readOnly);
         prepare();
-        appendToLogbook(disk->filePath("FRAES1.txt"), QString(8000, u'x'));
-        if (readOnly) {
-            QVERIFY(errors.isEmpty());
-            QCOMPARE(ReadFile(disk->filePath("FRAES1.txt")), QByteArray("first line\r\n"));
-        } else {
-            QCOMPARE(errors.size(), 1);
-            QVERIFY2(errors.first().startsWith("Ein-/Ausgabefehler beim Schreiben des Logbuchs"),
-                     qPrintable(errors.first()));
-        }
+        QStringList problems;
+        setLogbookProblemObserver([&](const QString &m) { problems << m; });
+        const auto reset = qScopeGuard([] { setLogbookProblemObserver({}); });
+        const QString file = disk->filePath("FRAES1.txt");
+        appendToLogbook(file, QString(8000, u'x'));
+        appendToLogbook(file, QString(10, u'y'));
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().startsWith("Logbuch " + file + " kann nicht geschrieben werden"),
+                 qPrintable(problems.first()));
+        QCOMPARE(pendingLogbookLines(file), 2);
+        QCOMPARE(ReadFile(file), QByteArray("first line\r\n"));
     }
 };
 

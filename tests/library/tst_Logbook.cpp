@@ -1,5 +1,4 @@
 #include "TestEnvironment.h"
-#include "library/ApplicationError.h"
 #include "library/Logbook.h"
 
 #include <QtTest>
@@ -22,26 +21,51 @@ private slots:
                                          "03.02.10 09:05:07 [R] O1000  ...  WELLE\r\n"));
     }
 
-    void missingFolderLosesTheLineSilently()
+    // A logbook that cannot be written is told once; its lines wait in memory and are
+    // written, in order, as soon as it can be written again.
+    void unwritableLogbookKeepsItsLines_data()
     {
-        TestEnvironment env;
-        QStringList errors;
-        setApplicationErrorHandler([&](const QString &m) { errors << m; });
-        appendToLogbook(env.path("gone/M.txt"), logbookLine(LogText::ProtocolEnd));
-        setApplicationErrorHandler({});
-        QVERIFY(errors.isEmpty());
-        QVERIFY(!QFile::exists(env.path("gone/M.txt")));
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("missing folder") << "missing folder";
+        QTest::newRow("a folder in its place") << "folder";
+        QTest::newRow("full disk") << "full";
     }
 
-    void fullDiskIsReported()
+    void unwritableLogbookKeepsItsLines()
     {
-        if (!QFile::exists("/dev/full"))
-            QSKIP("no /dev/full here");
-        QStringList errors;
-        setApplicationErrorHandler([&](const QString &m) { errors << m; });
-        appendToLogbook("/dev/full", logbookLine(LogText::ProtocolEnd));
-        setApplicationErrorHandler({});
-        QCOMPARE(errors.size(), 1);
+        QFETCH(QString, fault);
+        TestEnvironment env;
+        QString file = env.path("gone/M.txt");
+        if (fault == "folder") {
+            file = env.path("M.txt");
+            QDir().mkpath(file);
+        } else if (fault == "full") {
+            if (!QFile::exists("/dev/full"))
+                QSKIP("no /dev/full here");
+            file = "/dev/full";
+        }
+        QStringList problems;
+        setLogbookProblemObserver([&](const QString &m) { problems << m; });
+        const auto reset = qScopeGuard([] { setLogbookProblemObserver({}); });
+        for (int i = 1; i <= 3; ++i)
+            appendToLogbook(file, QStringLiteral("Zeile %1").arg(i));
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.first().startsWith("Logbuch " + file + " kann nicht geschrieben werden: "),
+                 qPrintable(problems.first()));
+        QCOMPARE(pendingLogbookLines(file), 3);
+        if (fault == "full")
+            return;
+
+        if (fault == "folder")
+            QVERIFY(QDir(file).removeRecursively());
+        else
+            QVERIFY(QDir().mkpath(env.path("gone")));
+        appendToLogbook(file, QStringLiteral("Zeile 4"));
+        QCOMPARE(pendingLogbookLines(file), 0);
+        QFile written(file);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("Zeile 1\r\nZeile 2\r\nZeile 3\r\nZeile 4\r\n"));
+        QCOMPARE(problems.size(), 1);
     }
 };
 
