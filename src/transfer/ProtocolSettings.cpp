@@ -73,6 +73,30 @@ ProtocolControls protocolControlsFromProfile(const MachineProfile &p)
     return c;
 }
 
+QString receptionSilencedBy(const MachineProfile &profile)
+{
+    if (profile.StartChar.isEmpty())
+        return QStringLiteral("Kein Startzeichen eingestellt: so beginnt kein Empfang.");
+    return handshakeSilencesReception(profile);
+}
+
+QString handshakeSilencesReception(const MachineProfile &profile)
+{
+    if (profile.SWFlowOptions == SWFlowMode::None)
+        return QString();
+    if (profile.XonChar == profile.XoffChar)
+        return QStringLiteral("XON und XOFF sind dasselbe Zeichen (%1): mit Software-Handshake wird nichts "
+                              "empfangen.")
+            .arg(profile.XonChar);
+    for (const int code : {profile.XonChar, profile.XoffChar})
+        if (profile.StartChar.contains(QChar(code)))
+            return QStringLiteral(
+                       "Das Startzeichen enthält das Zeichen %1, das mit Software-Handshake als XON "
+                       "oder XOFF verschluckt wird: so beginnt kein Empfang.")
+                .arg(code);
+    return QString();
+}
+
 ProtocolSaveResult saveProtocolControls(const ProtocolControls &c, MachineProfile &profile)
 {
     // Everything goes into a copy first: a failed save leaves the profile as it was.
@@ -124,6 +148,10 @@ ProtocolSaveResult saveProtocolControls(const ProtocolControls &c, MachineProfil
     if (c.RcvLf)
         p.RcvEndOfLine = Lf;
     p.SndEndOfLine = c.LabelA + c.LabelB;
+
+    // Settings under which no reception can begin are refused with the reason.
+    if (const QString silenced = receptionSilencedBy(p); !silenced.isEmpty())
+        return fail(ProtocolField::StartChar, silenced);
 
     // An empty folder field is refused before any folder is made, so a refused save has
     // no effect at all.

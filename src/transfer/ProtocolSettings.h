@@ -75,7 +75,14 @@ inline const QString BlankLineEndName = QStringLiteral("  ");
 ProtocolControls protocolControlsFromProfile(const MachineProfile &profile);
 
 // The controls whose take-over can fail.
-enum class ProtocolField { None, Trailer, Header, SourcePath, GroupPath, LogPath };
+enum class ProtocolField { None, Trailer, Header, SourcePath, GroupPath, LogPath, StartChar };
+
+// Why settings keep every reception out while the line shows "offen": no start text, or with
+// software handshake XON and XOFF alike or one of them in the start text (the driver swallows
+// them). Empty when nothing does.
+QString receptionSilencedBy(const MachineProfile &profile);
+// The handshake part of it alone (what the interface dialog sets).
+QString handshakeSilencesReception(const MachineProfile &profile);
 
 struct ProtocolSaveResult
 {

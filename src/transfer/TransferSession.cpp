@@ -1,8 +1,10 @@
 #include "transfer/TransferSession.h"
 
+#include "library/Logbook.h"
 #include "library/ProfileStore.h"
 #include "platform/ServiceInstance.h"
 #include "transfer/PortLock.h"
+#include "transfer/ProtocolSettings.h"
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/Transmission.h"
@@ -224,7 +226,13 @@ void TransferSession::showLineProblem(const SerialProblem &problem)
 void TransferSession::onPortOpened()
 {
     m_port.setAutoOpen(true);
-    emit lineStateChanged(LineState::Open, QString());
+    // Settings that keep every reception out: the line is open, yet nothing will arrive.
+    // Said in the logbook once per setting, and with the line's state whenever it opens.
+    const QString silenced = receptionSilencedBy(m_profile);
+    if (!silenced.isEmpty() && silenced != m_toldSilence)
+        appendToLogbook(m_profile.LogbookFile, logbookLine(QStringLiteral(" [R] ") + silenced));
+    m_toldSilence = silenced;
+    emit lineStateChanged(LineState::Open, silenced);
 }
 
 void TransferSession::onPortClosed()

@@ -179,6 +179,8 @@ private:
     // The failure of opening last reported, so that a held port is reported once.
     QString m_reportedPortFailure;
     bool m_portFailureShowing = false;
+    // The reason no reception can begin last written to the logbook.
+    QString m_toldSilence;
 
     Transmission *m_transmission = nullptr;
     std::unique_ptr<Reception> m_reception;

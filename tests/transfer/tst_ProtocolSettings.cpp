@@ -372,6 +372,41 @@ private slots:
         QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.RcvEndOfLine, taken);
     }
+
+    // Settings under which no reception can begin are named.
+    void settingsThatSilenceTheLine_data()
+    {
+        QTest::addColumn<QString>("startChar");
+        QTest::addColumn<int>("software");
+        QTest::addColumn<int>("xon");
+        QTest::addColumn<int>("xoff");
+        QTest::addColumn<QString>("reason");
+        const int off = int(SWFlowMode::None), both = int(SWFlowMode::Both);
+        QTest::newRow("defaults") << "%" << both << 17 << 19 << QString();
+        QTest::newRow("no start text") << "" << off << 17 << 19 << "Kein Startzeichen";
+        QTest::newRow("XON equals XOFF")
+            << "%" << both << 17 << 17 << "XON und XOFF sind dasselbe Zeichen (17)";
+        QTest::newRow("XON equals XOFF, no handshake") << "%" << off << 17 << 17 << QString();
+        QTest::newRow("start text is XOFF")
+            << "%" << both << 17 << 37 << "Das Startzeichen enthält das Zeichen 37";
+    }
+
+    void settingsThatSilenceTheLine()
+    {
+        QFETCH(QString, startChar);
+        QFETCH(int, software);
+        QFETCH(int, xon);
+        QFETCH(int, xoff);
+        QFETCH(QString, reason);
+        MachineProfile p;
+        setProfileDefaults(p, QStringLiteral("FRAES1"));
+        p.StartChar = startChar;
+        p.SWFlowOptions = SWFlowMode(software);
+        p.XonChar = xon;
+        p.XoffChar = xoff;
+        const QString found = receptionSilencedBy(p);
+        QVERIFY2(reason.isEmpty() ? found.isEmpty() : found.startsWith(reason), qPrintable(found));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProtocolSettings)

@@ -1,7 +1,9 @@
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include "library/gui/EnterKeyConfirms.h"
+#include "library/gui/MessageBox.h"
 #include "platform/PlatformPaths.h"
+#include "transfer/ProtocolSettings.h"
 #include "transfer/SerialPort.h"
 #include "transfer/TcpAddress.h"
 
@@ -381,6 +383,11 @@ void SerialSettingsDialog::save()
     m_profile.XonChar = charCodeFromText(m_xonEdit->text(), m_profile.XonChar);
     m_profile.XoffChar = charCodeFromText(m_xoffEdit->text(), m_profile.XoffChar);
     m_profile.AlwaysOn = m_alwaysOnCheck->isChecked();
+    // Handshake characters under which nothing is received are refused; the dialog stays.
+    if (const QString silenced = handshakeSilencesReception(m_profile); !silenced.isEmpty()) {
+        MessageBox::error(this, silenced);
+        return;
+    }
     accept();
 }
 

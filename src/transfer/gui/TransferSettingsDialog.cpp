@@ -411,10 +411,14 @@ void TransferSettingsDialog::showField(ProtocolField field)
     case ProtocolField::LogPath:
         widget = m_logbookFolderEdit;
         break;
+    case ProtocolField::StartChar:
+        widget = m_startCharEdit;
+        break;
     case ProtocolField::None:
         return;
     }
-    const bool onSendPage = field == ProtocolField::Trailer || field == ProtocolField::Header;
+    const bool onSendPage = field == ProtocolField::Trailer || field == ProtocolField::Header ||
+                            field == ProtocolField::StartChar;
     m_pages->setCurrentIndex(onSendPage ? SendPage : FoldersPage);
     widget->setFocus();
 }
