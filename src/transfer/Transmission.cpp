@@ -364,6 +364,17 @@ bool Transmission::write(const QString &text)
 // there; the controls are usable again.
 void Transmission::abortTransmission(const QString &reason, int unsentBytes)
 {
+    endEarly(reason, unsentBytes);
+    emit statusChanged(StatusPanel::Mode, Transmit);
+    emit statusChanged(StatusPanel::Activity, TransmitAborted);
+    emit statusChanged(StatusPanel::Detail, reason);
+    emit sendControlsEnabledChanged(true);
+}
+
+// What every early end does: the loop stops, the file closes, and the logbook names the last
+// whole line (the last `unsentBytes` written did not go out) and the reason.
+void Transmission::endEarly(const QString &reason, int unsentBytes)
+{
     stopLoop();
     m_state.Transmitting = false;
     const QString lastLine = lastLineSent(unsentBytes);
@@ -375,10 +386,6 @@ void Transmission::abortTransmission(const QString &reason, int unsentBytes)
         log(QStringLiteral(" [T] Zuletzt gesendet: ") + lastLine);
     log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": ") + reason);
     emit countdownRunningChanged(false);
-    emit statusChanged(StatusPanel::Mode, Transmit);
-    emit statusChanged(StatusPanel::Activity, TransmitAborted);
-    emit statusChanged(StatusPanel::Detail, reason);
-    emit sendControlsEnabledChanged(true);
 }
 
 void Transmission::stopForReception()
@@ -397,16 +404,7 @@ void Transmission::stopForReception()
 // operator's stop, with the last line the machine got; the bytes written still go out.
 void Transmission::endForReception()
 {
-    stopLoop();
-    const QString lastLine = lastLineSent(0);
-    if (m_state.Program)
-        m_state.Program->close();
-    m_written.clear();
-    m_writtenBytes = 0;
-    if (!lastLine.isEmpty())
-        log(QStringLiteral(" [T] Zuletzt gesendet: ") + lastLine);
-    log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": Empfang"));
-    emit countdownRunningChanged(false);
+    endEarly(QStringLiteral("Empfang"), 0);
     emit sendControlsEnabledChanged(true);
 }
 

@@ -123,6 +123,7 @@ private:
     bool write(const QString &text);
     void abortTransmission(const QString &reason, int unsentBytes = 0);
     void endForReception();
+    void endEarly(const QString &reason, int unsentBytes);
     void onPortClosed();
     QString lastLineSent(int unsentBytes) const;
     QString searchedPaths(const QString &name) const;
