@@ -328,11 +328,11 @@ private slots:
             << "fileMenu"
             << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
                "Einfügen|Löschen|-|Logbuch anzeigen";
-        QTest::newRow("Bearbeiten")
-            << "editMenu"
-            << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
-               "entfernen|-|Linien zeichnen|Zeilennummer anzeigen|Syntaxhervorhebung|-|"
-               "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
+        QTest::newRow("Bearbeiten") << "editMenu"
+                                    << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
+                                       "entfernen|-|Bearbeiten freigeben|-|Linien zeichnen|Zeilennummer "
+                                       "anzeigen|Syntaxhervorhebung|-|"
+                                       "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
         QTest::newRow("findAction") << "searchMenu"
                                     << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "machineMenu"
@@ -398,6 +398,7 @@ private slots:
             {"goToLineAction", QKeySequence("Ctrl+G")},
             {"sendAction", QKeySequence()}, // F1 is the system-wide hot key only
             {"saveInPlaceAction", QKeySequence("Ctrl+S")},
+            {"editingAction", QKeySequence("Ctrl+E")},
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);

@@ -190,9 +190,12 @@ void TextFileEditor::setIsOpen(bool open)
 
 void TextFileEditor::setReadOnly(bool readOnly)
 {
+    const bool changed = readOnly != m_readOnly;
     m_readOnly = readOnly;
     updateInputMethodState();
     viewport()->update();
+    if (changed)
+        emit readOnlyChanged(readOnly);
 }
 
 void TextFileEditor::setColor(const QColor &color)
