@@ -2,6 +2,7 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/MachineLineStatus.h"
+#include "transfer/SendProgressMeter.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/StatusPanel.h"
 #include "transfer/StoredMachineLines.h"
@@ -43,6 +44,7 @@ class TransferSettingsDialog;
 class TextFileEditor;
 class MachineFleet;
 class TransferSession;
+class SendLineStream;
 
 // The main window: owns the profile of the current machine, the editor, the machine list
 // and the transfer session of the machine, whose reports it shows. It lives from start to end; every
@@ -159,6 +161,11 @@ private:
     // The send button and the machine list with "Definieren" and the interface dialog.
     void enableMachineChoice(bool enabled);
     void showLineState(LineState state, const QString &message);
+    // The progress bar's text while a program goes out: lines sent of all, time left.
+    void showSendProgress();
+    SendProgressMeter m_sendProgress;
+    const SendLineStream *m_meteredProgram = nullptr;
+    QTimer m_sendProgressRefresh; // the time left counts down between lines too
     // Esc in the main window: stops a running transmission, does nothing otherwise.
     void stopSending();
     // At start: receptions left unfinished by a crash are stored, and the operator told where.

@@ -351,5 +351,7 @@ void MainWindow::connectHandlers()
 
     // timers and hot keys
     connect(&m_statusRefresh, &QTimer::timeout, this, &MainWindow::showStatusTexts);
+    m_sendProgressRefresh.setInterval(1000);
+    connect(&m_sendProgressRefresh, &QTimer::timeout, this, &MainWindow::showSendProgress);
     connect(m_hotKeys, &GlobalHotKeys::hotKeyPressed, this, &MainWindow::onHotKey);
 }

@@ -12,8 +12,10 @@
 #include "library/gui/MessageBox.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/ReceptionRescue.h"
+#include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
+#include "transfer/Transmission.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include <QAction>
@@ -34,6 +36,7 @@ void MainWindow::connectSession()
     // overview, except for the errors, which every session reports (see watchSession).
     connect(m_session, &TransferSession::statusChanged, this, &MainWindow::showStatus);
     connect(m_session, &TransferSession::progressChanged, m_progressBar, &QProgressBar::setValue);
+    connect(m_session, &TransferSession::progressChanged, this, &MainWindow::showSendProgress);
     connect(m_session, &TransferSession::sendEnabledChanged, m_sendButton, &QWidget::setEnabled);
     connect(m_session, &TransferSession::machineChoiceEnabledChanged, this, &MainWindow::enableMachineChoice);
     connect(m_session, &TransferSession::programNameCleared, m_programNameEdit, &QLineEdit::clear);
@@ -64,6 +67,7 @@ void MainWindow::attachSession(TransferSession *session)
     m_session = session;
     connectSession();
     m_progressBar->setValue(session->progress());
+    showSendProgress();
     m_sendButton->setEnabled(session->isSendEnabled());
     enableMachineChoice(session->isMachineChoiceEnabled());
     showLineState(session->lineState(), session->lineMessage());
@@ -101,6 +105,24 @@ void MainWindow::enableMachineChoice(bool enabled)
     m_machineCombo->setEnabled(enabled || m_session != m_ownSession);
     m_defineMachineAction->setEnabled(enabled);
     m_serialSettingsAction->setEnabled(enabled);
+}
+
+void MainWindow::showSendProgress()
+{
+    const SendLineStream *program = m_session->transmission().state().Program.get();
+    const bool running = m_session->isSending() && program && program->linesTaken() > 0;
+    if (!running || program != m_meteredProgram) {
+        m_sendProgress.reset();
+        m_meteredProgram = running ? program : nullptr;
+    }
+    const QString text =
+        running ? m_sendProgress.update(*program, m_session->port().clock().now()) : QString();
+    m_progressBar->setFormat(text);
+    m_progressBar->setTextVisible(!text.isEmpty());
+    if (running && !m_sendProgressRefresh.isActive())
+        m_sendProgressRefresh.start();
+    else if (!running)
+        m_sendProgressRefresh.stop();
 }
 
 void MainWindow::showLineState(LineState state, const QString &message)
