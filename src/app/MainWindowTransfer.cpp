@@ -10,6 +10,7 @@
 #include "library/ApplicationError.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
+#include "platform/ServiceInstance.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/SendLineStream.h"
@@ -144,6 +145,17 @@ void MainWindow::sendProgramFrom(qint64 fromLine)
 {
     if (m_closeStage != CloseStage::Open)
         return; // the program is ending: nothing new goes out
+    // The service serves this machine's port: the window cannot send through it. Said in full
+    // (a status panel would cut it), and the program stays in the editor.
+    if (m_session->lineState() == LineState::Service) {
+        const QString message =
+            ServiceInstance::servedPortMessage(m_session->port().comNumber(), ServiceInstance::runningPid());
+        showStatus(StatusPanel::Activity, QStringLiteral("Schnittstelle vom Dienst bedient"));
+        showStatus(StatusPanel::Detail, message);
+        MessageBox::information(this, message);
+        setSendPicture(0);
+        return;
+    }
     QString fileName = m_editor->fileName();
     // With no program in the editor, the program the name fields name goes out straight from
     // its folder, read while it is sent: a CAM program too large for the editor is sent so.
