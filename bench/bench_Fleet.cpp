@@ -225,7 +225,7 @@ double ServeShop(int count, bool receive)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QByteArray stored = file.readAll();
-        if (stored.mid(stored.indexOf('\n') + 1) == programs[i].chopped(3))
+        if (stored.mid(stored.indexOf('\n') + 1) == programs[i])
             ++identical;
     }
     Bench::Figure(what + ": programs stored byte for byte", identical, "of", count, "", "all",

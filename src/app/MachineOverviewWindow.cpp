@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -83,6 +84,18 @@ void MachineOverviewWindow::chooseRow(const QModelIndex &index)
     const QString machine = m_model->machine(index.isValid() ? index.row() : -1);
     if (!machine.isEmpty())
         emit machineChosen(machine);
+}
+
+bool MachineOverviewWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            event->accept(); // it comes back as a key press, which closes the window
+            return true;
+        }
+    }
+    return QDialog::event(event);
 }
 
 void MachineOverviewWindow::showEvent(QShowEvent *event)

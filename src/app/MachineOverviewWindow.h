@@ -33,6 +33,9 @@ signals:
     void machineChosen(const QString &machine);
 
 protected:
+    // Esc belongs to this window: the main window's Esc (stop a send) would otherwise take it,
+    // as a tool window shares its parent's shortcuts.
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

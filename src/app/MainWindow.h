@@ -2,6 +2,7 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/MachineLineStatus.h"
+#include "transfer/SendProgressMeter.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/StatusPanel.h"
 #include "transfer/StoredMachineLines.h"
@@ -43,6 +44,7 @@ class TransferSettingsDialog;
 class TextFileEditor;
 class MachineFleet;
 class TransferSession;
+class SendLineStream;
 
 // The main window: owns the profile of the current machine, the editor, the machine list
 // and the transfer session of the machine, whose reports it shows. It lives from start to end; every
@@ -159,6 +161,11 @@ private:
     // The send button and the machine list with "Definieren" and the interface dialog.
     void enableMachineChoice(bool enabled);
     void showLineState(LineState state, const QString &message);
+    // The progress bar's text while a program goes out: lines sent of all, time left.
+    void showSendProgress();
+    SendProgressMeter m_sendProgress;
+    const SendLineStream *m_meteredProgram = nullptr;
+    QTimer m_sendProgressRefresh; // the time left counts down between lines too
     // Esc in the main window: stops a running transmission, does nothing otherwise.
     void stopSending();
     // At start: receptions left unfinished by a crash are stored, and the operator told where.
@@ -204,7 +211,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // The "*" of unsaved edits before the program's name (name field, window title).
+    // The "*" of unsaved edits before the program's name (name field, window title), and
+    // whether the program is read-only (title, status bar, edit button, menu item).
     void showModifiedMarks();
     void placeModifiedMark();
     QLabel *m_modifiedMark = nullptr;
@@ -341,6 +349,15 @@ private:
     QStatusBar *m_statusBar = nullptr;
     std::array<QLabel *, 3> m_statusPanels{};
     PortIndicator *m_portIndicator = nullptr; // the port, its device and the line's state
+    QLabel *m_editStateLabel = nullptr;       // "schreibgeschützt", shown while it is
+    // The hint of a program shown read-only: in the title, and shorter in the status bar
+    // (with the whole hint as its tooltip).
+    static inline const QString ReadOnlyHint = QStringLiteral("schreibgeschützt – zum Bearbeiten Strg+E");
+    static inline const QString ReadOnlyMark = QStringLiteral("schreibgeschützt");
+    // The edit button's tooltip: read-only (or none open), and editable.
+    static inline const QString EditButtonHints[2] = {
+        QStringLiteral("Bearbeiten: das Programm zum Ändern freigeben (Strg+E)"),
+        QStringLiteral("Schreibschutz: das Programm wieder vor Änderungen schützen (Strg+E)")};
 
     // ---- main menu ----
     QMenu *m_fileMenu = nullptr;
@@ -357,6 +374,7 @@ private:
     QMenu *m_editMenu = nullptr;
     QAction *m_renumberAction = nullptr;
     QAction *m_removeBlanksAction = nullptr;
+    QAction *m_editingAction = nullptr; // "Bearbeiten freigeben", checked while editable
     QAction *m_showRulesAction = nullptr;
     QAction *m_showLineNumbersAction = nullptr;
     QAction *m_syntaxHighlightingAction = nullptr;

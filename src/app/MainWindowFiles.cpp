@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QToolButton>
 
 void MainWindow::createProgramFiles()
 {
@@ -38,6 +39,7 @@ void MainWindow::createProgramFiles()
     m_modifiedMark->hide();
     m_programNameEdit->installEventFilter(this);
     connect(m_editor, &TextFileEditor::modificationChanged, this, &MainWindow::showModifiedMarks);
+    connect(m_editor, &TextFileEditor::readOnlyChanged, this, &MainWindow::showModifiedMarks);
     m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
         return chooseProgramFile(this, folder, name, ext);
     };
@@ -107,10 +109,19 @@ void MainWindow::onProgramNameEdited()
 void MainWindow::showModifiedMarks()
 {
     const bool modified = m_editor->isOpen() && m_editor->isModified();
+    const bool readOnly = m_editor->isOpen() && m_editor->isReadOnly();
     const QString name = m_files->programName();
-    setWindowTitle(name.isEmpty()
-                       ? QStringLiteral("Wendrix")
-                       : (modified ? QStringLiteral("*") : QString()) + name + QStringLiteral(" - Wendrix"));
+    const QString state = readOnly ? QStringLiteral(" (") + ReadOnlyHint + QLatin1Char(')') : QString();
+    setWindowTitle(name.isEmpty() ? QStringLiteral("Wendrix")
+                                  : (modified ? QStringLiteral("*") : QString()) + name + state +
+                                        QStringLiteral(" - Wendrix"));
+    m_editStateLabel->setText(readOnly ? ReadOnlyMark : QString());
+    m_editStateLabel->setToolTip(readOnly ? ReadOnlyHint : QString());
+    m_editStateLabel->setVisible(readOnly);
+    const bool editable = m_editor->isOpen() && !m_editor->isReadOnly();
+    m_editButton->setToolTip(EditButtonHints[editable ? 1 : 0]);
+    m_editingAction->setEnabled(m_editor->isOpen());
+    m_editingAction->setChecked(editable);
     m_modifiedMark->setVisible(modified);
     placeModifiedMark();
 }

@@ -96,8 +96,7 @@ void MainWindow::buildLayout()
     top->setContentsMargins(4, 6, 4, 6);
     m_openButton = FlatButton(m_toolBar, "openButton", QStringLiteral("Datei laden vom Server  "),
                               ThemeIcon("document-open", QStyle::SP_DialogOpenButton));
-    m_editButton =
-        FlatButton(m_toolBar, "editButton", QStringLiteral("Datei lokal sichern "), editButtonIcon());
+    m_editButton = FlatButton(m_toolBar, "editButton", EditButtonHints[0], editButtonIcon());
     m_programNameEdit = Named(new QLineEdit(m_toolBar), "programNameEdit");
     m_programNameEdit->setMinimumSize(120, 30);
     m_programNameEdit->setFixedHeight(30);
@@ -177,6 +176,14 @@ void MainWindow::buildLayout()
         m_statusPanels[i] = panel;
     }
     m_statusPanels[2]->setMaximumWidth(500);
+    // Whether the program shown may be edited, and the key that changes it.
+    m_editStateLabel = Named(new QLabel(m_statusBar), "editStateLabel");
+    m_editStateLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_editStateLabel->setAlignment(Qt::AlignCenter);
+    m_editStateLabel->setFixedWidth(
+        m_editStateLabel->fontMetrics().horizontalAdvance(ReadOnlyMark + QStringLiteral("  ")));
+    m_editStateLabel->hide();
+    m_statusBar->addPermanentWidget(m_editStateLabel);
     m_portIndicator = new PortIndicator(m_statusBar);
     m_statusBar->addPermanentWidget(m_portIndicator);
     setStatusBar(m_statusBar);
@@ -231,6 +238,11 @@ void MainWindow::buildMainMenu()
     m_removeBlanksAction = item(m_editMenu, "removeBlanksAction", QStringLiteral("&Leerzeichen entfernen"));
     m_removeBlanksAction->setEnabled(false);
     m_editMenu->addSeparator();
+    m_editingAction = check(
+        item(m_editMenu, "editingAction", QStringLiteral("Bearbeiten &freigeben"), Qt::CTRL | Qt::Key_E),
+        false);
+    m_editingAction->setEnabled(false);
+    m_editMenu->addSeparator();
     m_showRulesAction = check(item(m_editMenu, "showRulesAction", QStringLiteral("L&inien zeichnen")), true);
     m_showLineNumbersAction =
         check(item(m_editMenu, "showLineNumbersAction", QStringLiteral("&Zeilennummer anzeigen")), false);
@@ -284,6 +296,7 @@ void MainWindow::connectHandlers()
     // toolbar and action bar
     connect(m_openButton, &QToolButton::clicked, this, &MainWindow::openNamedProgram);
     connect(m_editButton, &QToolButton::clicked, this, &MainWindow::toggleEditing);
+    connect(m_editingAction, &QAction::triggered, this, &MainWindow::toggleEditing);
     connect(m_programNameEdit, &QLineEdit::textChanged, this, &MainWindow::onProgramNameEdited);
     connect(m_programNameEdit, &QLineEdit::returnPressed, this, &MainWindow::openNamedProgram);
     connect(m_extensionEdit, &QLineEdit::textChanged, this, &MainWindow::onExtensionEdited);
@@ -338,5 +351,7 @@ void MainWindow::connectHandlers()
 
     // timers and hot keys
     connect(&m_statusRefresh, &QTimer::timeout, this, &MainWindow::showStatusTexts);
+    m_sendProgressRefresh.setInterval(1000);
+    connect(&m_sendProgressRefresh, &QTimer::timeout, this, &MainWindow::showSendProgress);
     connect(m_hotKeys, &GlobalHotKeys::hotKeyPressed, this, &MainWindow::onHotKey);
 }

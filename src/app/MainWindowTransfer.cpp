@@ -10,10 +10,13 @@
 #include "library/ApplicationError.h"
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
+#include "platform/ServiceInstance.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/ReceptionRescue.h"
+#include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
+#include "transfer/Transmission.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include <QAction>
@@ -34,6 +37,7 @@ void MainWindow::connectSession()
     // overview, except for the errors, which every session reports (see watchSession).
     connect(m_session, &TransferSession::statusChanged, this, &MainWindow::showStatus);
     connect(m_session, &TransferSession::progressChanged, m_progressBar, &QProgressBar::setValue);
+    connect(m_session, &TransferSession::progressChanged, this, &MainWindow::showSendProgress);
     connect(m_session, &TransferSession::sendEnabledChanged, m_sendButton, &QWidget::setEnabled);
     connect(m_session, &TransferSession::machineChoiceEnabledChanged, this, &MainWindow::enableMachineChoice);
     connect(m_session, &TransferSession::programNameCleared, m_programNameEdit, &QLineEdit::clear);
@@ -64,6 +68,7 @@ void MainWindow::attachSession(TransferSession *session)
     m_session = session;
     connectSession();
     m_progressBar->setValue(session->progress());
+    showSendProgress();
     m_sendButton->setEnabled(session->isSendEnabled());
     enableMachineChoice(session->isMachineChoiceEnabled());
     showLineState(session->lineState(), session->lineMessage());
@@ -103,6 +108,24 @@ void MainWindow::enableMachineChoice(bool enabled)
     m_serialSettingsAction->setEnabled(enabled);
 }
 
+void MainWindow::showSendProgress()
+{
+    const SendLineStream *program = m_session->transmission().state().Program.get();
+    const bool running = m_session->isSending() && program && program->linesTaken() > 0;
+    if (!running || program != m_meteredProgram) {
+        m_sendProgress.reset();
+        m_meteredProgram = running ? program : nullptr;
+    }
+    const QString text =
+        running ? m_sendProgress.update(*program, m_session->port().clock().now()) : QString();
+    m_progressBar->setFormat(text);
+    m_progressBar->setTextVisible(!text.isEmpty());
+    if (running && !m_sendProgressRefresh.isActive())
+        m_sendProgressRefresh.start();
+    else if (!running)
+        m_sendProgressRefresh.stop();
+}
+
 void MainWindow::showLineState(LineState state, const QString &message)
 {
     const SerialPort &port = m_session->port();
@@ -122,6 +145,17 @@ void MainWindow::sendProgramFrom(qint64 fromLine)
 {
     if (m_closeStage != CloseStage::Open)
         return; // the program is ending: nothing new goes out
+    // The service serves this machine's port: the window cannot send through it. Said in full
+    // (a status panel would cut it), and the program stays in the editor.
+    if (m_session->lineState() == LineState::Service) {
+        const QString message =
+            ServiceInstance::servedPortMessage(m_session->port().comNumber(), ServiceInstance::runningPid());
+        showStatus(StatusPanel::Activity, QStringLiteral("Schnittstelle vom Dienst bedient"));
+        showStatus(StatusPanel::Detail, message);
+        MessageBox::information(this, message);
+        setSendPicture(0);
+        return;
+    }
     QString fileName = m_editor->fileName();
     // With no program in the editor, the program the name fields name goes out straight from
     // its folder, read while it is sent: a CAM program too large for the editor is sent so.

@@ -26,6 +26,13 @@ PortIndicator::PortIndicator(QWidget *parent) : QLabel(parent)
     showLine(0, QString(), LineState::Closed, QString());
 }
 
+QSize PortIndicator::minimumSizeHint() const
+{
+    const QSize text = QLabel::minimumSizeHint();
+    return {std::min(text.width(), fontMetrics().horizontalAdvance(QStringLiteral("● COM99: geschlossen"))),
+            text.height()};
+}
+
 void PortIndicator::showLine(int comNumber, const QString &device, LineState state, const QString &message)
 {
     m_state = state;

@@ -19,6 +19,10 @@ public:
 
     LineState state() const { return m_state; }
 
+    // A long device name never widens the window: the panel may become narrower than its
+    // text (the tooltip says it in full).
+    QSize minimumSizeHint() const override;
+
 private:
     LineState m_state = LineState::Closed;
 };

@@ -1,5 +1,6 @@
 #include "app/WindowStateStore.h"
 
+#include "library/WindowPlacement.h"
 #include "platform/SettingsKey.h"
 
 #include <QAction>
@@ -33,21 +34,16 @@ const StoredProperty StoredProperties[] = {
     {"smSyntax.Checked", "syntaxHighlightingAction", "checked"},
 };
 
-bool OnSomeScreen(const QRect &rect)
+// The available areas of the screens (without task bars and docks), the primary one first.
+QList<QRect> AvailableScreenAreas()
 {
+    QList<QRect> areas;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
     for (const QScreen *screen : QGuiApplication::screens())
-        if (screen->availableGeometry().intersects(rect))
-            return true;
-    return false;
-}
-
-void CentreOnScreen(QWidget &window)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    return areas;
 }
 
 } // namespace
@@ -55,18 +51,16 @@ void CentreOnScreen(QWidget &window)
 void restoreState(QWidget &window)
 {
     SettingsKey key(SettingsRoot::User, WindowsKey);
+    QRect stored; // invalid at the first start: nothing stored
     try {
-        const QRect stored(key.readInteger(QStringLiteral("Left")), key.readInteger(QStringLiteral("Top")),
-                           key.readInteger(QStringLiteral("Width")),
-                           key.readInteger(QStringLiteral("Height")));
-        // A position on a screen that is gone would hide the window: keep it centred then.
-        if (stored.isValid() && OnSomeScreen(stored))
-            window.setGeometry(stored);
-        else
-            CentreOnScreen(window);
+        stored = QRect(key.readInteger(QStringLiteral("Left")), key.readInteger(QStringLiteral("Top")),
+                       key.readInteger(QStringLiteral("Width")), key.readInteger(QStringLiteral("Height")));
     } catch (const SettingsError &) {
-        CentreOnScreen(window); // first start: nothing stored
     }
+    // On the screen it lands on, whole: a place stored on a larger screen, or a screen with a
+    // scale factor, would cut off the status bar or most of the window.
+    window.setGeometry(WindowPlacement::place(stored, window.size(), window.minimumSizeHint(),
+                                              WindowPlacement::TypicalFrame, AvailableScreenAreas()));
     try {
         switch (key.readInteger(QStringLiteral("State"))) {
         case Maximised:

@@ -3,6 +3,9 @@
 #include "platform/SettingsKey.h"
 
 #include <QDir>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace PlatformPaths {
 
@@ -45,6 +48,25 @@ QString serialDeviceName(int comNumber)
     return QString(); // no device: the port watch keeps trying and never opens anything
 
 #endif
+}
+
+QList<int> mappedComNumbers()
+{
+    QList<int> numbers;
+    SettingsKey ports(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));
+    if (!ports.exists())
+        return numbers;
+    static const QRegularExpression comValue(QStringLiteral("^COM([1-9][0-9]*)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (const QString &name : ports.valueNames()) {
+        const QRegularExpressionMatch match = comValue.match(name);
+        bool ok = false;
+        const int number = match.hasMatch() ? match.captured(1).toInt(&ok) : 0;
+        if (ok && !ports.readText(name).isEmpty() && !numbers.contains(number))
+            numbers.append(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
 }
 
 } // namespace PlatformPaths

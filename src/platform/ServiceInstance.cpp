@@ -32,3 +32,17 @@ qint64 ServiceInstance::runningPid()
     const LockFileHolder holder = LockFileHolder::read(lockPath());
     return holder.kind == LockFileHolder::Kind::Live ? holder.pid : 0;
 }
+
+QString ServiceInstance::unitName()
+{
+    return QStringLiteral(WENDRIX_SERVICE_UNIT);
+}
+
+QString ServiceInstance::servedPortMessage(int comNumber, qint64 pid)
+{
+    return QStringLiteral("COM%1 wird vom Dienst bedient (PID %2). Zum Senden aus dem Fenster: "
+                          "systemctl --user stop %3")
+        .arg(comNumber)
+        .arg(pid)
+        .arg(unitName());
+}

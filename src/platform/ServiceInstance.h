@@ -22,6 +22,13 @@ public:
     static qint64 runningPid();
     static QString lockPath();
 
+    // The name of the service's systemd unit as installed ("wendrix").
+    static QString unitName();
+    // What the window tells an operator who wants to send through a port the service serves:
+    // who holds it and what to do. "COM1 wird vom Dienst bedient (PID 4711). Zum Senden aus
+    // dem Fenster: systemctl --user stop wendrix"
+    static QString servedPortMessage(int comNumber, qint64 pid);
+
 private:
     QLockFile m_lock;
     QString m_takenOver;

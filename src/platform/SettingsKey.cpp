@@ -131,6 +131,11 @@ QString SettingsKey::storedValueName(const QString &name) const
     return stored.isEmpty() ? name : stored;
 }
 
+QStringList SettingsKey::valueNames() const
+{
+    return m_namesKey ? m_settings->childKeys() : QStringList();
+}
+
 bool SettingsKey::hasValue(const QString &name) const
 {
     return m_namesKey && m_settings->contains(storedValueName(name));

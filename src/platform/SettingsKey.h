@@ -42,6 +42,7 @@ public:
     // The key exists when it holds a value or a subkey.
     bool exists() const;
     QStringList subKeyNames() const;
+    QStringList valueNames() const;
     bool hasValue(const QString &name) const;
 
     // A missing text reads as an empty text.

@@ -65,6 +65,8 @@ public:
     // the file read up to the end of the line and the file's size.
     qint64 progressIndex() const { return m_progressIndex; }
     qint64 progressLast() const { return m_progressLast; }
+    // Whether the progress counts lines (a file read whole) rather than bytes.
+    bool countsLines() const { return m_countLines; }
 
 private:
     struct Line

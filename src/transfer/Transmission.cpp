@@ -75,9 +75,9 @@ void Transmission::startSendCommand(const QString &editorFileName, qint64 fromLi
     startSeconds(m_state.StartCountdown, m_profile.StartDelay, m_port.clock());
     emit countdownRunningChanged(true);
     emit sendControlsEnabledChanged(false);
-    prepareSend(QFileInfo(editorFileName).fileName(), fromLine);
-    // Shown whatever the preparation found: the activity panel always ends with it.
-    emit statusChanged(StatusPanel::Activity, DelayAtStart);
+    // Shown only when the send begins: after a failed preparation its report stays.
+    if (prepareSend(QFileInfo(editorFileName).fileName(), fromLine))
+        emit statusChanged(StatusPanel::Activity, DelayAtStart);
     log(LogText::SendDelayStart);
 }
 

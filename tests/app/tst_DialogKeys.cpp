@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "editing/gui/RenumberSettingsDialog.h"
+#include "editing/gui/ReplaceDialog.h"
 #include "library/gui/MessageBox.h"
 #include "selection/gui/FolderChooser.h"
 #include "transfer/gui/SerialSettingsDialog.h"
@@ -7,10 +8,14 @@
 
 #include "TestEnvironment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -94,6 +99,38 @@ private slots:
         press(box, Qt::Key_Escape);
         QTRY_VERIFY(!box->isVisible());
         QCOMPARE(box->result(), int(QDialog::Rejected));
+    }
+
+    // "Alles ersetzen" has an Alt letter of its own in the replace dialog, and it works.
+    void replaceAllHasItsOwnAltLetter()
+    {
+        auto *box = app->findChild<ReplaceDialog *>();
+        QVERIFY(box);
+        QMultiHash<QChar, QString> letters;
+        for (QWidget *control : box->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *button = qobject_cast<QAbstractButton *>(control))
+                text = button->text();
+            else if (auto *label = qobject_cast<QLabel *>(control))
+                text = label->text();
+            else if (auto *group = qobject_cast<QGroupBox *>(control))
+                text = group->title();
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            if (at >= 0 && at + 1 < text.size())
+                letters.insert(text.at(at + 1).toLower(), text);
+        }
+        auto *replaceAll = box->findChild<QPushButton *>(QStringLiteral("replaceAllButton"));
+        const QString caption = replaceAll->text();
+        const qsizetype at = caption.indexOf(QLatin1Char('&'));
+        QVERIFY2(at >= 0, qPrintable(caption));
+        const QChar letter = caption.at(at + 1).toLower();
+        QCOMPARE(letters.values(letter), QStringList{caption});
+
+        box->open();
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(letter.toUpper().unicode()), Qt::AltModifier);
+        QTRY_VERIFY(!box->isVisible());
+        QCOMPARE(box->result(), int(ReplaceDialog::ReplaceAllResult));
     }
 
     void f10OpensTheMenuBar()

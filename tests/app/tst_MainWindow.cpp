@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "library/Cp1252.h"
 #include "library/ProfileStore.h"
+#include "library/WindowPlacement.h"
 #include "library/gui/MessageBox.h"
 
 #include <QAction>
@@ -112,10 +113,11 @@ private slots:
         QVERIFY(!QFile::exists(window.profile().LogbookFile)); // no logbook line at start
         QCOMPARE(MessageBox::shownCount(), boxesBefore);
 
-        // 748 by 553, centred on the screen: nothing stored yet.
+        // 748 by 553, centred on the screen with its frame: nothing stored yet.
         QCOMPARE(window.size(), QSize(748, 553));
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-        QVERIFY((window.geometry().center() - screenCentre).manhattanLength() <= 2);
+        QVERIFY((window.geometry().marginsAdded(WindowPlacement::TypicalFrame).center() - screenCentre)
+                    .manhattanLength() <= 2);
     }
 
     void startupMachineIsLoaded()
@@ -227,7 +229,7 @@ private slots:
         StoreMachine("Standard", 2400, "/std");
         StoreMachine("FRAES1", 9600, "/fraes");
         SetStartupMachine("Standard");
-        const QRect geometry(100, 120, 800, 600);
+        const QRect geometry(100, 120, 600, 450); // on the offscreen screen, whole
         {
             MainWindow window;
             QVERIFY(Action(window, "showRulesAction")->isChecked()); // initial marks of a first start
@@ -283,6 +285,30 @@ private slots:
         QVERIFY(Action(window, "showRulesAction")->isChecked());
     }
 
+    // A place stored on a larger screen: the window is made to fit the screen it lands on,
+    // frame and status bar included; and it can be made small enough for 1280 by 1024 at a
+    // scale factor of 2 (640 by 512).
+    void storedPlaceLargerThanTheScreenIsFitted()
+    {
+        QSettings file = UserFile();
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Left", 300);
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Top", 200);
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Width", 3000);
+        file.setValue("SOFTWARE/Wendrix/Main/Windows/Height", 2000);
+        file.sync();
+        MainWindow window;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(window.geometry().marginsAdded(WindowPlacement::TypicalFrame)),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.x())
+                                .arg(window.y())
+                                .arg(window.width())
+                                .arg(window.height())));
+        const QSize smallest = window.minimumSizeHint();
+        QVERIFY2(smallest.width() <= 632 && smallest.height() <= 478,
+                 qPrintable(QStringLiteral("%1x%2").arg(smallest.width()).arg(smallest.height())));
+    }
+
     // Every button and field of the two bars says in German what it does; no button shows
     // an empty picture.
     void everyControlHasATooltipAndEveryButtonAPicture()
@@ -328,11 +354,11 @@ private slots:
             << "fileMenu"
             << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
                "Einfügen|Löschen|-|Logbuch anzeigen";
-        QTest::newRow("Bearbeiten")
-            << "editMenu"
-            << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
-               "entfernen|-|Linien zeichnen|Zeilennummer anzeigen|Syntaxhervorhebung|-|"
-               "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
+        QTest::newRow("Bearbeiten") << "editMenu"
+                                    << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
+                                       "entfernen|-|Bearbeiten freigeben|-|Linien zeichnen|Zeilennummer "
+                                       "anzeigen|Syntaxhervorhebung|-|"
+                                       "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
         QTest::newRow("findAction") << "searchMenu"
                                     << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "machineMenu"
@@ -398,6 +424,7 @@ private slots:
             {"goToLineAction", QKeySequence("Ctrl+G")},
             {"sendAction", QKeySequence()}, // F1 is the system-wide hot key only
             {"saveInPlaceAction", QKeySequence("Ctrl+S")},
+            {"editingAction", QKeySequence("Ctrl+E")},
         };
         for (const auto &s : shortcuts)
             QCOMPARE(Action(window, s.name)->shortcut(), s.keys);

@@ -164,6 +164,21 @@ private slots:
         QVERIFY(undo->isEnabled()); // the history stays
     }
 
+    // Alt+B in the editor opens the menu "Bearbeiten"; the editor gets no "b".
+    void altLetterOpensTheMenu()
+    {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        openProgram("N10\r\n", true);
+        editor->setFocus();
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_B, QStringLiteral("b"), Qt::AltModifier);
+        auto *menu = window->findChild<QMenu *>(QStringLiteral("editMenu"));
+        QTRY_VERIFY(menu->isVisible());
+        menu->close();
+        QCOMPARE(EditorLines(*editor).value(0), QStringLiteral("N10"));
+    }
+
     void findAndFindAgain()
     {
         openProgram("G0 X10\r\nG1 x20\r\n", false);

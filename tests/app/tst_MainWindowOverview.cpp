@@ -152,6 +152,18 @@ private slots:
         QCOMPARE(MessageBox::shownCount(), shown);
     }
 
+    // Esc closes the overview, wherever its focus is; the main window's Esc (stop a send)
+    // does not take it.
+    void escapeClosesTheOverview()
+    {
+        openOverview();
+        QVERIFY(QTest::qWaitForWindowActive(overview()));
+        table()->setFocus();
+        QTest::keyClick(table(), Qt::Key_Escape);
+        QTRY_VERIFY(!overview()->isVisible());
+        QVERIFY(app->isVisible());
+    }
+
     void doubleClickShowsTheMachine()
     {
         openOverview();

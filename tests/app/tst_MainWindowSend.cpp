@@ -177,6 +177,47 @@ private slots:
                                          " [?] Verzögerung beim Start", " [T] Ende der Übertragung"}));
     }
 
+    // While a program goes out the bar says how many of its lines went and how long the
+    // rest takes at their pace; at the end it says nothing.
+    void progressBarTellsLinesAndTimeLeft()
+    {
+        m_app->profile().LineDelay = 18; // a line a second
+        writeProgram(QStringLiteral("ZEHN.NC"), longProgram(10));
+        openProgram(QStringLiteral("ZEHN.NC"));
+        auto *bar = control<QProgressBar>("progressBar");
+        control<QToolButton>("sendButton")->click();
+        QVERIFY(!bar->isTextVisible()); // the start delay: nothing has gone out
+        for (int tick = 0; tick < 18 * 8 && !bar->isTextVisible(); ++tick)
+            runTicks(1);
+        // The start line, the name line the send puts in, the nine blocks.
+        QCOMPARE(bar->format(), QStringLiteral("1 von 11 Zeilen"));
+        runTicks(18 * 3);
+        const QRegularExpression midway(QStringLiteral("^([34]) von 11 Zeilen – noch 0:(\\d\\d)$"));
+        const QRegularExpressionMatch match = midway.match(bar->format());
+        QVERIFY2(match.hasMatch(), qPrintable(bar->format()));
+        // The rest at the pace of a line a second, give or take the line's own time.
+        const int left = 11 - match.captured(1).toInt();
+        QVERIFY2(match.captured(2).toInt() >= left && match.captured(2).toInt() <= left * 3 / 2 + 1,
+                 qPrintable(bar->format()));
+        runTicks(18 * 12);
+        QVERIFY(!m_app->session().isSending());
+        QVERIFY(!bar->isTextVisible());
+        QVERIFY(m_received.endsWith("N100 G1 X10\r\n%"));
+    }
+
+    // A send that cannot begin leaves its reason in the status bar, not the start delay's.
+    void failedSendLeavesNoStartDelay()
+    {
+        writeProgram(QStringLiteral("OHNE.NC"), "N10 G0 X0\r\nN20 M30\r\n"); // no start character
+        openProgram(QStringLiteral("OHNE.NC"));
+        control<QToolButton>("sendButton")->click();
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("kein Start-Zeichen gefunden"));
+        QVERIFY(control<QToolButton>("sendButton")->isEnabled());
+        runTicks(18 * 6);
+        QCOMPARE(m_app->statusText(StatusPanel::Activity), QStringLiteral("kein Start-Zeichen gefunden"));
+        QVERIFY(m_received.isEmpty());
+    }
+
     // A program named in the name fields but not opened (one too large for the editor) is
     // sent straight from its folder, the group folder too.
     void namedProgramIsSentWithoutTheEditor()

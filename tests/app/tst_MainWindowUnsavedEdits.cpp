@@ -78,8 +78,28 @@ private slots:
         QCOMPARE(m_app->windowTitle(), QStringLiteral("Wendrix"));
         control<QLineEdit>("programNameEdit")->setText(QStringLiteral("P1"));
         control<QToolButton>("openButton")->click();
-        QCOMPARE(m_app->windowTitle(), QStringLiteral("P1.nc - Wendrix"));
+        // Opened read-only: title and status bar say so and name the key that changes it.
+        const QString hint = QStringLiteral("schreibgeschützt – zum Bearbeiten Strg+E");
+        QCOMPARE(m_app->windowTitle(), QStringLiteral("P1.nc (%1) - Wendrix").arg(hint));
+        QCOMPARE(control<QLabel>("editStateLabel")->text(), QStringLiteral("schreibgeschützt"));
+        QCOMPARE(control<QLabel>("editStateLabel")->toolTip(), hint);
+        QVERIFY(control<QLabel>("editStateLabel")->isVisible());
+        QVERIFY(
+            control<QToolButton>("editButton")->toolTip().contains(QStringLiteral("zum Ändern freigeben")));
         QVERIFY(mark->isHidden());
+
+        m_app->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_app.get()));
+        QTest::keyClick(m_editor, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!m_editor->isReadOnly());
+        QCOMPARE(m_app->windowTitle(), QStringLiteral("P1.nc - Wendrix"));
+        QVERIFY(control<QLabel>("editStateLabel")->isHidden());
+        QVERIFY(control<QToolButton>("editButton")
+                    ->toolTip()
+                    .contains(QStringLiteral("wieder vor Änderungen schützen")));
+        QTest::keyClick(m_editor, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(m_editor->isReadOnly());
+        QCOMPARE(control<QLabel>("editStateLabel")->toolTip(), hint);
 
         control<QToolButton>("editButton")->click();
         QTest::keyClicks(m_editor, QStringLiteral("G0"));
@@ -93,6 +113,7 @@ private slots:
         control<QToolButton>("storeButton")->click(); // stored in place and closed
         QCOMPARE(ReadFile(source("P1.nc")), QByteArray("G0%\r\nN5 X1\r\nN7 M30\r\n"));
         QCOMPARE(m_app->windowTitle(), QStringLiteral("Wendrix"));
+        QVERIFY(control<QLabel>("editStateLabel")->isHidden());
         QVERIFY(mark->isHidden());
     }
 

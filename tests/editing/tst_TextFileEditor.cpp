@@ -158,6 +158,15 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("letter") << int(Qt::Key_A) << int(Qt::NoModifier) << "a"
                                 << "N10a";
+        QTest::newRow("Alt+letter opens the menu") << int(Qt::Key_B) << int(Qt::AltModifier) << "b"
+                                                   << "N10";
+        QTest::newRow("Alt+Shift+letter is no text")
+            << int(Qt::Key_B) << int(Qt::AltModifier | Qt::ShiftModifier) << "B"
+            << "N10";
+        QTest::newRow("Alt+digit is no text") << int(Qt::Key_1) << int(Qt::AltModifier) << "1"
+                                              << "N10";
+        QTest::newRow("AltGr on Linux: @") << int(Qt::Key_At) << int(Qt::NoModifier) << "@"
+                                           << "N10@";
         QTest::newRow("shifted") << int(Qt::Key_A) << int(Qt::ShiftModifier) << "A"
                                  << "N10A";
         QTest::newRow("AltGr on Windows: @")
@@ -184,6 +193,8 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(QString, keyText);
         QFETCH(QString, after);
+        // Only Alt+B is bound to the window's "menu" (as "&Bearbeiten" binds it).
+        const bool menu = key == Qt::Key_B && modifiers == Qt::AltModifier;
         // In a window whose menu binds Ctrl+Alt+@ and Ctrl+A: text must still reach the editor.
         QWidget window;
         auto *editor = new TextFileEditor(&window);
@@ -194,6 +205,11 @@ private slots:
         window.addAction(shortcut);
         bool shortcutFired = false;
         connect(shortcut, &QAction::triggered, this, [&] { shortcutFired = true; });
+        auto *menuLetter = new QAction(&window); // as a menu "&Bearbeiten" binds it
+        menuLetter->setShortcut(QKeySequence(Qt::ALT | Qt::Key_B));
+        window.addAction(menuLetter);
+        bool menuOpened = false;
+        connect(menuLetter, &QAction::triggered, this, [&] { menuOpened = true; });
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         openEditable(*editor, "N10\r\n");
@@ -202,6 +218,7 @@ private slots:
         QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(key), keyText, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(text(*editor), after + "\n");
         QVERIFY(!shortcutFired);
+        QCOMPARE(menuOpened, menu);
         if (key == Qt::Key_Plus)
             QCOMPARE(editor->zoomSteps(), zoom + 1);
         if (key == Qt::Key_A && modifiers == Qt::ControlModifier)

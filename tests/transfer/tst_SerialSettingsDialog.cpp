@@ -30,6 +30,7 @@ private slots:
     void okStoresTheControls_data();
     void okStoresTheControls();
     void portListHoldsThePortsThatProbeTrue();
+    void portsNotPluggedInAreListed();
     void deviceServerPortShowsItsAddressAndOwnsTheLine();
 
 private:
@@ -231,7 +232,7 @@ void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
     PseudoTerminal fifth;
     second.mapToComPort(2);
     fifth.mapToComPort(5);
-    m_profile.ComPort = 7; // not in the list, shown all the same
+    m_profile.ComPort = 7; // absent: listed all the same, marked
     m_dialog->setProfile(m_profile);
     auto *ports = m_dialog->findChild<QComboBox *>(QStringLiteral("portCombo"));
     auto *device = m_dialog->findChild<QLabel *>(QStringLiteral("portDeviceLabel"));
@@ -241,16 +242,20 @@ void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
     QVERIFY(m_dialog->isBuildingPortList());
     QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7"));
     QTRY_VERIFY(!m_dialog->isBuildingPortList());
-    QCOMPARE(ports->count(), 2);
-    QCOMPARE(ports->itemText(0), QStringLiteral("Direct to COM2"));
-    QCOMPARE(ports->itemText(1), QStringLiteral("Direct to COM5"));
-    QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7"));
+    // Every port of the test has a device of its own (init): all are listed, the absent ones
+    // marked.
+    QCOMPARE(ports->count(), 50);
+    QCOMPARE(ports->itemText(0), QStringLiteral("Direct to COM1 (nicht vorhanden)"));
+    QCOMPARE(ports->itemText(1), QStringLiteral("Direct to COM2"));
+    QCOMPARE(ports->itemText(4), QStringLiteral("Direct to COM5"));
+    QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM7 (nicht vorhanden)"));
+    QCOMPARE(ports->currentIndex(), 6);
     QCOMPARE(device->text(), m_env->path(QStringLiteral("absent7")));
 
     // Picking a port changes the dialog's profile at once; Cancel does not undo it there, and
     // the caller's profile is not touched.
-    ports->setCurrentIndex(1);
-    emit ports->activated(1);
+    ports->setCurrentIndex(4);
+    emit ports->activated(4);
     QCOMPARE(m_dialog->profile().ComPort, 5);
     QCOMPARE(device->text(), fifth.slaveName());
     m_dialog->findChild<QToolButton *>(QStringLiteral("cancelButton"))->click();
@@ -262,7 +267,51 @@ void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()
     // Shown again, the list is built anew and the chosen port is selected.
     m_dialog->show();
     QTRY_VERIFY(!m_dialog->isBuildingPortList());
-    QCOMPARE(ports->currentIndex(), 1);
+    QCOMPARE(ports->currentIndex(), 4);
+}
+
+// A profile can be prepared for an adapter that is not plugged in: COM1 to COM8 and every
+// port with a device of its own are listed, present or not; other ports only when present.
+void TestSerialSettingsDialog::portsNotPluggedInAreListed()
+{
+    {
+        SettingsKey mapping(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));
+        mapping.removeKey();
+        for (int n = 1; n <= 8; ++n) // no real port of this computer in the list
+            mapping.writeText(QStringLiteral("COM%1").arg(n), m_env->path(QStringLiteral("absent%1").arg(n)));
+        mapping.writeText(QStringLiteral("COM20"), m_env->path(QStringLiteral("adapter")));
+    }
+    PseudoTerminal plugged;
+    plugged.mapToComPort(64);
+    m_profile.ComPort = 20;
+    m_dialog->setProfile(m_profile);
+    auto *ports = m_dialog->findChild<QComboBox *>(QStringLiteral("portCombo"));
+    m_dialog->show();
+    QTRY_VERIFY(!m_dialog->isBuildingPortList());
+    QStringList listed;
+    for (int i = 0; i < ports->count(); ++i)
+        listed << ports->itemText(i);
+    QStringList expected;
+    for (int n = 1; n <= 8; ++n)
+        expected << QStringLiteral("Direct to COM%1 (nicht vorhanden)").arg(n);
+    // The built-in devices of the other numbers, where this computer has them.
+    for (int n = 9; n <= 50; ++n)
+        if (n == 20)
+            expected << QStringLiteral("Direct to COM20 (nicht vorhanden)");
+        else if (m_port->probePort(n))
+            expected << QStringLiteral("Direct to COM%1").arg(n);
+    expected << QStringLiteral("Direct to COM64");
+    QCOMPARE(listed, expected);
+    QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM20 (nicht vorhanden)"));
+
+    ports->setCurrentIndex(2);
+    emit ports->activated(2);
+    QCOMPARE(m_dialog->profile().ComPort, 3);
+    ports->setCurrentIndex(int(listed.size()) - 1);
+    emit ports->activated(int(listed.size()) - 1);
+    QCOMPARE(m_dialog->profile().ComPort, 64);
+    clickSave();
+    QCOMPARE(m_dialog->profile().ComPort, 64);
 }
 
 // A port that names a device server is listed without a connection being made, shows its
@@ -287,8 +336,8 @@ void TestSerialSettingsDialog::deviceServerPortShowsItsAddressAndOwnsTheLine()
 
     m_dialog->show();
     QTRY_VERIFY(!m_dialog->isBuildingPortList());
-    QCOMPARE(ports->count(), 2);
-    QCOMPARE(ports->itemText(1), QStringLiteral("Direct to COM3"));
+    QCOMPARE(ports->count(), 50);
+    QCOMPARE(ports->itemText(2), QStringLiteral("Direct to COM3"));
     QCOMPARE(ports->currentText(), QStringLiteral("Direct to COM3"));
     QCOMPARE(device->text(), QStringLiteral("tcp://192.0.2.7:4001"));
     QVERIFY(serverNote->isVisible());
@@ -297,8 +346,8 @@ void TestSerialSettingsDialog::deviceServerPortShowsItsAddressAndOwnsTheLine()
     QCOMPARE(lineEnabled(), QList<bool>(5, false));
     QCOMPARE(checkedCaption("baudBox"), QStringLiteral("2400")); // the profile's, kept
 
-    ports->setCurrentIndex(0);
-    emit ports->activated(0);
+    ports->setCurrentIndex(1);
+    emit ports->activated(1);
     QCOMPARE(device->text(), second.slaveName());
     QVERIFY(!serverNote->isVisible());
     QCOMPARE(lineEnabled(), QList<bool>(5, true));

@@ -60,8 +60,8 @@ ReplaceDialog::ReplaceDialog(QWidget *parent) : QDialog(parent)
     QPushButton *okButton = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
-    QPushButton *replaceAllButton =
-        buttons->addButton(QStringLiteral("Alles ersetzen"), QDialogButtonBox::ActionRole);
+    QPushButton *replaceAllButton = buttons->addButton(QStringLiteral("&Alles ersetzen"),
+                                                       QDialogButtonBox::ActionRole); // Alt+A, free here
     replaceAllButton->setObjectName(QStringLiteral("replaceAllButton"));
     QPushButton *cancelButton = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));

@@ -35,8 +35,10 @@ QString NormalizedLineEnds(QString text)
     return text;
 }
 
-// Whether a key event is text to insert, by the rule of Qt's own text widgets: printable
-// text, also with Ctrl+Alt (AltGr on Windows) or Alt, but not with Ctrl or Ctrl+Shift alone.
+// Whether a key event is text to insert: printable text without a modifier, with Shift, with
+// AltGr (reported as no modifier or as the group switch on X11 and Wayland) and with Ctrl+Alt
+// where the system gives AltGr that way (Windows). Ctrl alone is a command, and Alt alone
+// belongs to the menu: Alt+B opens "Bearbeiten" as in every other program, it types no "b".
 bool IsTextInput(const QKeyEvent *event)
 {
     const QString text = event->text();
@@ -45,8 +47,11 @@ bool IsTextInput(const QKeyEvent *event)
     const QChar c = text.at(0);
     if (c.category() == QChar::Other_Format)
         return true;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier))
+    const Qt::KeyboardModifiers modifiers =
+        event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier | Qt::ShiftModifier);
+    const bool control = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (control != alt || (modifiers & Qt::MetaModifier))
         return false;
     return c.isPrint() || c == QLatin1Char('\t') || c.category() == QChar::Other_PrivateUse ||
            (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate());
@@ -190,9 +195,12 @@ void TextFileEditor::setIsOpen(bool open)
 
 void TextFileEditor::setReadOnly(bool readOnly)
 {
+    const bool changed = readOnly != m_readOnly;
     m_readOnly = readOnly;
     updateInputMethodState();
     viewport()->update();
+    if (changed)
+        emit readOnlyChanged(readOnly);
 }
 
 void TextFileEditor::setColor(const QColor &color)

@@ -129,6 +129,8 @@ public slots:
 
 signals:
     void modificationChanged(bool modified);
+    // setReadOnly changed the state.
+    void readOnlyChanged(bool readOnly);
     void undoAvailable(bool available);
     // Why typed or pasted text was refused (a character code page 1252 lacks, a limit).
     void statusText(const QString &text);

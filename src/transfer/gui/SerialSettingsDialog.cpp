@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -58,9 +59,25 @@ void setItemIndex(QButtonGroup *group, int index)
     group->setExclusive(true);
 }
 
-QString portEntry(int number)
+// The ports always listed, present or not: a profile can be prepared for them before the
+// adapter is plugged in.
+constexpr int AlwaysListedPorts = 8;
+const QString AbsentMark = QStringLiteral(" (nicht vorhanden)");
+
+QString portEntry(int number, bool present = true)
 {
-    return PortEntryPrefix + QString::number(number);
+    return PortEntryPrefix + QString::number(number) + (present ? QString() : AbsentMark);
+}
+
+// The port number of a list entry ("Direct to COM5 (nicht vorhanden)" is 5); 0 for none.
+int portNumberOf(const QString &entry)
+{
+    if (!entry.startsWith(PortEntryPrefix))
+        return 0;
+    qsizetype end = PortEntryPrefix.size();
+    while (end < entry.size() && entry.at(end).isDigit())
+        ++end;
+    return entry.mid(PortEntryPrefix.size(), end - PortEntryPrefix.size()).toInt();
 }
 
 } // namespace
@@ -279,20 +296,31 @@ void SerialSettingsDialog::fillFromProfile()
     if (!isBuildingPortList())
         QApplication::setOverrideCursor(Qt::WaitCursor);
     m_foundPorts.clear();
+    m_mappedPorts = PlatformPaths::mappedComNumbers();
     m_probeNumber = 1;
     m_probeTimer.start();
 }
 
+// Every port number up to the highest built-in one and every one with a device of its own is
+// probed; listed are the ports present, and absent ones marked when they are COM1 to COM8 or
+// have a device of their own.
 void SerialSettingsDialog::probeNextPort()
 {
     if (!isBuildingPortList())
         return;
-    if (m_port.probePort(m_probeNumber))
-        m_foundPorts.append(portEntry(m_probeNumber));
-    if (++m_probeNumber > HighestPortNumber) {
+    const bool present = m_port.probePort(m_probeNumber);
+    if (present || m_probeNumber <= AlwaysListedPorts || m_mappedPorts.contains(m_probeNumber))
+        m_foundPorts.append(portEntry(m_probeNumber, present));
+    int next = m_probeNumber + 1;
+    if (next > HighestPortNumber) {
+        const auto later = std::upper_bound(m_mappedPorts.begin(), m_mappedPorts.end(), m_probeNumber);
+        next = later == m_mappedPorts.end() ? 0 : *later;
+    }
+    if (next == 0) {
         finishPortList();
         return;
     }
+    m_probeNumber = next;
     m_probeTimer.start();
 }
 
@@ -317,9 +345,13 @@ void SerialSettingsDialog::stopPortList()
 
 void SerialSettingsDialog::showProfilePort()
 {
-    const QString entry = portEntry(m_profile.ComPort);
+    int index = -1;
+    for (int i = 0; i < m_portCombo->count() && index < 0; ++i)
+        if (portNumberOf(m_portCombo->itemText(i)) == m_profile.ComPort)
+            index = i;
+    const QString entry = index >= 0 ? m_portCombo->itemText(index) : portEntry(m_profile.ComPort);
     m_portCombo->blockSignals(true);
-    m_portCombo->setCurrentIndex(m_portCombo->findText(entry));
+    m_portCombo->setCurrentIndex(index);
     m_portCombo->setEditText(entry);
     m_portCombo->blockSignals(false);
     showDevice(m_profile.ComPort);
@@ -345,11 +377,7 @@ void SerialSettingsDialog::choosePort(int index)
 {
     if (index < 0)
         return; // no entry selected: the port number stays
-    const QString entry = m_portCombo->itemText(index);
-    if (entry.contains(PortEntryPrefix))
-        m_profile.ComPort = entry.mid(PortEntryPrefix.size()).toInt();
-    else
-        m_profile.ComPort = 0;
+    m_profile.ComPort = portNumberOf(m_portCombo->itemText(index));
     showDevice(m_profile.ComPort);
 }
 

@@ -73,7 +73,8 @@ private:
 
     // Probing the ports one per pass of the event loop keeps the window responsive.
     QTimer m_probeTimer;
-    int m_probeNumber = 0; // next port to probe; 0 when no list is being built
+    int m_probeNumber = 0;    // next port to probe; 0 when no list is being built
+    QList<int> m_mappedPorts; // the numbers with a device of their own, read at the start of a list
     QStringList m_foundPorts;
 
     QGroupBox *m_portBox = nullptr;
