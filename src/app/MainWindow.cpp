@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -304,6 +305,17 @@ void MainWindow::onHotKey(int keyCode)
 {
     if (keyCode != Qt::Key_F1 && keyCode != Qt::Key_F2)
         return;
+    // F2 in another window of the program (the file selection window renames with it) is
+    // that window's key, not the renumbering: the grab took it from the window, it goes back.
+    if (QWidget *active = QApplication::activeWindow(); keyCode == Qt::Key_F2 && active && active != this) {
+        if (QWidget *target = QApplication::focusWidget()) {
+            QKeyEvent press(QEvent::KeyPress, keyCode, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, keyCode, Qt::NoModifier);
+            QApplication::sendEvent(target, &release);
+        }
+        return;
+    }
     if (keyCode == Qt::Key_F1 && m_session->refuseSendWhileSending())
         return; // no question about edits either: the key may just be repeating
     const ProgramFiles::EditsOutcome edits = m_files->askToSaveEdits();

@@ -350,6 +350,7 @@ private:
     std::array<QLabel *, 3> m_statusPanels{};
     PortIndicator *m_portIndicator = nullptr; // the port, its device and the line's state
     QLabel *m_editStateLabel = nullptr;       // "schreibgeschützt", shown while it is
+    QLabel *m_encodingLabel = nullptr;        // the program's encoding: "UTF-8" or "ANSI 1252"
     // The hint of a program shown read-only: in the title, and shorter in the status bar
     // (with the whole hint as its tooltip).
     static inline const QString ReadOnlyHint = QStringLiteral("schreibgeschützt – zum Bearbeiten Strg+E");

@@ -118,6 +118,12 @@ void MainWindow::showModifiedMarks()
     m_editStateLabel->setText(readOnly ? ReadOnlyMark : QString());
     m_editStateLabel->setToolTip(readOnly ? ReadOnlyHint : QString());
     m_editStateLabel->setVisible(readOnly);
+    const bool utf8 = m_editor->document().fileEncoding() == TextDocument::FileEncoding::Utf8;
+    m_encodingLabel->setText(utf8 ? QStringLiteral("UTF-8") : QStringLiteral("ANSI 1252"));
+    m_encodingLabel->setToolTip(
+        utf8 ? QStringLiteral("Das Programm ist in UTF-8 geschrieben und wird in UTF-8 gespeichert")
+             : QStringLiteral("Das Programm ist in Windows-Codepage 1252 (ANSI) geschrieben"));
+    m_encodingLabel->setVisible(m_editor->isOpen());
     const bool editable = m_editor->isOpen() && !m_editor->isReadOnly();
     m_editButton->setToolTip(EditButtonHints[editable ? 1 : 0]);
     m_editingAction->setEnabled(m_editor->isOpen());

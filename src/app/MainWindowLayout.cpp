@@ -184,6 +184,14 @@ void MainWindow::buildLayout()
         m_editStateLabel->fontMetrics().horizontalAdvance(ReadOnlyMark + QStringLiteral("  ")));
     m_editStateLabel->hide();
     m_statusBar->addPermanentWidget(m_editStateLabel);
+    // How the program shown is encoded in its file, and written back.
+    m_encodingLabel = Named(new QLabel(m_statusBar), "encodingLabel");
+    m_encodingLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_encodingLabel->setAlignment(Qt::AlignCenter);
+    m_encodingLabel->setFixedWidth(
+        m_encodingLabel->fontMetrics().horizontalAdvance(QStringLiteral("ANSI 1252  ")));
+    m_encodingLabel->hide();
+    m_statusBar->addPermanentWidget(m_encodingLabel);
     m_portIndicator = new PortIndicator(m_statusBar);
     m_statusBar->addPermanentWidget(m_portIndicator);
     setStatusBar(m_statusBar);

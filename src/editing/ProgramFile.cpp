@@ -2,11 +2,14 @@
 
 #include "editing/TextDocument.h"
 #include "library/Cp1252.h"
+#include "library/TextHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+
+#include <algorithm>
 
 #include <array>
 
@@ -41,6 +44,8 @@ void EncodeLine(const QString &text, QByteArray &out)
     *dest++ = '\r';
     *dest = '\n';
 }
+
+const QByteArray Utf8ByteOrderMark("\xEF\xBB\xBF");
 
 QString NativePath(const QString &path)
 {
@@ -136,9 +141,38 @@ bool read(const QString &path, TextDocument &document, QString *error)
 {
     QByteArray bytes;
     std::vector<TextDocument::LineSpan> spans;
-    if (!ReadBytes(path, bytes, error) || !ScanLines(bytes, path, spans, error))
+    if (!ReadBytes(path, bytes, error))
         return false;
-    document.setContent(std::move(bytes), std::move(spans));
+    if (!isUtf8Text(bytes)) {
+        if (!ScanLines(bytes, path, spans, error))
+            return false;
+        document.setContent(std::move(bytes), std::move(spans));
+        return true;
+    }
+    // UTF-8: the lines are held in code page 1252 (a character it lacks as "?"), each followed
+    // by a line break so that every line has a place of its own; the file's bytes are kept
+    // for the lines that are not edited.
+    QByteArray file = bytes.startsWith(Utf8ByteOrderMark) ? bytes.sliced(Utf8ByteOrderMark.size()) : bytes;
+    bytes = QByteArray();
+    if (!ScanLines(file, path, spans, error))
+        return false;
+    QByteArray held;
+    held.reserve(file.size() + qsizetype(spans.size()));
+    std::vector<TextDocument::LineSpan> heldSpans;
+    heldSpans.reserve(spans.size());
+    const auto &table = Cp1252::lookupTables().fromUnicode;
+    for (const TextDocument::LineSpan &span : spans) {
+        const QString text = QString::fromUtf8(file.constData() + span.start, span.length);
+        const quint32 start = quint32(held.size());
+        for (const QChar c : text) {
+            const qint16 code = table[c.unicode()];
+            held += code < 0 ? '?' : char(code);
+        }
+        heldSpans.push_back({start, quint32(held.size()) - start});
+        held += '\n';
+    }
+    document.setContent(std::move(held), std::move(heldSpans));
+    document.setUtf8Source(std::move(file), std::move(spans));
     return true;
 }
 
@@ -218,6 +252,19 @@ bool write(const QString &path, const TextDocument &document, bool makeBackup, c
     int count = document.lineCount();
     if (document.lineLength(count - 1) == 0)
         --count;
+    if (document.fileEncoding() == TextDocument::FileEncoding::Utf8) {
+        // A UTF-8 file stays UTF-8: a line not edited keeps its bytes, an edited one is encoded.
+        return WriteEncoded(
+            path, count,
+            [&document](int i, QByteArray &block) {
+                if (const std::optional<QByteArrayView> source = document.utf8SourceLine(i))
+                    block += *source;
+                else
+                    block += document.line(i).toUtf8();
+                block += "\r\n";
+            },
+            makeBackup, backupExt, error);
+    }
     // The document already holds code page 1252: its bytes go out as they are.
     return WriteEncoded(
         path, count,

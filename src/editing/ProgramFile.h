@@ -24,7 +24,9 @@ bool splitLines(const QByteArray &bytes, const QString &path, std::vector<QStrin
 // larger than MaxFileBytes.
 bool read(const QString &path, std::vector<QString> &lines, QString *error);
 // The same into the editor's document, which keeps the bytes as read (one block) and only
-// where each line lies in them. On failure the document is left as it was.
+// where each line lies in them. A file that is valid UTF-8 and holds characters beyond ASCII
+// (from CAM systems and Linux editors) is decoded as UTF-8 and marked so, to be written back
+// in UTF-8; any other file is code page 1252. On failure the document is left as it was.
 bool read(const QString &path, TextDocument &document, QString *error);
 
 // The backup name of `path`: its extension replaced by `backupExt` (added when it has none).
@@ -37,7 +39,9 @@ using LineSource = std::function<const QString &(int index)>;
 bool writeLines(const QString &path, int count, const LineSource &line, bool makeBackup,
                 const QString &backupExt, QString *error);
 
-// The document's lines, without an empty last line.
+// The document's lines, without an empty last line; in UTF-8 for a document read from a UTF-8
+// file (a line not edited with the bytes it had, the byte order mark dropped), otherwise in
+// code page 1252.
 bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
            QString *error);
 // The given lines, each with Cr Lf (no backup).

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -125,6 +126,9 @@ void TextDocument::setContent(QByteArray bytes, std::vector<LineSpan> lines)
     // The undo history may refer into the old block: it goes first.
     m_undo.clear();
     m_redo.clear();
+    m_utf8File = QByteArray();
+    m_utf8Lines = {};
+    m_baseStarts = {};
     m_base = std::move(bytes);
     m_owned.clear();
     m_freeOwned.clear();
@@ -146,6 +150,32 @@ void TextDocument::setContent(QByteArray bytes, std::vector<LineSpan> lines)
 void TextDocument::clear()
 {
     setContent({}, {});
+}
+
+void TextDocument::setUtf8Source(QByteArray file, std::vector<LineSpan> fileLines)
+{
+    m_baseStarts.clear();
+    m_baseStarts.reserve(m_lines.size());
+    for (const LineRef &line : m_lines)
+        m_baseStarts.push_back(line.position);
+    m_utf8File = file.isNull() ? QByteArray("", 0) : std::move(file);
+    m_utf8Lines = std::move(fileLines);
+}
+
+std::optional<QByteArrayView> TextDocument::utf8SourceLine(int index) const
+{
+    const LineRef &line = m_lines[static_cast<size_t>(index)];
+    if (m_utf8File.isNull() || (line.length & Owned))
+        return std::nullopt;
+    // A line still of the file refers to where the file's line starts in the block.
+    const auto at = std::lower_bound(m_baseStarts.begin(), m_baseStarts.end(), line.position);
+    if (at == m_baseStarts.end() || *at != line.position)
+        return std::nullopt;
+    const size_t fileLine = static_cast<size_t>(at - m_baseStarts.begin());
+    if (fileLine >= m_utf8Lines.size())
+        return std::nullopt;
+    const LineSpan &span = m_utf8Lines[fileLine];
+    return QByteArrayView(m_utf8File.constData() + span.start, span.length);
 }
 
 qint64 TextDocument::offsetOf(TextPosition position) const

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <compare>
+#include <optional>
 #include <vector>
 
 // A place in the text: line and character index within that line, both from 0.
@@ -38,6 +39,10 @@ public:
         quint32 length = 0;
     };
 
+    // How the file of the text is encoded. The text itself is always held in code page 1252;
+    // a file in UTF-8 is shown decoded and written back in UTF-8.
+    enum class FileEncoding { Cp1252, Utf8 };
+
     TextDocument();
 
     int lineCount() const { return static_cast<int>(m_lines.size()); }
@@ -58,6 +63,18 @@ public:
     void setLines(const std::vector<QString> &lines);
     void setContent(QByteArray bytes, std::vector<LineSpan> lines);
     void clear();
+
+    // After setContent: the text came from a UTF-8 file, `file` its bytes (a byte order mark
+    // left out) and `fileLines` the places of its lines, one for each line of the content.
+    // Lines that are not edited are written back as these bytes, unchanged.
+    void setUtf8Source(QByteArray file, std::vector<LineSpan> fileLines);
+    FileEncoding fileEncoding() const
+    {
+        return m_utf8File.isNull() ? FileEncoding::Cp1252 : FileEncoding::Utf8;
+    }
+    // The bytes line `index` had in its UTF-8 file, when it is that line still, unedited;
+    // an empty optional for an edited or new line, or a text not from a UTF-8 file.
+    std::optional<QByteArrayView> utf8SourceLine(int index) const;
 
     // Caret and selection. The anchor is the other end of the selection; both are kept on
     // valid positions.
@@ -149,6 +166,11 @@ private:
     void record(Edit edit);
 
     QByteArray m_base;
+    // A UTF-8 file's own bytes and the place of each of its lines; m_baseStarts holds where
+    // the same line starts in m_base, ascending, to find a line that is still the file's.
+    QByteArray m_utf8File;
+    std::vector<LineSpan> m_utf8Lines;
+    std::vector<quint32> m_baseStarts;
     std::vector<LineRef> m_lines;
     std::vector<QByteArray> m_owned;
     std::vector<quint32> m_freeOwned;

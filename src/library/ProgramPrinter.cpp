@@ -1,6 +1,7 @@
 #include "library/ProgramPrinter.h"
 
 #include "library/Cp1252.h"
+#include "library/TextHelpers.h"
 
 #include <QFile>
 #include <QLocale>
@@ -81,6 +82,8 @@ PrintResult printProgramFile(const QString &path, TextPrintDevice &device,
         return {PrintResult::InputOutputError, file.errorString()};
     }
 
+    // A program in UTF-8 is printed as the editor shows it, not as code page 1252.
+    const bool utf8 = isUtf8Text(file.peek(file.size()));
     PrintResult result;
     int count = 0;
     int block = 1;
@@ -98,7 +101,7 @@ PrintResult printProgramFile(const QString &path, TextPrintDevice &device,
                 result = {PrintResult::InputOutputError, file.errorString()};
             break;
         }
-        if (!WriteWrapped(device, Cp1252::decode(line))) {
+        if (!WriteWrapped(device, utf8 ? QString::fromUtf8(line) : Cp1252::decode(line))) {
             result = DeviceFailure(device);
             break;
         }

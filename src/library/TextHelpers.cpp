@@ -1,6 +1,9 @@
 #include "library/TextHelpers.h"
 
 #include <QDir>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 namespace {
 
@@ -99,4 +102,14 @@ QString fileNameWithoutExt(const QString &path)
 QString extensionWithoutDot(const QString &path)
 {
     return ExtensionWithDot(path).mid(1);
+}
+
+bool isUtf8Text(QByteArrayView bytes)
+{
+    const bool beyondAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    if (!beyondAscii)
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString text = decoder.decode(bytes); // decoded here, errors noted
+    return !decoder.hasError();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -23,6 +24,10 @@ QString textAfter(const QString &text, const QString &marker);
 
 // The text without any blank (tabs stay).
 QString removeBlanks(const QString &text);
+
+// Whether `bytes` are valid UTF-8 and hold a character beyond ASCII: a program written by a
+// CAM system or a Linux editor rather than in code page 1252.
+bool isUtf8Text(QByteArrayView bytes);
 
 // folder + separator + name + "." + extension, joined with the native separator and no checks;
 // without an extension just folder + separator + name (no point at the end).

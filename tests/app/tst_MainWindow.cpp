@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -328,6 +330,35 @@ private slots:
         }
         // The port indicator says what the line is doing.
         QVERIFY(!window.findChild<QWidget *>(QStringLiteral("PortIndicator"))->toolTip().isEmpty());
+    }
+
+    // F2 is grabbed system-wide for the renumbering; in another window of the program (the
+    // file selection window renames with it) it goes to that window's focused control.
+    void hotKeyF2BelongsToTheActiveDialog()
+    {
+        MainWindow window;
+        window.show();
+        QDialog dialog(&window);
+        auto *field = new QLineEdit(&dialog);
+        int f2Presses = 0;
+        struct KeyCounter : QObject
+        {
+            int &count;
+            KeyCounter(int &c, QObject *parent) : QObject(parent), count(c) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2)
+                    ++count;
+                return false;
+            }
+        };
+        field->installEventFilter(new KeyCounter(f2Presses, field));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        field->setFocus();
+        window.onHotKey(Qt::Key_F2);
+        QCOMPARE(f2Presses, 1);
     }
 
     // A second start of the program: the window comes back from the task bar.

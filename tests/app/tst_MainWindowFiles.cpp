@@ -25,6 +25,30 @@ class TestMainWindowFiles : public QObject
     Q_OBJECT
 
 private slots:
+    // The status bar tells how the program shown is encoded; a UTF-8 program reads right.
+    void encodingIsShown()
+    {
+        TestEnvironment env;
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        MainWindow window;
+        MessageBox::setAutoAnswer(std::nullopt);
+        window.show();
+        const QString source = window.profile().SourcePath;
+        WriteFile(QDir(source).filePath(QStringLiteral("CAM.nc")), "%\r\nN10 (\xC3\x84USSERE KONTUR)\r\n");
+        WriteFile(QDir(source).filePath(QStringLiteral("ALT.nc")), "%\r\nN10 (\xC4USSERE KONTUR)\r\n");
+        auto *label = window.findChild<QLabel *>(QStringLiteral("encodingLabel"));
+        auto *editor = window.findChild<TextFileEditor *>(QStringLiteral("editor"));
+        QVERIFY(label && label->isHidden());
+        for (const auto &[name, shown] : {std::pair{"CAM.nc", "UTF-8"}, std::pair{"ALT.nc", "ANSI 1252"}}) {
+            QVERIFY(window.openProgram(QDir(source).filePath(QLatin1String(name))));
+            QCOMPARE(editor->document().line(1), QStringLiteral("N10 (ÄUSSERE KONTUR)"));
+            QCOMPARE(label->text(), QLatin1String(shown));
+            QVERIFY(label->isVisible());
+        }
+        window.closeProgram();
+        QVERIFY(label->isHidden());
+    }
+
     void typeANameAndPressEnter()
     {
         TestEnvironment env;

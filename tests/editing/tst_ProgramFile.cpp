@@ -222,6 +222,70 @@ private slots:
         QVERIFY(QFileInfo(path).isDir());
     }
 
+    // A program in UTF-8 (a CAM system, a Linux editor) is shown decoded and written back in
+    // UTF-8, lines not edited with their own bytes; anything else is code page 1252 as ever.
+    void encodingOfTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("utf8");
+        QTest::addColumn<QString>("shown");      // the second line as the editor shows it
+        QTest::addColumn<QByteArray>("written"); // after "X" was typed at the start of the third line
+        QTest::newRow("UTF-8 umlauts and sharp s")
+            << QByteArray("%\r\nN10 (\xC3\x84USSERE)\r\nN20 (Pr\xC3\xBC"
+                          "fma\xC3\x9F)\r\n")
+            << true << QStringLiteral("N10 (ÄUSSERE)")
+            << QByteArray("%\r\nN10 (\xC3\x84USSERE)\r\nXN20 (Pr\xC3\xBC"
+                          "fma\xC3\x9F)\r\n");
+        QTest::newRow("UTF-8 with a character code page 1252 lacks, in a line not edited")
+            << QByteArray("%\r\nN10 (\xE2\x86\x92 \xC3\x84)\r\nN20\r\n") << true
+            << QStringLiteral("N10 (? Ä)") << QByteArray("%\r\nN10 (\xE2\x86\x92 \xC3\x84)\r\nXN20\r\n");
+        QTest::newRow("UTF-8 with Lf and a byte order mark")
+            << QByteArray("\xEF\xBB\xBF%\nN10 (\xC3\x84)\nN20\n") << true << QStringLiteral("N10 (Ä)")
+            << QByteArray("%\r\nN10 (\xC3\x84)\r\nXN20\r\n");
+        QTest::newRow("code page 1252")
+            << QByteArray("%\r\nN10 (\xC4USSERE)\r\nN20\r\n") << false << QStringLiteral("N10 (ÄUSSERE)")
+            << QByteArray("%\r\nN10 (\xC4USSERE)\r\nXN20\r\n");
+        QTest::newRow("ASCII only") << QByteArray("%\r\nN10 G0\r\nN20\r\n") << false
+                                    << QStringLiteral("N10 G0") << QByteArray("%\r\nN10 G0\r\nXN20\r\n");
+        QTest::newRow("broken UTF-8 is code page 1252")
+            << QByteArray("%\r\nN10 (\xC3\x84 \xC3)\r\nN20\r\n") << false << QStringLiteral("N10 (Ã„ Ã)")
+            << QByteArray("%\r\nN10 (\xC3\x84 \xC3)\r\nXN20\r\n");
+    }
+    void encodingOfTheFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, utf8);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, written);
+        const QString path = write(QStringLiteral("enc.nc"), file);
+        TextDocument document;
+        QString error;
+        QVERIFY(ProgramFile::read(path, document, &error));
+        QCOMPARE(document.fileEncoding() == TextDocument::FileEncoding::Utf8, utf8);
+        QCOMPARE(document.line(1), shown);
+        document.setCaret({2, 0});
+        QVERIFY(document.insertText(QStringLiteral("X")));
+        QVERIFY(ProgramFile::write(path, document, false, QString(), &error));
+        QCOMPARE(read(path), written);
+    }
+
+    // Lines moved by an edit above them stay the file's; an edited line and an inserted one
+    // are written in UTF-8 from their text.
+    void utf8LinesAfterEdits()
+    {
+        const QString path = write(QStringLiteral("moved.nc"), "A\xC3\x9F\r\nB\xE2\x86\x92\r\nC\r\n");
+        TextDocument document;
+        QString error;
+        QVERIFY(ProgramFile::read(path, document, &error));
+        document.setCaret({0, 2});
+        QVERIFY(document.insertText(QStringLiteral("\nNEU Ö"))); // a new line after the first
+        QVERIFY(ProgramFile::write(path, document, false, QString(), &error));
+        QCOMPARE(read(path), QByteArray("A\xC3\x9F\r\nNEU \xC3\x96\r\nB\xE2\x86\x92\r\nC\r\n"));
+        document.undo();
+        QVERIFY(ProgramFile::write(path, document, false, QString(), &error));
+        QCOMPARE(read(path), QByteArray("A\xC3\x9F\r\nB\xE2\x86\x92\r\nC\r\n"));
+    }
+
     void templateIsThreeLines()
     {
         QString error;

@@ -143,6 +143,24 @@ private slots:
         QCOMPARE(device.lines.at(4), QStringLiteral("last"));
     }
 
+    // A program in UTF-8 is printed as the editor shows it; code page 1252 as before.
+    void encodingOfTheFile()
+    {
+        TestEnvironment env;
+        for (const QByteArray &bytes : {QByteArray("N10 (Pr\xC3\xBC"
+                                                   "fma\xC3\x9F)\r\n"),
+                                        QByteArray("N10 (Pr\xFC"
+                                                   "fma\xDF)\r\n")}) {
+            QFile f(env.path("enc.nc"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+            f.close();
+            RecordingDevice device;
+            printProgramFile(f.fileName(), device);
+            QCOMPARE(device.lines.value(1), QStringLiteral("N10 (Prüfmaß)"));
+        }
+    }
+
     void failures()
     {
         TestEnvironment env;

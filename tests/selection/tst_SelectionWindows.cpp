@@ -1,9 +1,11 @@
 #include "TestEnvironment.h"
 #include "library/ApplicationError.h"
+#include "library/gui/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "selection/gui/FolderChooser.h"
 #include "selection/gui/ProgramFileChooser.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
@@ -168,6 +170,52 @@ private slots:
     }
 
     // A start folder that does not exist yet opens the picker at the nearest folder above it.
+    // F2 (or a slow second click) edits a file's name in the list; a name that exists or is no
+    // plain file name is refused with a German message, and the file keeps its name.
+    void renameInTheList()
+    {
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
+        activate(dialog);
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("fileList"));
+        QVERIFY(list->editTriggers() & QAbstractItemView::SelectedClicked);
+        const auto renameTo = [&](const QString &from, const QString &to) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last editor
+            selectInList(dialog, from);
+            QApplication::setActiveWindow(&dialog);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            QVERIFY(editor && editor->parent() != &dialog);
+            QCOMPARE(editor->text(), from);
+            editor->selectAll();
+            QTest::keyClicks(editor, to);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!editor->isVisible());
+            QVERIFY(dialog.isVisible()); // Enter ends the editing, it does not take the file
+        };
+
+        const int shown = MessageBox::shownCount();
+        renameTo(QStringLiteral("AB12.nc"), QStringLiteral("X.cnc"));
+        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("„X.cnc“ gibt es in diesem Ordner schon."));
+        renameTo(QStringLiteral("AB12.nc"), QStringLiteral("../AB12.nc"));
+        QCOMPARE(MessageBox::lastText().left(42),
+                 QStringLiteral("„../AB12.nc“ ist kein einfacher Dateiname:"));
+        QVERIFY(QFile::exists(m_source + "/AB12.nc") && QFile::exists(m_source + "/X.cnc"));
+        QVERIFY(!QFile::exists(m_env->path(QStringLiteral("AB12.nc"))));
+
+        renameTo(QStringLiteral("AB12.nc"), QStringLiteral("WELLE.nc"));
+        QCOMPARE(MessageBox::shownCount(), shown + 2);
+        QVERIFY(!QFile::exists(m_source + "/AB12.nc"));
+        QVERIFY(QFile::exists(m_source + "/WELLE.nc"));
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12X.nc", "WELLE.nc", "X.cnc"}));
+        MessageBox::setAutoAnswer(std::nullopt);
+    }
+
     void folderPickerOpensAtTheNearestFolder()
     {
         FolderChooser dialog;

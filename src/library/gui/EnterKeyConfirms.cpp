@@ -16,7 +16,10 @@ bool EnterKeyConfirms::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (enter && plain && m_confirm && m_confirm->isEnabled() && m_confirm->isVisible()) {
+        // A watched widget's own Enter only: one that comes up from a field inside it (the
+        // editor of a file name in a list) belongs to that field.
+        const bool own = m_watched->isWindow() || m_watched->hasFocus();
+        if (enter && plain && own && m_confirm && m_confirm->isEnabled() && m_confirm->isVisible()) {
             m_confirm->click();
             return true;
         }

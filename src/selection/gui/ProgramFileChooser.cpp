@@ -3,8 +3,10 @@
 #include "library/ApplicationError.h"
 #include "library/TextHelpers.h"
 #include "library/gui/EnterKeyConfirms.h"
+#include "library/gui/MessageBox.h"
 #include "platform/SettingsKey.h"
 #include "selection/ExplorerFilter.h"
+#include "selection/FileRename.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,6 +23,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -43,10 +47,27 @@ void setInfoColour(QWidget *widget)
 class ExplorerListModel : public QSortFilterProxyModel
 {
 public:
-    ExplorerListModel(QFileSystemModel *files, QObject *parent)
-        : QSortFilterProxyModel(parent), m_files(files)
+    // `rename` renames a listed file (its path, the new name); false when it was refused.
+    ExplorerListModel(QFileSystemModel *files, std::function<bool(const QString &, const QString &)> rename,
+                      QObject *parent)
+        : QSortFilterProxyModel(parent), m_files(files), m_rename(std::move(rename))
     {
         setSourceModel(files);
+    }
+
+    // A file's name may be edited in place (F2, a slow second click).
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
+        if (index.column() == 0 && !m_files->isDir(mapToSource(index)))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (role != Qt::EditRole || index.column() != 0)
+            return false;
+        return m_rename(m_files->filePath(mapToSource(index)), value.toString());
     }
 
     void setFilters(const QString &name, const QString &extension)
@@ -83,6 +104,7 @@ protected:
 
 private:
     QFileSystemModel *m_files;
+    std::function<bool(const QString &, const QString &)> m_rename;
     QString m_name;
     QString m_extension;
 };
@@ -94,7 +116,8 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
       m_selectButton(new QToolButton(m_header)), m_splitter(new QSplitter(this)),
       m_folderTree(new QTreeView(m_splitter)), m_fileList(new QTreeView(m_splitter)),
       m_folders(new QFileSystemModel(this)), m_files(new QFileSystemModel(this)),
-      m_listModel(new ExplorerListModel(m_files, this))
+      m_listModel(new ExplorerListModel(
+          m_files, [this](const QString &path, const QString &name) { return renameFile(path, name); }, this))
 {
     setObjectName(QStringLiteral("ProgramFileChooser"));
     setWindowTitle(QStringLiteral("Dateiauswahl"));
@@ -135,7 +158,8 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
     m_fileList->header()->setSectionsClickable(true);
     m_fileList->header()->setSortIndicatorShown(true);
     m_fileList->sortByColumn(0, Qt::AscendingOrder);
-    m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A name is edited in place with F2 or a slow second click; a double click takes the file.
+    m_fileList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_fileList->header()->resizeSection(0, 260);
     m_fileList->hideColumn(2); // the system's file types name .nc files after other programs
 
@@ -193,6 +217,21 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
 }
 
 ProgramFileChooser::~ProgramFileChooser() = default;
+
+bool ProgramFileChooser::renameFile(const QString &path, const QString &newName)
+{
+    const QFileInfo file(path);
+    QString error;
+    if (!FileRename::rename(file.absolutePath(), file.fileName(), newName, &error)) {
+        MessageBox::error(this, error);
+        return false;
+    }
+    const QString renamed = QDir(file.absolutePath()).filePath(newName);
+    if (m_fileName == path)
+        m_fileName = renamed;
+    m_statusPanels[1]->setText(QDir::toNativeSeparators(renamed));
+    return true;
+}
 
 QString ProgramFileChooser::choose(const QString &fileName)
 {

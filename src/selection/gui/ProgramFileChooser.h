@@ -71,6 +71,8 @@ private:
     void updateFolderChoices(const QString &path);
     void updateFileCount();
     QString selectedListPath() const;
+    // The list's in-place edit of a file name: renamed, or refused with a German message.
+    bool renameFile(const QString &path, const QString &newName);
     void restoreState();
     void storeState() const;
 
