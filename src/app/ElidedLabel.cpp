@@ -4,48 +4,75 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+
 #include <algorithm>
 
-ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent)
+namespace {
+
+constexpr int TextMargin = 2; // pixels between the frame and the text
+
+} // namespace
+
+ElidedLabel::ElidedLabel(QWidget *parent) : QFrame(parent)
 {
-    setTextFormat(Qt::PlainText);
+    // The panel paints all of itself: a new text repaints the panel alone, not the status bar
+    // behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    update(); // the size stays: no new layout of the status bar
+}
+
+void ElidedLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    const QSize hint = QLabel::minimumSizeHint();
-    return QSize(std::min(hint.width(), fontMetrics().averageCharWidth() * 3), hint.height());
+    const int frame = 2 * frameWidth();
+    return QSize(fontMetrics().averageCharWidth() * 3 + frame, fontMetrics().height() + frame);
 }
 
 QSize ElidedLabel::sizeHint() const
 {
-    return QSize(minimumSizeHint().width(), QLabel::sizeHint().height());
+    return minimumSizeHint();
 }
 
 QString ElidedLabel::shownText() const
 {
-    const int room = contentsRect().width() - 2 * margin() - (indent() > 0 ? indent() : 0);
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, std::max(0, room));
+    const int room = contentsRect().width() - 2 * TextMargin;
+    return fontMetrics().elidedText(m_text, Qt::ElideMiddle, std::max(0, room));
 }
 
 bool ElidedLabel::event(QEvent *event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         auto *help = static_cast<QHelpEvent *>(event);
-        if (shownText() != text())
-            QToolTip::showText(help->globalPos(), text(), this);
+        if (shownText() != m_text)
+            QToolTip::showText(help->globalPos(), m_text, this);
         else
             QToolTip::hideText();
         return true;
     }
-    return QLabel::event(event);
+    return QFrame::event(event);
 }
 
-void ElidedLabel::paintEvent(QPaintEvent *)
+void ElidedLabel::paintEvent(QPaintEvent *event)
 {
+    {
+        QPainter background(this);
+        background.fillRect(rect(), palette().brush(backgroundRole()));
+    }
+    QFrame::paintEvent(event); // the frame
     QPainter painter(this);
-    drawFrame(&painter);
-    const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    style()->drawItemText(&painter, room, int(alignment()), palette(), isEnabled(), shownText(),
+    const QRect room = contentsRect().adjusted(TextMargin, 0, -TextMargin, 0);
+    style()->drawItemText(&painter, room, int(m_alignment), palette(), isEnabled(), shownText(),
                           foregroundRole());
 }

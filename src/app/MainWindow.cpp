@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AboutDialog.h"
+#include "app/ElidedLabel.h"
 #include "app/MachineListInput.h"
 #include "app/SendButtonPictures.h"
 #include "app/WindowStateStore.h"

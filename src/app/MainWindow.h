@@ -27,6 +27,7 @@ class QToolButton;
 class QWidget;
 
 class GlobalHotKeys;
+class ElidedLabel;
 class LogbookWindow;
 class MachineListInput;
 class MachineOverviewWindow;
@@ -301,9 +302,9 @@ private:
     QString m_explorerFolder;
 
     // The status texts as set, and the panels that show them: a machine flooding the line
-    // changes them with every line, so the panels are repainted at most every
-    // StatusRefreshMs and otherwise show the latest texts when m_statusRefresh runs out.
-    static constexpr int StatusRefreshMs = 50;
+    // changes them with every line, so the panels show them at a human rate, at most every
+    // StatusRefreshMs, and the latest texts when m_statusRefresh runs out.
+    static constexpr int StatusRefreshMs = 100;
     std::array<QString, 3> m_statusTexts;
     QTimer m_statusRefresh;
     QElapsedTimer m_sinceStatusShown;
@@ -347,7 +348,7 @@ private:
     QToolButton *m_stopButton = nullptr;
     // status bar
     QStatusBar *m_statusBar = nullptr;
-    std::array<QLabel *, 3> m_statusPanels{};
+    std::array<ElidedLabel *, 3> m_statusPanels{};
     PortIndicator *m_portIndicator = nullptr; // the port, its device and the line's state
     QLabel *m_editStateLabel = nullptr;       // "schreibgeschützt", shown while it is
     QLabel *m_encodingLabel = nullptr;        // the program's encoding: "UTF-8" or "ANSI 1252"

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -196,7 +197,7 @@ private slots:
     void statusPanelsShowTheLatestTexts()
     {
         MainWindow window;
-        auto *detail = window.findChild<QLabel *>(QStringLiteral("statusPanel2"));
+        auto *detail = window.findChild<ElidedLabel *>(QStringLiteral("statusPanel2"));
         QVERIFY(detail);
         const QString latest = QStringLiteral("N10000 G1 X5");
         for (int line = 1; line <= 1000; ++line)
@@ -204,6 +205,51 @@ private slots:
         QCOMPARE(window.statusText(StatusPanel::Detail), latest);
         QVERIFY(detail->text() != latest);
         QTRY_COMPARE(detail->text(), latest);
+    }
+
+    // A machine flooding the line changes the texts with every line: the panels show them at
+    // most about ten times a second, the last text always, and the status bar is never laid
+    // out again for a new text.
+    void statusTextsAtAHumanRateWithoutNewLayout()
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(1500); // the texts of the start are shown, the port watch has looked at the port
+        auto *statusBar = window.findChild<QWidget *>(QStringLiteral("statusBar"));
+        auto *detail = window.findChild<ElidedLabel *>(QStringLiteral("statusPanel2"));
+        struct Counter : QObject
+        {
+            int layouts = 0;
+            int paints = 0;
+            QObject *bar = nullptr;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (watched == bar && event->type() == QEvent::LayoutRequest)
+                    ++layouts;
+                if (watched != bar && event->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } counter;
+        counter.bar = statusBar;
+        statusBar->installEventFilter(&counter);
+        detail->installEventFilter(&counter);
+        const QRect before = detail->geometry();
+        QElapsedTimer clock;
+        clock.start();
+        int line = 0;
+        while (clock.elapsed() < 1000) { // a second of lines, each with its own text
+            window.showStatus(StatusPanel::Detail,
+                              QStringLiteral("N%1 G1 X5 Y%2").arg(++line * 10).arg(QString(line % 40, '7')));
+            QCoreApplication::processEvents();
+        }
+        const QString last = window.statusText(StatusPanel::Detail);
+        QTRY_COMPARE(detail->text(), last);
+        QVERIFY2(line > 100, qPrintable(QString::number(line)));
+        QVERIFY2(counter.paints <= 13, qPrintable(QString::number(counter.paints)));
+        QCOMPARE(counter.layouts, 0);
+        QCOMPARE(detail->geometry(), before);
     }
 
     // A long path in the detail panel is shortened in the middle; the window keeps its size.
