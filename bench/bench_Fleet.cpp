@@ -34,6 +34,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -119,6 +120,35 @@ pid_t StartPacedWriter(const std::vector<PseudoTerminal *> &lines, const std::ve
         std::this_thread::sleep_until(next);
     }
     ::_exit(0);
+}
+
+// Waits (at most `timeoutMs`) until every program is stored and no machine receives any
+// more; then how many of the stored files (after their header line) are the programs sent.
+int StoredByteForByte(MachineFleet &fleet, const std::vector<QByteArray> &programs,
+                      const std::function<QString(int)> &storedPath, int timeoutMs)
+{
+    const int count = int(programs.size());
+    RunUntil(
+        [&] {
+            for (int i = 0; i < count; ++i)
+                if (!QFile::exists(storedPath(i)))
+                    return false;
+            for (TransferSession *session : fleet.sessions())
+                if (session->reception().Receiving)
+                    return false;
+            return true;
+        },
+        timeoutMs);
+    int identical = 0;
+    for (int i = 0; i < count; ++i) {
+        QFile file(storedPath(i));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stored = file.readAll();
+        if (stored.mid(stored.indexOf('\n') + 1) == programs[i])
+            ++identical;
+    }
+    return identical;
 }
 
 double ResidentMegabytes()
@@ -208,26 +238,7 @@ double ServeShop(int count, bool receive)
         return fleet.profile(QStringLiteral("M%1").arg(i + 1, 3, 10, QLatin1Char('0')))->SourcePath +
                QStringLiteral("/PROG") + QString::number(i);
     };
-    RunUntil(
-        [&] {
-            for (int i = 0; i < count; ++i)
-                if (!QFile::exists(storedPath(i)))
-                    return false;
-            for (TransferSession *session : fleet.sessions())
-                if (session->reception().Receiving)
-                    return false;
-            return true;
-        },
-        30000);
-    int identical = 0;
-    for (int i = 0; i < count; ++i) {
-        QFile file(storedPath(i));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stored = file.readAll();
-        if (stored.mid(stored.indexOf('\n') + 1) == programs[i])
-            ++identical;
-    }
+    const int identical = StoredByteForByte(fleet, programs, storedPath, 30000);
     Bench::Figure(what + ": programs stored byte for byte", identical, "of", count, "", "all",
                   identical == count);
     service.stop(QStringLiteral("Messung beendet"));
@@ -293,23 +304,7 @@ int main(int argc, char *argv[])
     const auto storedPath = [&](int i) {
         return profiles[i].SourcePath + QStringLiteral("/PROG") + QString::number(i);
     };
-    RunUntil(
-        [&] {
-            for (int i = 0; i < Machines; ++i)
-                if (!QFile::exists(storedPath(i)) || fleet.session(MachineName(i))->reception().Receiving)
-                    return false;
-            return true;
-        },
-        20000);
-    int identical = 0;
-    for (int i = 0; i < Machines; ++i) {
-        QFile file(storedPath(i));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stored = file.readAll();
-        if (stored.mid(stored.indexOf('\n') + 1) == programs[i])
-            ++identical;
-    }
+    const int identical = StoredByteForByte(fleet, programs, storedPath, 20000);
     Bench::Figure("programs stored byte for byte (of 16)", identical, "-", 0, "", "16",
                   identical == Machines);
 
