@@ -113,3 +113,8 @@ bool isUtf8Text(QByteArrayView bytes)
     [[maybe_unused]] const QString text = decoder.decode(bytes); // decoded here, errors noted
     return !decoder.hasError();
 }
+
+QString shortenedText(const QString &text, qsizetype maximum)
+{
+    return text.size() <= maximum ? text : text.left(maximum - 1) + QChar(0x2026);
+}

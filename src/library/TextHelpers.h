@@ -25,6 +25,9 @@ QString textAfter(const QString &text, const QString &marker);
 // The text without any blank (tabs stay).
 QString removeBlanks(const QString &text);
 
+// `text` cut to at most `maximum` characters, a cut one ending in "…".
+QString shortenedText(const QString &text, qsizetype maximum);
+
 // Whether `bytes` are valid UTF-8 and hold a character beyond ASCII: a program written by a
 // CAM system or a Linux editor rather than in code page 1252.
 bool isUtf8Text(QByteArrayView bytes);

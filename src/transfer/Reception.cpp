@@ -107,8 +107,7 @@ void TakeNamesFromLine(ReceptionState &state, const MachineProfile &p, const QSt
 // A name as the logbook shows it: at most 80 characters.
 QString shortened(const QString &name)
 {
-    constexpr qsizetype Max = 80;
-    return name.size() <= Max ? name : name.left(Max - 1) + QChar(0x2026);
+    return shortenedText(name, 80);
 }
 
 } // namespace
@@ -489,11 +488,7 @@ void Reception::answerRequest()
 void Reception::log(const QString &text, const QDateTime &now)
 {
     // Names taken from a reception without line ends can be as long as a whole line.
-    if (text.size() > MaxLogbookText)
-        appendToLogbook(m_profile.LogbookFile,
-                        logbookLine(text.left(MaxLogbookText - 1) + QChar(0x2026), now));
-    else
-        appendToLogbook(m_profile.LogbookFile, logbookLine(text, now));
+    appendToLogbook(m_profile.LogbookFile, logbookLine(shortenedText(text, MaxLogbookText), now));
 }
 
 QString Reception::namesText(const char *separator) const

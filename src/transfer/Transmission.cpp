@@ -4,6 +4,7 @@
 #include "library/Logbook.h"
 #include "library/MachineProfile.h"
 #include "library/SystemErrorText.h"
+#include "library/TextHelpers.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/SendTextRoutines.h"
 
@@ -416,12 +417,10 @@ QString Transmission::searchedPaths(const QString &name) const
     for (const QString &folder : {m_profile.SourcePath, m_profile.GroupPath})
         if (!folder.isEmpty())
             paths << QDir::toNativeSeparators(QDir(folder).filePath(name));
-    QString text =
+    const QString text =
         QStringLiteral(" [T] Gesucht: ") +
         (paths.isEmpty() ? QStringLiteral("kein Ordner eingestellt") : paths.join(QStringLiteral(", ")));
-    if (text.size() > 200)
-        text = text.left(199) + QChar(0x2026);
-    return text;
+    return shortenedText(text, 200);
 }
 
 void Transmission::onPortClosed()
