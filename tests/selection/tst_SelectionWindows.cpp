@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QTest>
@@ -188,13 +189,14 @@ private slots:
             QApplication::setActiveWindow(&dialog);
             list->setFocus();
             QTest::keyClick(list, Qt::Key_F2);
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            // The list deletes its editor once the editing ends.
+            QPointer<QLineEdit> editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             QVERIFY(editor && editor->parent() != &dialog);
             QCOMPARE(editor->text(), from);
             editor->selectAll();
             QTest::keyClicks(editor, to);
             QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_VERIFY(!editor->isVisible());
+            QTRY_VERIFY(!editor || !editor->isVisible());
             QVERIFY(dialog.isVisible()); // Enter ends the editing, it does not take the file
         };
 
