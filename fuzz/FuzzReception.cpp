@@ -79,6 +79,7 @@ public:
     void setSendControlsEnabled(bool) override {}
     void answerRequest(const QString &fileName) override { requested << fileName; }
     void lockMachineChoice(bool) override {}
+    void reportError(const QString &) override {}
 };
 
 Outcome OutcomeOf(const Reception &reception)

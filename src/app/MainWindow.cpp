@@ -18,8 +18,8 @@
 #include "selection/gui/FolderChooser.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "transfer/MachineFleet.h"
-#include "transfer/SessionsEnd.h"
 #include "transfer/TransferSession.h"
+#include "transfer/Workshop.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
 
@@ -35,30 +35,21 @@
 
 MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(parent)
 {
-    // Errors that no handler catches (store and file errors) are shown in a message box.
+    // Errors of the editor and the file commands are shown in a message box.
     MessageBox::installApplicationErrorHandler(this);
-    // A logbook that cannot be written is told once, in the status bar; its lines wait.
-    setLogbookProblemObserver([this](const QString &message) { showStatus(StatusPanel::Detail, message); });
 
     m_sendPictures = {sendButtonPicture(0), sendButtonPicture(1)};
     m_statusRefresh.setSingleShot(true);
     m_hotKeys = new GlobalHotKeys(this);
-    m_ownSession = new TransferSession(m_profile, clock, this);
-    m_ownSession->setObjectName(QStringLiteral("session"));
-    m_session = m_ownSession;
-    watchSession(m_ownSession, QString());
-    m_fleet = new MachineFleet(clock, this);
-    m_fleet->setObjectName(QStringLiteral("fleet"));
-    connect(m_fleet, &MachineFleet::machineServed, this,
-            [this](const QString &machine) { watchSession(m_fleet->session(machine), machine); });
-    m_closeWait = new TickAlarm(clock, this);
-    connect(m_closeWait, &TickAlarm::reached, this, &MainWindow::onCloseWaitTick);
+    m_workshop = new Workshop(clock, this);
+    m_session = &m_workshop->shownSession();
 
     buildLayout();
     buildMainMenu();
     connectHandlers();
     createProgramFiles();
     connectSession();
+    connectWorkshop();
     createStopShortcut();
 
     loadStartupMachine();
@@ -69,70 +60,62 @@ MainWindow::MainWindow(QWidget *parent, const TickClock &clock) : QMainWindow(pa
 
 MainWindow::~MainWindow()
 {
-    setLogbookProblemObserver({});
     // The event loop ended while the close waited for the output (the session ends, the
-    // application quits): the close sequence ends here, dropping and counting what is left.
-    if (m_closeStage == CloseStage::Draining) {
-        finishClose();
+    // application quits): the close ends here, dropping and counting what is left.
+    if (m_workshop->isClosing() && !m_closePathRun) {
+        m_workshop->finishCloseNow();
         storeWindowState();
     }
 }
 
-// The start sequence: loads the current machine and prepares the port.
+MachineProfile &MainWindow::profile()
+{
+    return m_workshop->shownProfile();
+}
+
+const MachineProfile &MainWindow::profile() const
+{
+    return m_workshop->shownProfile();
+}
+
+MachineFleet &MainWindow::fleet() const
+{
+    return m_workshop->fleet();
+}
+
+void MainWindow::connectWorkshop()
+{
+    connect(m_workshop, &Workshop::shownSessionChanged, this, &MainWindow::attachSession);
+    connect(m_workshop, &Workshop::shownMachineChanged, this, &MainWindow::onShownMachineChanged);
+    connect(m_workshop, &Workshop::machineListChanged, m_machineList, &MachineListInput::setMachines);
+    connect(m_workshop, &Workshop::errorOccurred, this, &MainWindow::reportError);
+    connect(m_workshop, &Workshop::settingsNotSaved, this, &MainWindow::reportUnsavedSettings);
+    connect(m_workshop, &Workshop::statusChanged, this, &MainWindow::showStatus);
+    // A logbook that cannot be written is told once, in the status bar; its lines wait.
+    connect(m_workshop, &Workshop::logbookProblem, this,
+            [this](const QString &message) { showStatus(StatusPanel::Detail, message); });
+    // Queued: a close that is over at once ends inside the close event itself.
+    connect(m_workshop, &Workshop::closed, this, &MainWindow::onWorkshopClosed, Qt::QueuedConnection);
+}
+
+void MainWindow::reportError(const QString &machine, const QString &message)
+{
+    MessageBox::error(this,
+                      machine.isEmpty() ? message : QStringLiteral("Maschine %1: %2").arg(machine, message));
+}
+
+// The start: the machine used last with its settings, the always-on machines served.
 void MainWindow::loadStartupMachine()
 {
-    // 1-3
-    m_profile.MachineName = QStringLiteral("Standard");
     setWindowTitle(QStringLiteral("Wendrix"));
     setSendPicture(0);
+    m_workshop->startWithShownMachine();
 
-    // 4. First run: only the key of "Standard" is looked at.
-    // A store that cannot be written (a read-only or full configuration folder) is told once.
-    QString writeError;
-    if (!profileKeyExists(SettingsRoot::User, optionsKeyPath(QStringLiteral("Standard")))) {
-        setProfileDefaults(m_profile, QStringLiteral("Standard"));
-        writeStartupMachine(m_profile, SettingsRoot::User, StartupKeyPath, &writeError);
-        writeOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(QStringLiteral("Standard")));
-        writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(QStringLiteral("Standard")));
-    }
-
-    // 5-8. The machine list and the machine used last (in its stored spelling), which is
-    // written back.
-    m_machineList->setMachines(readMachineList(SettingsRoot::User));
-    readStartupMachineName(m_profile);
-    m_machineList->setText(m_profile.MachineName);
-    if (writeError.isEmpty())
-        writeStartupMachine(m_profile, SettingsRoot::User, StartupKeyPath, &writeError);
-    reportUnsavedSettings(writeError);
-
-    // 9-11. A failed read is shown, and the start goes on so that the window stays usable;
-    // the values not read keep what they had.
-    try {
-        readOptionsGroup(m_profile, SettingsRoot::User, optionsKeyPath(m_profile.MachineName));
-    } catch (const SettingsError &error) {
-        showApplicationError(error.message());
-    }
-    computeDerivedValues(m_profile);
-    try {
-        readComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
-    } catch (const SettingsError &error) {
-        showApplicationError(error.message());
-    }
-
-    // 12-13. The always-on machines are served from now on. The port of the machine shown
-    // gets its settings; the port watch opens it once it exists.
-    const QStringList refusals = m_fleet->serveAlwaysOnMachines();
-    startShownMachine();
-    if (!refusals.isEmpty())
-        showApplicationError(refusals.join(QLatin1Char('\n')));
-
-    // 14. The received lines and the send queue are members, empty from the start.
-
-    // 15. A key that cannot be grabbed is not reported; F2 still works as the menu shortcut.
+    // A key that cannot be grabbed is not reported; F2 still works as the menu shortcut.
     m_hotKeys->registerHotKey(Qt::Key_F1);
     m_hotKeys->registerHotKey(Qt::Key_F2);
 
-    // 16. No logbook line at start.
+    // No logbook line at start.
     showStatus(StatusPanel::Activity, QStringLiteral("Protokoll gestartet"));
     showStatus(StatusPanel::Detail, QString());
 }
@@ -145,8 +128,8 @@ void MainWindow::createDialogs()
     m_replaceDialog = new ReplaceDialog(this);
     m_findDialog = new FindDialog(this);
     m_transferSettingsDialog = new TransferSettingsDialog(this);
-    m_serialSettingsDialog =
-        new SerialSettingsDialog(m_ownSession->port(), this); // the port that lives as long as the window
+    // The port that lives as long as the window.
+    m_serialSettingsDialog = new SerialSettingsDialog(m_workshop->ownSession().port(), this);
     m_folderChooser = new FolderChooser(this);
     m_aboutDialog = new AboutDialog(this);
     connectSettingsDialogs();
@@ -161,7 +144,7 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::onActivated()
 {
-    m_explorerFolder = m_profile.SourcePath;
+    m_explorerFolder = profile().SourcePath;
     applyEditorOptions();
     m_useSimpleBrowser = m_simpleBrowserAction->isChecked();
     setSendPicture(0);
@@ -200,68 +183,47 @@ void MainWindow::closeForShutdown(const QString &reason)
     close();
 }
 
-// The close sequence: unsaved edits are asked about first (a cancel keeps the window); a
-// running transmission writes nothing more; bytes the port still holds get the time they
-// need at the line's speed and two seconds more to reach the machine, while the window stays
-// usable; then the port is closed (dropping and reporting what is left) and the logbook gets
-// its last line. Until that wait is over the window stays open.
+// The close sequence: unsaved edits are asked about first (a cancel keeps the window); then
+// the workshop ends every transfer, lets the bytes already written reach the machines while
+// the window stays usable, closes the ports and writes the last logbook lines. Until that
+// is over the window stays open.
 void MainWindow::prepareClose(bool &canClose)
 {
-    canClose = m_closeStage == CloseStage::Closed;
-    if (m_closeStage != CloseStage::Open)
+    canClose = false;
+    if (m_workshop->isClosing()) {
+        canClose = !m_closePathRun && m_workshopClosed;
         return; // waiting for the output already, or closed
+    }
     // Closed by the system: the reception is safe before anything may wait for the user.
     if (!m_closeReason.isEmpty()) {
-        for (TransferSession *session : sessions())
-            session->endReceptionCutOff(m_closeReason, false);
+        m_workshop->cutOffReceptions(m_closeReason);
         // Nobody may be there to answer a question: the edits are kept beside the program.
         QString error;
         const QString kept = m_files->keepEditsAside(&error);
         if (!kept.isEmpty())
             appendToLogbook(
-                m_profile.LogbookFile,
+                profile().LogbookFile,
                 logbookLine(QStringLiteral(" [A] Ungesicherte Änderungen gespeichert als ") + kept));
         else if (!error.isEmpty())
-            appendToLogbook(m_profile.LogbookFile,
+            appendToLogbook(profile().LogbookFile,
                             logbookLine(QStringLiteral(" [A] Ungesicherte Änderungen verloren: ") + error));
     } else if (m_files->askToSaveEdits() == ProgramFiles::EditsOutcome::Cancelled) {
         return;
     }
-    const QList<TransferSession *> all = sessions();
-    SessionsEnd::halt(all, QStringLiteral("Programm geschlossen"));
-    const int drainMs = SessionsEnd::longestDrainMs(all);
-    if (drainMs >= 0) {
-        m_closeStage = CloseStage::Draining;
-        constexpr int ReserveMs = 2000;
-        const qint32 now = m_session->port().clock().now();
-        m_closeDeadline = now + (drainMs + ReserveMs) / TickClock::TickMilliseconds + 1;
-        showStatus(StatusPanel::Activity, QStringLiteral("Programm wird beendet"));
-        showStatus(StatusPanel::Detail,
-                   QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
-                       .arg(SessionsEnd::pendingOutput(all)));
-        m_closeWait->armAt(now + 1);
+    if (m_workshop->close(QStringLiteral("Programm geschlossen"))) {
+        canClose = true;
         return;
     }
-    finishClose();
-    canClose = true;
+    showStatus(StatusPanel::Activity, QStringLiteral("Programm wird beendet"));
+    showStatus(StatusPanel::Detail, QStringLiteral("Warte auf die Ausgabe: %1 Zeichen noch nicht gesendet")
+                                        .arg(m_workshop->pendingOutput()));
 }
 
-void MainWindow::onCloseWaitTick()
+void MainWindow::onWorkshopClosed()
 {
-    const qint32 now = m_session->port().clock().now();
-    if (!SessionsEnd::isDrained(sessions()) && !tickReached(now, m_closeDeadline)) {
-        m_closeWait->armAt(now + 1);
-        return;
-    }
-    finishClose();
-    close();
-}
-
-void MainWindow::finishClose()
-{
-    m_closeStage = CloseStage::Closed;
-    m_closeWait->disarm();
-    SessionsEnd::close(sessions());
+    m_workshopClosed = true;
+    if (!m_closePathRun)
+        close();
 }
 
 void MainWindow::restoreWindowState()
@@ -269,13 +231,13 @@ void MainWindow::restoreWindowState()
     MainStore::restoreState(*this);
     MainStore::restoreOptions(*this);
     // The list shows the machine whose settings are in use, whatever text was stored.
-    m_machineList->setText(m_profile.MachineName);
+    m_machineList->setText(profile().MachineName);
 }
 
 void MainWindow::storeWindowState()
 {
     // A name typed but refused is not the machine in use: the machine is stored.
-    m_machineList->setText(m_profile.MachineName);
+    m_machineList->setText(profile().MachineName);
     MainStore::storeState(*this);
     MainStore::storeOptions(*this);
 }

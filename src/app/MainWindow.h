@@ -46,10 +46,12 @@ class TextFileEditor;
 class MachineFleet;
 class TransferSession;
 class SendLineStream;
+class Workshop;
 
-// The main window: owns the profile of the current machine, the editor, the machine list
-// and the transfer session of the machine, whose reports it shows. It lives from start to end; every
-// dialog is created once by it and shown modally from its handlers.
+// The main window: a view of the workshop (the machines, the machine shown with its profile
+// and transfer session, the always-on machines), whose reports it shows and whose commands its
+// controls give, and the editor of the program shown. It lives from start to end; every
+// dialog is created once by it and shown from its handlers.
 //
 // The class is split over several files, one per area, so that each area's handlers live
 // next to each other:
@@ -71,8 +73,11 @@ public:
     explicit MainWindow(QWidget *parent = nullptr, const TickClock &clock = TickClock::system());
     ~MainWindow() override;
 
-    // The settings of the current machine.
-    MachineProfile &profile() { return m_profile; }
+    // The shop the window shows.
+    Workshop &workshop() { return *m_workshop; }
+    // The settings of the machine shown.
+    MachineProfile &profile();
+    const MachineProfile &profile() const;
 
     // The three status bar panels: mode (30 px, centred), activity (260 px), detail (500 px).
     void showStatus(StatusPanel panel, const QString &text);
@@ -103,6 +108,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void connectWorkshop();
     void loadStartupMachine();
     void onActivated();
     void prepareClose(bool &canClose);
@@ -110,14 +116,11 @@ private:
     QString m_closeReason;
     // The close path has run; the window is closed.
     bool m_closePathRun = false;
-    // A tick of the wait for the output at close; the window closes when it is over.
-    void onCloseWaitTick();
-    // The end of the close sequence: port closed, " [A] Protokoll beendet".
-    void finishClose();
-    enum class CloseStage { Open, Draining, Closed };
-    CloseStage m_closeStage = CloseStage::Open;
-    TickAlarm *m_closeWait = nullptr;
-    qint32 m_closeDeadline = 0; // the tick the wait for the output ends at the latest
+    bool m_workshopClosed = false;
+    // The workshop's close is over (ports closed, last logbook lines): the window closes.
+    void onWorkshopClosed();
+    // An error the workshop reports: a message box, naming a machine not shown.
+    void reportError(const QString &machine, const QString &message);
     void createDialogs();
     void restoreWindowState();
     void storeWindowState();
@@ -133,7 +136,7 @@ public:
     // what it reports. An always-on machine's session is the fleet's.
     TransferSession &session() { return *m_session; }
     // The always-on machines, served whichever machine the window shows.
-    MachineFleet &fleet() { return *m_fleet; }
+    MachineFleet &fleet() const;
 
 public slots:
     void sendProgram();
@@ -150,15 +153,7 @@ private:
     void connectSession();
     void createStopShortcut();
     void attachSession(TransferSession *session);
-    void watchSession(TransferSession *session, const QString &machine);
     void reportPortFailure(const QString &message);
-    QList<TransferSession *> sessions() const;
-    // The machine shown at start: an always-on one through its fleet session, any other
-    // through the window's own.
-    void startShownMachine();
-    // The window's own session does not open a port that an always-on machine serves.
-    void refuseTakenPort();
-    void storeShownProfile();
     // The send button and the machine list with "Definieren" and the interface dialog.
     void enableMachineChoice(bool enabled);
     void showLineState(LineState state, const QString &message);
@@ -171,11 +166,9 @@ private:
     void stopSending();
     // At start: receptions left unfinished by a crash are stored, and the operator told where.
     void rescueInterruptedReceptions();
-    // The session shown: the window's own (machines not always on, one at a time, its port
-    // closed when the window shows another machine) or an always-on machine's.
+    Workshop *m_workshop = nullptr;
+    // The session whose reports the window shows: the workshop's shown session.
     TransferSession *m_session = nullptr;
-    TransferSession *m_ownSession = nullptr;
-    MachineFleet *m_fleet = nullptr;
 
     // ---- program files and the editor (MainWindowFiles.cpp, owner: editor) ----
 public:
@@ -240,17 +233,10 @@ private:
     void showMachineInUse();
     // The answer of the input box of askForNewMachine: the machine to define.
     void defineMachine(const QString &name);
-    // The window shows `name` from now on (defined first with `define`): its profile, its
-    // session, its logbook. The editor has been emptied before.
-    void showMachine(const QString &name, bool define);
-    void reportUnreadableOptions(const SettingsError &error);
-    // "Einstellungen konnten nicht gespeichert werden: ..." when `error` says so.
+    // "Einstellungen konnten nicht gespeichert werden: ..."
     void reportUnsavedSettings(const QString &error);
-    // The last interface settings chosen could not be stored: the dialog shows the ones in
-    // use rather than the stored ones.
-    bool m_comPortUnsaved = false;
-    // An open logbook window follows the machine that is current now.
-    void followMachineLogbook();
+    // Another machine is shown: the machine box and an open logbook window follow it.
+    void onShownMachineChanged(const QString &machine);
     // The ends of the two settings dialogs, which are shown without a nested event loop.
     void onTransferSettingsClosed(int result);
     void onRenumberSettingsClosed(int result);
@@ -292,10 +278,6 @@ private:
     mutable StoredMachineLines m_storedMachineLines;
 
     // ---- state ----
-    // The settings of the current machine: the window's own session and the file commands
-    // read them; the settings dialogs work on copies and hand them back on OK. For an
-    // always-on machine this is a copy of its profile in the fleet (see storeShownProfile).
-    MachineProfile m_profile;
     // Mirrors the check mark of "Einfacher Browser"; chooses the program picker.
     bool m_useSimpleBrowser = true;
     // The start folder of the file selection window, set on every activation.

@@ -31,7 +31,7 @@ void MainWindow::renumberShownProgram(bool asStored)
         return;
     if (m_editor->isReadOnly())
         toggleEditing();
-    m_editor->renumber(RenumberLayout::fromProfile(m_profile));
+    m_editor->renumber(RenumberLayout::fromProfile(profile()));
     saveFile(path); // a failure has been reported; the renumbered text stays in the editor
 }
 

@@ -25,7 +25,8 @@ void MainWindow::createProgramFiles()
     };
     window.setSendImage = [this](int image) { setSendPicture(image); };
     window.showMessage = [this](const QString &text) { showStatus(StatusPanel::Activity, text); };
-    m_files = new ProgramFiles(m_profile, *m_editor, *m_programNameEdit, *m_extensionEdit, window, this);
+    m_files = new ProgramFiles([this] { return profile().SourcePath; }, *m_editor, *m_programNameEdit,
+                               *m_extensionEdit, window, this);
     // Ctrl+S writes the program to its own file and leaves it open: it never renames or
     // closes it, as the store button does.
     connect(m_saveInPlaceAction, &QAction::triggered, m_files, &ProgramFiles::saveInPlace);

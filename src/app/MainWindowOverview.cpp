@@ -8,6 +8,7 @@
 #include "library/MachineSelection.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
+#include "transfer/Workshop.h"
 
 #include <QComboBox>
 
@@ -17,16 +18,16 @@
 QList<MachineLineStatus> MainWindow::machineLineStatuses() const
 {
     const QStringList machines = m_machineList->machines();
-    const auto shown = [this](const QString &name) { return sameMachineName(name, m_profile.MachineName); };
+    const auto shown = [this](const QString &name) { return sameMachineName(name, profile().MachineName); };
     QStringList unserved;
     for (const QString &name : machines)
-        if (!shown(name) && !m_fleet->serves(name))
+        if (!shown(name) && !fleet().serves(name))
             unserved.append(name);
-    QList<MachineLineStatus> storedLines = m_storedMachineLines.lines(unserved, m_profile);
+    QList<MachineLineStatus> storedLines = m_storedMachineLines.lines(unserved, profile());
 
     QList<MachineLineStatus> statuses;
     for (const QString &name : machines) {
-        const TransferSession *session = shown(name) ? m_session : m_fleet->session(name);
+        const TransferSession *session = shown(name) ? m_session : fleet().session(name);
         if (!session) {
             statuses.append(storedLines.takeFirst());
             continue;
@@ -37,8 +38,8 @@ QList<MachineLineStatus> MainWindow::machineLineStatuses() const
         status.device = session->port().deviceName();
         status.state = session->lineState();
         status.message = session->lineMessage();
-        status.logbookFile = shown(name) ? m_profile.LogbookFile : m_fleet->profile(name)->LogbookFile;
-        status.alwaysOn = m_fleet->serves(name);
+        status.logbookFile = shown(name) ? profile().LogbookFile : fleet().profile(name)->LogbookFile;
+        status.alwaysOn = fleet().serves(name);
         statuses.append(status);
     }
     return statuses;
@@ -60,7 +61,7 @@ void MainWindow::showMachineOverview()
 // running, edits the user keeps. The machine shown already stays as it is.
 void MainWindow::showChosenMachine(const QString &machine)
 {
-    if (!sameMachineName(machine, m_profile.MachineName)) {
+    if (!sameMachineName(machine, profile().MachineName)) {
         m_machineList->setText(machine);
         switchMachine();
     }

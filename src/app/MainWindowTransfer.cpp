@@ -17,6 +17,7 @@
 #include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
 #include "transfer/Transmission.h"
+#include "transfer/Workshop.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include <QAction>
@@ -74,36 +75,20 @@ void MainWindow::attachSession(TransferSession *session)
     showLineState(session->lineState(), session->lineMessage());
 }
 
-// Every session's errors reach the operator, also those of a machine not shown (named then).
-void MainWindow::watchSession(TransferSession *session, const QString &machine)
-{
-    connect(session, &TransferSession::errorOccurred, this, [this, session, machine](const QString &message) {
-        showApplicationError(session == m_session || machine.isEmpty()
-                                 ? message
-                                 : QStringLiteral("Maschine %1: %2").arg(machine, message));
-    });
-}
-
 // The port of the machine shown cannot be opened: said once per cause. A port the service
 // serves is no failure: the indicator says so, without a message box.
 void MainWindow::reportPortFailure(const QString &message)
 {
     if (m_session->lineState() == LineState::Service)
         return;
-    showApplicationError(message);
-}
-
-// Every session of the window: the one of the machines not always on, and the always-on ones.
-QList<TransferSession *> MainWindow::sessions() const
-{
-    return QList<TransferSession *>{m_ownSession} + m_fleet->sessions();
+    reportError(QString(), message);
 }
 
 // While a transfer needs the port as it is, neither the machine nor its line may change.
 void MainWindow::enableMachineChoice(bool enabled)
 {
     // An always-on machine goes on with its transfer while the window shows another one.
-    m_machineCombo->setEnabled(enabled || m_session != m_ownSession);
+    m_machineCombo->setEnabled(enabled || !m_workshop->showsOwnSession());
     m_defineMachineAction->setEnabled(enabled);
     m_serialSettingsAction->setEnabled(enabled);
 }
@@ -143,7 +128,7 @@ void MainWindow::sendProgram()
 // whole program with 1.
 void MainWindow::sendProgramFrom(qint64 fromLine)
 {
-    if (m_closeStage != CloseStage::Open)
+    if (m_workshop->isClosing())
         return; // the program is ending: nothing new goes out
     // The service serves this machine's port: the window cannot send through it. Said in full
     // (a status panel would cut it), and the program stays in the editor.
@@ -160,7 +145,7 @@ void MainWindow::sendProgramFrom(qint64 fromLine)
     // With no program in the editor, the program the name fields name goes out straight from
     // its folder, read while it is sent: a CAM program too large for the editor is sent so.
     if (fileName.isEmpty() && !m_programNameEdit->text().trimmed().isEmpty())
-        fileName = locateSendFile(m_profile, QFileInfo(m_files->NamedFile).fileName());
+        fileName = locateSendFile(profile(), QFileInfo(m_files->NamedFile).fileName());
     if (!m_session->checkSendFile(fileName)) {
         setSendPicture(0);
         return;
@@ -227,66 +212,21 @@ void MainWindow::editSerialSettings()
         return;
     // The dialog starts from the stored values (the values in use when the last ones could
     // not be stored) and edits a copy; the profile takes it over at OK.
-    MachineProfile candidate = m_profile;
-    try {
-        if (!m_comPortUnsaved)
-            readComPortGroup(candidate, SettingsRoot::User, comPortKeyPath(m_profile.MachineName));
-    } catch (const SettingsError &error) {
-        showApplicationError(error.message());
-    }
-    m_serialSettingsDialog->setProfile(candidate);
+    m_serialSettingsDialog->setProfile(m_workshop->serialSettingsToEdit());
     if (m_serialSettingsDialog->exec() != QDialog::Accepted)
         return;
     // A transfer began while the dialog was open (a machine's request, F1): the dialog's
     // values are dropped, the line stays as it is.
     if (m_session->refuseWhileTransferring(what))
         return;
-    const MachineProfile chosen = m_serialSettingsDialog->profile();
-    const QString holder = m_fleet->machineOnPort(chosen.ComPort, chosen.MachineName);
-    if (!holder.isEmpty()) {
-        MessageBox::error(this, MachineFleet::portTakenMessage(chosen.ComPort, holder));
-        return;
-    }
-    m_profile = chosen;
-    QString writeError;
-    m_comPortUnsaved =
-        !writeComPortGroup(m_profile, SettingsRoot::User, comPortKeyPath(m_profile.MachineName), &writeError);
-    reportUnsavedSettings(writeError);
-    const bool served = m_fleet->serves(m_profile.MachineName);
-    if (m_profile.AlwaysOn && !served) {
-        // From now on the machine is served whichever machine the window shows.
-        m_ownSession->closePort();
-        const QString refusal = m_fleet->serve(m_profile.MachineName);
-        if (!refusal.isEmpty()) {
-            showApplicationError(refusal);
-            m_ownSession->reloadPortSettings();
-            return;
-        }
-        attachSession(m_fleet->session(m_profile.MachineName));
-    } else if (!m_profile.AlwaysOn && served) {
-        // Back to the window's own session, which serves the machine only while it is shown.
-        attachSession(m_ownSession); // before the fleet's session goes
-        m_fleet->release(m_profile.MachineName, QStringLiteral("Schnittstelle geschlossen"));
-        m_ownSession->reloadPortSettings();
-    } else {
-        storeShownProfile();
-        m_session->applyNewLineSettings();
-    }
-}
-
-// The window's profile is a copy of an always-on machine's: what the settings dialogs change
-// goes to that machine's session too.
-void MainWindow::storeShownProfile()
-{
-    if (MachineProfile *served = m_fleet->profile(m_profile.MachineName))
-        *served = m_profile;
+    m_workshop->applySerialSettings(m_serialSettingsDialog->profile());
 }
 
 // Receptions that a crash or a power cut interrupted are stored at start; one message tells
 // where, once the window is up.
 void MainWindow::rescueInterruptedReceptions()
 {
-    const QList<RescuedReception> rescued = m_session->rescueInterruptedReceptions();
+    const QList<RescuedReception> rescued = m_workshop->rescueInterruptedReceptions();
     if (rescued.isEmpty())
         return;
     const QString message = rescuedReceptionsMessage(rescued);
@@ -295,6 +235,5 @@ void MainWindow::rescueInterruptedReceptions()
 
 void MainWindow::saveReceptionJournal()
 {
-    for (TransferSession *session : sessions())
-        session->flushJournal();
+    m_workshop->flushJournals();
 }

@@ -1,54 +1,54 @@
 #include "service/ShopService.h"
 
-#include "library/ApplicationError.h"
 #include "library/Logbook.h"
 #include "transfer/MachineFleet.h"
-#include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
-#include "transfer/SessionsEnd.h"
 #include "transfer/TransferSession.h"
+#include "transfer/Workshop.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
-
-#include <algorithm>
 
 ShopService::ShopService(LineSink sink, const TickClock &clock, QObject *parent)
-    : QObject(parent), m_sink(std::move(sink)), m_fleet(new MachineFleet(clock, this))
+    : QObject(parent), m_sink(std::move(sink)), m_workshop(new Workshop(clock, this))
 {
-    connect(m_fleet, &MachineFleet::machineServed, this, &ShopService::watch);
+    connect(&m_workshop->fleet(), &MachineFleet::machineServed, this, &ShopService::watch);
+    connect(m_workshop, &Workshop::errorOccurred, this,
+            [this](const QString &machine, const QString &message) {
+                tell(machine, QStringLiteral("Fehler: ") + message);
+            });
+    connect(m_workshop, &Workshop::logbookProblem, this,
+            [this](const QString &message) { tell(QString(), message); });
+    connect(m_workshop, &Workshop::closed, this, &ShopService::onClosed);
     setLogbookObserver([this](const QString &file, const QString &line) {
         tell(m_machineOfLogbook.value(file), line.mid(line.indexOf(QLatin1String(" ["))).trimmed());
     });
-    setApplicationErrorHandler(
-        [this](const QString &message) { tell(QString(), QStringLiteral("Fehler: ") + message); });
-    setLogbookProblemObserver([this](const QString &message) { tell(QString(), message); });
-    m_drainWait.setInterval(50);
-    connect(&m_drainWait, &QTimer::timeout, this, &ShopService::onDrainTick);
 }
 
 ShopService::~ShopService()
 {
     setLogbookObserver({});
-    setLogbookProblemObserver({});
-    setApplicationErrorHandler({});
+}
+
+MachineFleet &ShopService::fleet()
+{
+    return m_workshop->fleet();
 }
 
 bool ShopService::start()
 {
     tell(QString(), QStringLiteral("Dienst gestartet"));
-    const QStringList refusals = m_fleet->serveAlwaysOnMachines();
+    const QStringList refusals = m_workshop->startAlwaysOnMachines();
     for (const QString &refusal : refusals)
         tell(QString(), refusal);
     tell(QString(), QStringLiteral("%1 Maschinen bedient, %2 abgelehnt")
-                        .arg(m_fleet->machines().size())
+                        .arg(fleet().machines().size())
                         .arg(refusals.size()));
-    for (const RescuedReception &rescued : rescueLeftoverReceptions(ReceptionJournal::defaultFolder()))
+    for (const RescuedReception &rescued : m_workshop->rescueInterruptedReceptions())
         tell(rescued.Machine,
              rescued.StoredPath.isEmpty()
                  ? QStringLiteral("Empfang nach Absturz nicht gespeichert: ") + rescued.Message
                  : QStringLiteral("Empfang nach Absturz gerettet: ") + rescued.StoredPath);
-    if (m_fleet->machines().isEmpty()) {
+    if (fleet().machines().isEmpty()) {
         tell(QString(),
              QStringLiteral("Keine Maschine ist auf \"Immer bereit\" gestellt: nichts zu bedienen."));
         return false;
@@ -58,8 +58,8 @@ bool ShopService::start()
 
 void ShopService::watch(const QString &machine)
 {
-    TransferSession *session = m_fleet->session(machine);
-    m_machineOfLogbook.insert(m_fleet->profile(machine)->LogbookFile, machine);
+    TransferSession *session = fleet().session(machine);
+    m_machineOfLogbook.insert(fleet().profile(machine)->LogbookFile, machine);
     connect(session, &TransferSession::lineStateChanged, this,
             [this, machine, last = std::make_shared<LineState>(LineState::Closed)](LineState state,
                                                                                    const QString &message) {
@@ -71,8 +71,6 @@ void ShopService::watch(const QString &machine)
                     text += QStringLiteral(": ") + message;
                 tell(machine, text);
             });
-    connect(session, &TransferSession::errorOccurred, this,
-            [this, machine](const QString &message) { tell(machine, QStringLiteral("Fehler: ") + message); });
     connect(session, &TransferSession::portFailed, this,
             [this, machine](const QString &message) { tell(machine, message); });
 }
@@ -90,27 +88,11 @@ void ShopService::stop(const QString &reason)
         return;
     m_stopping = true;
     tell(QString(), QStringLiteral("Dienst wird beendet (%1)").arg(reason));
-    SessionsEnd::halt(m_fleet->sessions(), reason);
-    constexpr int ReserveMs = 2000;
-    const int drainMs = std::max(0, SessionsEnd::longestDrainMs(m_fleet->sessions()));
-    m_drainDeadlineMs = QDeadlineTimer(drainMs + ReserveMs).deadline();
-    onDrainTick();
+    m_workshop->close(reason);
 }
 
-void ShopService::onDrainTick()
+void ShopService::onClosed()
 {
-    if (!SessionsEnd::isDrained(m_fleet->sessions()) &&
-        QDeadlineTimer::current().deadline() < m_drainDeadlineMs) {
-        m_drainWait.start();
-        return;
-    }
-    m_drainWait.stop();
-    finishStop();
-}
-
-void ShopService::finishStop()
-{
-    SessionsEnd::close(m_fleet->sessions());
     tell(QString(), QStringLiteral("Dienst beendet"));
     emit finished();
 }

@@ -6,17 +6,16 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
 class MachineFleet;
-class TransferSession;
+class Workshop;
 
-// The program without a window ("wendrix --dienst"): every always-on machine served from
-// start to end, as the window would serve it, with its logbook. What happens is told as one
-// line per event (a logbook line, a change of a line's state, an error) to the line sink,
-// stdout in the running service, for the system's journal.
+// The program without a window ("wendrix --dienst"): a view of the workshop that serves every
+// always-on machine from start to end, as the window would serve it, with its logbook. What
+// happens is told as one line per event (a logbook line, a change of a line's state, an
+// error) to the line sink, stdout in the running service, for the system's journal.
 class ShopService : public QObject
 {
     Q_OBJECT
@@ -36,7 +35,8 @@ public:
     // last line. finished() tells when it is done.
     void stop(const QString &reason);
 
-    MachineFleet &fleet() { return *m_fleet; }
+    Workshop &workshop() { return *m_workshop; }
+    MachineFleet &fleet();
 
 signals:
     void finished();
@@ -44,14 +44,11 @@ signals:
 private:
     void watch(const QString &machine);
     void tell(const QString &machine, const QString &text);
-    void onDrainTick();
-    void finishStop();
+    void onClosed();
 
     LineSink m_sink;
-    MachineFleet *m_fleet = nullptr;
+    Workshop *m_workshop = nullptr;
     // Logbook file -> machine, for the logbook lines told.
     QHash<QString, QString> m_machineOfLogbook;
-    QTimer m_drainWait;
-    qint64 m_drainDeadlineMs = 0;
     bool m_stopping = false;
 };

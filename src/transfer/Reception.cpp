@@ -1,6 +1,5 @@
 #include "transfer/Reception.h"
 
-#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/Logbook.h"
 #include "library/TextHelpers.h"
@@ -390,9 +389,9 @@ void Reception::receiveCountdownExpired()
     }
 
     finishReception(safe);
-    // Reported last: the message box lets events run, and the reception is over by now.
+    // Reported last, when the reception is over.
     if (!storeError.isEmpty())
-        showApplicationError(storeError);
+        m_host.reportError(storeError);
 }
 
 // What is left in the line buffer when the reception ends is its last line: a last block

@@ -31,4 +31,6 @@ public:
     // Locks (while a reception runs) or unlocks the choice of machine and of the port
     // settings: the program belongs to the machine it came from.
     virtual void lockMachineChoice(bool locked) = 0;
+    // Something the operator must read (a program that could not be stored where it belongs).
+    virtual void reportError(const QString &message) = 0;
 };

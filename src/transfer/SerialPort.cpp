@@ -1,6 +1,5 @@
 #include "transfer/SerialPort.h"
 
-#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "platform/PlatformPaths.h"
 
@@ -16,20 +15,20 @@
 
 namespace {
 
-// Runs an event handler from the event loop. An error that escapes a handler is shown as the
-// application's error report; it must not unwind through Qt's event loop.
-template <typename Emit> void Guarded(Emit emitEvent)
+} // namespace
+
+// Runs an event handler from the event loop. An error that escapes a handler goes to the
+// port's owner as errorOccurred; it must not unwind through Qt's event loop.
+template <typename Emit> void SerialPort::guarded(Emit emitEvent)
 {
     try {
         emitEvent();
     } catch (const SerialPortError &error) {
-        showApplicationError(error.message());
+        emit errorOccurred(error.message());
     } catch (const std::exception &error) {
-        showApplicationError(QString::fromStdString(error.what()));
+        emit errorOccurred(QString::fromStdString(error.what()));
     }
 }
-
-} // namespace
 
 SerialPort::SerialPort(const TickClock &clock, QObject *parent)
     : QObject(parent), m_clock(clock), m_timerAlarm(clock)
@@ -288,7 +287,7 @@ void SerialPort::fireTimers()
         if (!tickReached(m_clock.now(), at))
             continue;
         it->active = false;
-        Guarded([&] { emit timerTriggerFired(handle); });
+        guarded([&] { emit timerTriggerFired(handle); });
     }
     if (isOpen())
         rescheduleTimers();
@@ -334,13 +333,13 @@ void SerialPort::deliverInput()
     while (isOpen()) {
         const SerialInputBuffer::Event event = m_input.nextEvent(m_availThreshold);
         if (event.kind == SerialInputBuffer::Event::Available)
-            Guarded([&] {
+            guarded([&] {
                 if (m_availHandler)
                     m_availHandler(event.count);
                 emit charactersAvailable(event.count);
             });
         else if (event.kind == SerialInputBuffer::Event::Data)
-            Guarded([&] {
+            guarded([&] {
                 if (m_dataHandler)
                     m_dataHandler(event.handle);
                 emit dataTriggerMatched(event.handle);
@@ -512,5 +511,5 @@ void SerialPort::handleDeviceLoss()
 {
     if (!isOpen() || !m_lossPending)
         return;
-    Guarded([this] { closeDevice(true); });
+    guarded([this] { closeDevice(true); });
 }

@@ -171,8 +171,12 @@ signals:
     void timerTriggerFired(SerialPort::TriggerHandle handle);
     void opened();
     void closed();
+    // An error escaped one of the handlers of a port event; the event ended there.
+    void errorOccurred(const QString &message);
 
 private:
+    template <typename Emit> void guarded(Emit emitEvent);
+
     struct TimerTrigger
     {
         TriggerHandle handle;

@@ -18,11 +18,11 @@ const QString ReceptionRunning = QStringLiteral("Empfang läuft");
 } // namespace
 
 TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock, QObject *parent)
-    : QObject(parent), m_profile(profile), m_port(clock)
+    : QObject(parent), m_profile(profile), m_port(clock), m_portWatch(clock)
 {
     rememberReports();
-    m_portWatch.setInterval(1000);
-    connect(&m_portWatch, &QTimer::timeout, this, &TransferSession::checkPort);
+    connect(&m_portWatch, &TickAlarm::reached, this, &TransferSession::checkPort);
+    connect(&m_port, &SerialPort::errorOccurred, this, &TransferSession::errorOccurred);
     connect(&m_port, &SerialPort::opened, this, &TransferSession::onPortOpened);
     // Connected before the transmission's own: a closing port ends the reception (its lines
     // stored) before the transmission hears of it.
@@ -46,6 +46,7 @@ TransferSession::TransferSession(MachineProfile &profile, const TickClock &clock
             &TransferSession::setSendControlsEnabled);
     connect(m_transmission, &Transmission::sendEnabledChanged, this, &TransferSession::sendEnabledChanged);
     connect(m_transmission, &Transmission::programNameCleared, this, &TransferSession::programNameCleared);
+    connect(m_transmission, &Transmission::errorOccurred, this, &TransferSession::errorOccurred);
     // The end of a transmission shows the program name of the last reception.
     m_transmission->setProgramNameSource([this] { return reception().ProgramName; });
 }
@@ -126,7 +127,8 @@ void TransferSession::applyPortSettings()
 void TransferSession::start()
 {
     applyPortSettings();
-    m_portWatch.start();
+    watchPort();
+    checkPort();
 }
 
 void TransferSession::registerTriggers()
@@ -172,7 +174,7 @@ void TransferSession::checkPort()
             m_port.setOpen(true);
             m_reportedPortFailure.clear();
             registerTriggers();
-            m_portWatch.stop();
+            stopWatchingPort();
         } catch (const SerialPortError &error) {
             showLineProblem(m_port.openProblem());
             // A device server still being connected to, or out of reach, is shown as a
@@ -183,7 +185,26 @@ void TransferSession::checkPort()
     } else if (!m_port.isOpen()) {
         showLineProblem(SerialProblem::probe(m_port.comNumber(), m_port.deviceName()));
     }
+    if (m_watchingPort && !m_port.isOpen())
+        m_portWatch.armAt(m_port.clock().now() + PortWatchTicks);
     emit portChecked();
+}
+
+void TransferSession::watchPort()
+{
+    m_watchingPort = true;
+    m_portWatch.armAt(m_port.clock().now() + PortWatchTicks);
+}
+
+void TransferSession::stopWatchingPort()
+{
+    m_watchingPort = false;
+    m_portWatch.disarm();
+}
+
+void TransferSession::reportError(const QString &message)
+{
+    emit errorOccurred(message);
 }
 
 // A port that another program holds fails at every try; the operator hears of it once, and
@@ -247,7 +268,7 @@ void TransferSession::onPortClosed()
                    QStringLiteral("Schnittstelle COM%1 getrennt").arg(m_port.comNumber()));
         showLineProblem(SerialProblem(SerialProblem::gather(m_port.comNumber(), m_port.deviceName(),
                                                             QSerialPort::ResourceError, QString(), true)));
-        m_portWatch.start();
+        watchPort();
     } else {
         emit lineStateChanged(LineState::Closed, QString());
     }
@@ -261,7 +282,7 @@ void TransferSession::onPortClosed()
 
 void TransferSession::closePort()
 {
-    m_portWatch.stop();
+    stopWatchingPort();
     m_port.setAutoOpen(false);
     removeTriggers();
     m_port.setOpen(false);
@@ -283,7 +304,7 @@ void TransferSession::reloadPortSettings()
     } catch (const SettingsError &error) {
         // Half-read line settings could talk to the machine at the wrong speed: the port
         // stays closed and unwatched until the next machine switch.
-        m_portWatch.stop();
+        stopWatchingPort();
         showStatus(StatusPanel::Activity, QStringLiteral("Schnittstelle geschlossen"));
         showStatus(
             StatusPanel::Detail,
@@ -292,7 +313,7 @@ void TransferSession::reloadPortSettings()
         return;
     }
     applyPortSettings();
-    m_portWatch.start();
+    watchPort();
 }
 
 void TransferSession::applyNewLineSettings()
@@ -301,7 +322,7 @@ void TransferSession::applyNewLineSettings()
     m_port.setOpen(false);
     setPortLineSettings();
     m_reportedPortFailure.clear();
-    m_portWatch.start();
+    watchPort();
 }
 
 // ---- reception ----

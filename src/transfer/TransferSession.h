@@ -73,7 +73,7 @@ public:
     bool refuseSendWhileSending();
 
     // The profile's line settings go to the port (closed) and the port watch starts: it opens
-    // the port as soon as the device is there.
+    // the port now if it can, otherwise as soon as the device is there.
     void start();
     // Looks at the port at once instead of at the port watch's first tick (a second later).
     void checkPortNow() { checkPort(); }
@@ -142,6 +142,7 @@ private:
     void setSendControlsEnabled(bool enabled) override;
     void answerRequest(const QString &fileName) override;
     void lockMachineChoice(bool locked) override;
+    void reportError(const QString &message) override;
 
     void setPortLineSettings();
     void applyPortSettings();
@@ -175,7 +176,12 @@ private:
     SerialPort::TriggerHandle m_transmitTrigger = 0;
     SerialPort::TriggerHandle m_receiveTrigger = 0;
     // Every second while on: opens the port as soon as it can be opened, then stops.
-    QTimer m_portWatch;
+    TickAlarm m_portWatch;
+    static constexpr int PortWatchTicks = 18; // about a second
+    bool m_watchingPort = false;
+    // The port watch looks again and again until the port is open.
+    void watchPort();
+    void stopWatchingPort();
     // The failure of opening last reported, so that a held port is reported once.
     QString m_reportedPortFailure;
     bool m_portFailureShowing = false;

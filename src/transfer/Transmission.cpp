@@ -1,6 +1,5 @@
 #include "transfer/Transmission.h"
 
-#include "library/ApplicationError.h"
 #include "library/Logbook.h"
 #include "library/MachineProfile.h"
 #include "library/SystemErrorText.h"
@@ -106,8 +105,8 @@ bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileSco
         emit countdownRunningChanged(false);
         emit programNameCleared();
         emit sendControlsEnabledChanged(true);
-        showApplicationError(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
-                                 .arg(program->path(), germanSystemText(program->errorString())));
+        emit errorOccurred(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                               .arg(program->path(), germanSystemText(program->errorString())));
         return false;
     case PreparedQueue::Result::NoStartLine:
     case PreparedQueue::Result::Ready:

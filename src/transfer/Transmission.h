@@ -107,6 +107,8 @@ signals:
     void sendControlsEnabledChanged(bool enabled); // the send button and the machine list together
     void sendEnabledChanged(bool enabled);
     void programNameCleared(); // the name field of the tool bar
+    // Something the operator must read: the file to send cannot be read.
+    void errorOccurred(const QString &message);
 
 private:
     enum class Phase { Idle, WaitingForRoom, WaitingForDelay, Draining };

@@ -233,7 +233,7 @@ private slots:
         UserFile().remove("SOFTWARE/Wendrix/Maschinen/FRAES1/ComPort/Baud");
         const int shown = MessageBox::shownCount();
         type("f");
-        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QTRY_COMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(MessageBox::lastText(), QStringLiteral("Failed to get data for 'Baud'"));
         QVERIFY(!app->session().port().isOpen());
         QCOMPARE(app->statusText(StatusPanel::Activity), QStringLiteral("Schnittstelle geschlossen"));
@@ -383,7 +383,7 @@ private slots:
         app->editTransferSettings();
         child<QLineEdit>("startCharEdit")->setText("$");
         transferButton("saveButton")->click();
-        QCOMPARE(MessageBox::shownCount(), shown + 1);
+        QTRY_COMPARE(MessageBox::shownCount(), shown + 1);
         QCOMPARE(Stored("STANDARD", "Options", "StartChar").toString(), QStringLiteral("$"));
         QCOMPARE(app->profile().StartChar, QStringLiteral("$"));
     }

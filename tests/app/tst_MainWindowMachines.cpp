@@ -181,7 +181,8 @@ private slots:
         QCOMPARE(&window->session(), &sessionOf("FRAES2"));
         showMachine("SAEGE");
         QVERIFY(!fleet().serves("SAEGE"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->session().port().isOpen(), 3000);
+        clock->advance(20); // the port watch opens the port a second later
+        QTRY_VERIFY(window->session().port().isOpen());
         TransferSession &own = window->session();
         QCOMPARE(own.port().comNumber(), 3);
         showMachine("DREH1");
@@ -232,7 +233,8 @@ private slots:
         QVERIFY(!fleet().serves("DREH1"));
         QVERIFY(!readAlwaysOn(SettingsRoot::User, comPortKeyPath("DREH1")));
         QCOMPARE(window->session().objectName(), QStringLiteral("session"));
-        QTRY_VERIFY_WITH_TIMEOUT(window->session().port().isOpen(), 3000);
+        clock->advance(20); // the port watch opens the port a second later
+        QTRY_VERIFY(window->session().port().isOpen());
         QCOMPARE(window->session().port().comNumber(), 1);
 
         answerDialog(true);

@@ -27,7 +27,7 @@ private slots:
     void init();
     void cleanup();
 
-    void portOpensWithinASecondWithTheSixTriggers();
+    void portOpensAtStartWithTheSixTriggers();
     void portThatAppearsLaterIsOpened();
     void pulledAdapterIsReopenedWhenItReturns();
     void heldPortIsReportedOnce();
@@ -63,13 +63,12 @@ void TestMainWindowPort::verifyTriggers(MainWindow &app)
     QCOMPARE(QSet<SerialPort::TriggerHandle>(handles.begin(), handles.end()).size(), 6);
 }
 
-void TestMainWindowPort::portOpensWithinASecondWithTheSixTriggers()
+void TestMainWindowPort::portOpensAtStartWithTheSixTriggers()
 {
     PseudoTerminal machine;
     machine.mapToComPort(1);
     MainWindow app;
-    QVERIFY(!app.session().port().isOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(app.session().port().isOpen(), 1500);
+    QVERIFY(app.session().port().isOpen());
     QVERIFY(app.session().port().autoOpen());
     verifyTriggers(app);
 

@@ -78,7 +78,8 @@ class TestMainWindowSend : public QObject
         m_app->profile().SWFlowOptions = SWFlowMode::Transmit;
         writeComPortGroup(m_app->profile(), SettingsRoot::User, comPortKeyPath(m_app->profile().MachineName));
         m_app->session().reloadPortSettings();
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().isOpen(), 3000);
+        m_clock->advance(20); // the port watch reopens the port a second later
+        QTRY_VERIFY(m_app->session().port().isOpen());
     }
     void machineHolds()
     {
@@ -558,7 +559,8 @@ private slots:
 
         m_machine = std::make_unique<PseudoTerminal>();
         m_machine->mapToComPort(1);
-        QTRY_VERIFY_WITH_TIMEOUT(m_app->session().port().isOpen(), 3000);
+        m_clock->advance(20); // the port watch finds the device back
+        QTRY_VERIFY(m_app->session().port().isOpen());
         m_received.clear();
         openProgram(QStringLiteral("TEIL.NC"));
         control<QToolButton>("sendButton")->click();

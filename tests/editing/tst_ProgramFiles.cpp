@@ -80,7 +80,8 @@ private slots:
         ProgramFiles::Window window;
         window.setFilePanel = [this](const QString &text) { m_panel = text; };
         window.setSendImage = [this](int image) { m_image = image; };
-        m_files = std::make_unique<ProgramFiles>(m_profile, *m_editor, *m_name, *m_filter, window);
+        m_files = std::make_unique<ProgramFiles>([this] { return m_profile.SourcePath; }, *m_editor, *m_name,
+                                                 *m_filter, window);
         // As the main window connects them.
         connect(m_name.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::onNameEdited);
         connect(m_filter.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::onExtensionEdited);

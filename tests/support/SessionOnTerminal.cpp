@@ -21,7 +21,13 @@ SessionOnTerminal::~SessionOnTerminal()
 bool SessionOnTerminal::start()
 {
     session->start();
-    return QTest::qWaitFor([this] { return session->port().isOpen(); }, 3000);
+    // The port watch looks about once a second on the session's clock.
+    return QTest::qWaitFor(
+        [this] {
+            clock.advance(1);
+            return session->port().isOpen();
+        },
+        3000);
 }
 
 bool SessionOnTerminal::deliver(const QByteArray &bytes, int timeoutMs)

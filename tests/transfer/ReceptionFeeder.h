@@ -26,6 +26,8 @@ public:
     // Kept apart from Calls: whether the machine choice is locked now.
     void lockMachineChoice(bool locked) override { MachineChoiceLocked = locked; }
     bool MachineChoiceLocked = false;
+    void reportError(const QString &message) override { Errors << message; }
+    QStringList Errors;
 
     QStringList Arms() const { return Calls.filter(QStringLiteral("arm ")); }
     // The arms by lines and NULs, from the first data or end line on: without those with

@@ -1,7 +1,6 @@
 #include "ReceptionFeeder.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
@@ -26,7 +25,6 @@ class TestReception : public QObject
     MachineProfile profile;
     RecordingReceptionHost host;
     std::unique_ptr<Reception> reception;
-    QStringList errors;
 
     QStringList Lines() const
     {
@@ -52,13 +50,10 @@ private slots:
         host = RecordingReceptionHost();
         reception = std::make_unique<Reception>(profile, host);
         reception->setClock([] { return Moment; });
-        errors.clear();
-        setApplicationErrorHandler([this](const QString &m) { errors << m; });
     }
 
     void cleanup()
     {
-        setApplicationErrorHandler({});
         reception.reset();
         env.reset();
     }
@@ -99,7 +94,7 @@ private slots:
                       "14.12.24 10:58:03 [R] Gespeichert als " + profile.SourcePath + "/WELLE2 (4 Zeilen)"}));
         QVERIFY(s.ReceivedLines.isEmpty());
         QCOMPARE(s.ProgramName, QStringLiteral("WELLE2"));
-        QVERIFY(errors.isEmpty());
+        QVERIFY(host.Errors.isEmpty());
     }
 
     void lineEnds_data()
@@ -445,9 +440,9 @@ private slots:
         QVERIFY(!reception->state().Receiving);
         QCOMPARE(host.Calls.last(), QStringLiteral("lock 1"));
         QCOMPARE(ReadFile(profile.LogPath + "/WELLE"), Cp1252::encode(Header) + "\r\n%\r\n(WELLE)\r\nN1\r\n");
-        QCOMPARE(errors.size(), 1);
-        QVERIFY(errors.first().contains(profile.SourcePath + "/WELLE"));
-        QVERIFY(errors.first().contains(profile.LogPath + "/WELLE"));
+        QCOMPARE(host.Errors.size(), 1);
+        QVERIFY(host.Errors.first().contains(profile.SourcePath + "/WELLE"));
+        QVERIFY(host.Errors.first().contains(profile.LogPath + "/WELLE"));
     }
 };
 

@@ -6,7 +6,6 @@
 #include "SessionOnTerminal.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
-#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
@@ -89,7 +88,6 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         errors.clear();
-        setApplicationErrorHandler([this](const QString &message) { errors << message; });
         rig = std::make_unique<SessionOnTerminal>();
         QVERIFY(rig->terminal.isValid());
         connect(rig->session.get(), &TransferSession::errorOccurred, this,
@@ -100,7 +98,6 @@ private slots:
     void cleanup()
     {
         rig.reset();
-        setApplicationErrorHandler({});
         env.reset();
     }
 

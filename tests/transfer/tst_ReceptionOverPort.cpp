@@ -260,7 +260,8 @@ private slots:
         QFETCH(QString, logged);
         rig->profile.Databits = 8;
         rig->session->applyNewLineSettings();
-        QTRY_VERIFY(rig->session->port().isOpen());
+        rig->session->checkPortNow();
+        QVERIFY(rig->session->port().isOpen());
         QVERIFY(rig->deliver(bytes));
         rig->clock.advance(Reception::QuietTicks - 1);
         QCoreApplication::processEvents();

@@ -1,6 +1,5 @@
 #include "transfer/SerialPort.h"
 
-#include "library/ApplicationError.h"
 #include "library/Cp1252.h"
 
 #include "PseudoTerminal.h"
@@ -412,8 +411,8 @@ void TestSerialPort::handlerErrorIsReportedAndDeliveryGoesOn()
 {
     openPort();
     QStringList reported;
-    setApplicationErrorHandler([&](const QString &message) { reported.append(message); });
-    const auto reset = qScopeGuard([] { setApplicationErrorHandler(nullptr); });
+    connect(m_port.get(), &SerialPort::errorOccurred, this,
+            [&](const QString &message) { reported.append(message); });
     const Handle lf = m_port->registerTextTrigger(QStringLiteral("\n"), true);
     QString read;
     int dataEvents = 0;

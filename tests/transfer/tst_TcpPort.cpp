@@ -133,8 +133,13 @@ class TestTcpPort : public QObject
 
     bool waitForOpen(int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([this] { return session->port().isOpen() && server->isConnected(); },
-                               timeoutMs);
+        // The port watch tries again about every second on the serial clock.
+        return QTest::qWaitFor(
+            [this] {
+                clock.advance(1);
+                return session->port().isOpen() && server->isConnected();
+            },
+            timeoutMs);
     }
 
 private slots:
@@ -289,7 +294,12 @@ private slots:
                  qPrintable(lineMessages.last()));
 
         // While nobody listens, the watch keeps trying and says why it cannot connect.
-        QTRY_VERIFY_WITH_TIMEOUT(lineMessages.last().contains(QStringLiteral("nicht erreichbar")), 5000);
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                clock.advance(1);
+                return lineMessages.last().contains(QStringLiteral("nicht erreichbar"));
+            },
+            5000));
         QVERIFY(!session->port().isOpen());
 
         server = std::make_unique<MachineServer>();
@@ -338,11 +348,15 @@ private slots:
         const QString device = server->device();
         server->shutDown();
         session->start();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !lineMessages.isEmpty() &&
-                lineMessages.last().contains(QStringLiteral("Geräteserver 127.0.0.1:%1 nicht erreichbar")
-                                                 .arg(device.section(':', -1))),
-            5000);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                clock.advance(1); // the port watch tries again about every second
+                return !lineMessages.isEmpty() &&
+                       lineMessages.last().contains(
+                           QStringLiteral("Geräteserver 127.0.0.1:%1 nicht erreichbar")
+                               .arg(device.section(':', -1)));
+            },
+            5000));
         QCOMPARE(lineStates.last(), LineState::Disconnected);
         QVERIFY(!session->port().isOpen());
         QCOMPARE(errors, QStringList());
@@ -367,7 +381,10 @@ private slots:
         QTRY_VERIFY(!lineStates.isEmpty() && lineStates.last() == LineState::Busy);
         QVERIFY2(lineMessages.last().contains(QStringLiteral("ist belegt von")),
                  qPrintable(lineMessages.last()));
-        QTest::qWait(2500); // more tries of the port watch
+        for (int i = 0; i < 3; ++i) { // more tries of the port watch
+            clock.advance(20);
+            QTest::qWait(100);
+        }
         QCOMPARE(errors.size(), 1);
         QVERIFY(!server->isConnected());
 

@@ -53,10 +53,10 @@ bool SameFile(const QString &a, const QString &b)
 
 } // namespace
 
-ProgramFiles::ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLineEdit &name,
+ProgramFiles::ProgramFiles(std::function<QString()> sourceFolder, TextFileEditor &editor, QLineEdit &name,
                            QLineEdit &filter, Window window, QObject *parent)
-    : QObject(parent), m_profile(profile), m_editor(editor), m_nameEdit(name), m_extensionEdit(filter),
-      m_window(std::move(window))
+    : QObject(parent), m_sourceFolder(std::move(sourceFolder)), m_editor(editor), m_nameEdit(name),
+      m_extensionEdit(filter), m_window(std::move(window))
 {
     chooseSaveFile = [this](const QString &startFolder, const QString &fileName, const QString &defaultExt) {
         return ChooseSaveFile(m_window.dialogParent, startFolder, fileName, defaultExt);
@@ -72,7 +72,7 @@ void ProgramFiles::showMessage(const QString &text)
 
 void ProgramFiles::onNameEdited()
 {
-    NamedFile = buildFilePath(m_profile.SourcePath, m_nameEdit.text(), m_extensionEdit.text());
+    NamedFile = buildFilePath(m_sourceFolder(), m_nameEdit.text(), m_extensionEdit.text());
 }
 
 void ProgramFiles::onExtensionEdited()
@@ -256,7 +256,7 @@ void ProgramFiles::openNamedProgram()
     if (ext.isEmpty())
         ext = m_extensionEdit.text();
     const bool pattern = name.contains(QLatin1Char('*'));
-    const QString direct = buildFilePath(m_profile.SourcePath, name, ext);
+    const QString direct = buildFilePath(m_sourceFolder(), name, ext);
     if (!pattern && QFileInfo(direct).isFile()) {
         if (askToSaveEdits() != EditsOutcome::Cancelled)
             openProgram(direct);
@@ -266,9 +266,9 @@ void ProgramFiles::openNamedProgram()
     QString chosen;
     if (UseSimpleBrowser || !chooseExplorer) {
         if (chooseSimple)
-            chosen = chooseSimple(m_profile.SourcePath, typed, m_extensionEdit.text());
+            chosen = chooseSimple(m_sourceFolder(), typed, m_extensionEdit.text());
     } else {
-        ExplorerFileName = pattern ? buildFilePath(m_profile.SourcePath, QStringLiteral("*"), ext) : direct;
+        ExplorerFileName = pattern ? buildFilePath(m_sourceFolder(), QStringLiteral("*"), ext) : direct;
         chosen = chooseExplorer(ExplorerFileName);
         if (!chosen.isEmpty())
             ExplorerFileName = chosen;
@@ -285,7 +285,7 @@ void ProgramFiles::saveAs()
 {
     if (!m_editor.isOpen() || !chooseSaveFile)
         return;
-    const QString chosen = chooseSaveFile(m_profile.SourcePath, m_nameEdit.text(), m_extensionEdit.text());
+    const QString chosen = chooseSaveFile(m_sourceFolder(), m_nameEdit.text(), m_extensionEdit.text());
     if (chosen.isEmpty())
         return;
     if (saveProgram(chosen))
@@ -357,7 +357,7 @@ void ProgramFiles::createFromTemplate()
     if (edits == EditsOutcome::Unmodified && !m_nameEdit.text().isEmpty() && !saveProgram(CurrentFile))
         return;
     const QString name = fileTimeStamp();
-    const QString path = buildFilePath(m_profile.SourcePath, name, m_extensionEdit.text());
+    const QString path = buildFilePath(m_sourceFolder(), name, m_extensionEdit.text());
     QString error;
     if (!ProgramFile::write(path, ProgramFile::newProgramTemplate(), &error)) {
         // Nothing was created: the name field and the current file stay as they were.

@@ -47,8 +47,9 @@ public:
         Cancelled   // "Abbrechen", or the save failed (reported): the command must not go on
     };
 
-    ProgramFiles(MachineProfile &profile, TextFileEditor &editor, QLineEdit &name, QLineEdit &filter,
-                 Window window, QObject *parent = nullptr);
+    // `sourceFolder` names the source folder of the machine shown at the time of asking.
+    ProgramFiles(std::function<QString()> sourceFolder, TextFileEditor &editor, QLineEdit &name,
+                 QLineEdit &filter, Window window, QObject *parent = nullptr);
 
     QString CurrentFile; // full path of the program in the editor; empty while none is shown
     QString NamedFile;   // SourcePath + name + extension of the two name fields
@@ -108,7 +109,7 @@ private:
     ProgramFileWatch m_watch;
     bool m_askingAboutChange = false;
 
-    MachineProfile &m_profile;
+    std::function<QString()> m_sourceFolder;
     TextFileEditor &m_editor;
     QLineEdit &m_nameEdit;
     QLineEdit &m_extensionEdit;
