@@ -23,11 +23,8 @@ QString tr(const char *text)
 
 QString DecodeLine(const char *data, qsizetype size)
 {
-    const auto &table = Cp1252::lookupTables().toUnicode;
-    QString text(size, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = table[static_cast<unsigned char>(data[i])];
+    QString text;
+    Cp1252::decodeInto(QByteArrayView(data, size), text);
     return text;
 }
 

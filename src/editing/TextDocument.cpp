@@ -22,12 +22,7 @@ TextPosition EndOfInsert(TextPosition from, QByteArrayView text)
 
 void TextDocument::decode(QByteArrayView bytes, QString &text)
 {
-    const auto &table = Cp1252::lookupTables().toUnicode;
-    text.resize(bytes.size());
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    const char *data = bytes.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = table[static_cast<unsigned char>(data[i])];
+    Cp1252::decodeInto(bytes, text);
 }
 
 QString TextDocument::decode(QByteArrayView bytes)
@@ -39,11 +34,8 @@ QString TextDocument::decode(QByteArrayView bytes)
         ++ascii;
     if (ascii == size)
         return QString::fromLatin1(data, size);
-    const auto &table = Cp1252::lookupTables().toUnicode;
-    QString text(size, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = table[static_cast<unsigned char>(data[i])];
+    QString text;
+    Cp1252::decodeInto(bytes, text);
     return text;
 }
 

@@ -35,4 +35,14 @@ const Tables &lookupTables()
     return tables;
 }
 
+void decodeInto(QByteArrayView bytes, QString &text)
+{
+    const auto &table = lookupTables().toUnicode;
+    text.resize(bytes.size());
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    const char *data = bytes.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        out[i] = table[static_cast<unsigned char>(data[i])];
+}
+
 } // namespace Cp1252

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -22,4 +23,6 @@ struct Tables
     std::vector<qint16> fromUnicode = std::vector<qint16>(65536, -1);
 };
 const Tables &lookupTables();
+// Decodes `bytes` into `text` (resized to fit) through the tables: for whole programs.
+void decodeInto(QByteArrayView bytes, QString &text);
 } // namespace Cp1252

@@ -58,40 +58,56 @@ void setProfileDefaults(MachineProfile &p, const QString &machineName)
         QDir().mkpath(folder); // a folder that cannot be created is not reported
 }
 
-bool parseEndCharNumber(const QString &text, long long *number)
+CodeNumber parseCodeNumber(const QString &text, bool bareX)
 {
+    CodeNumber result;
     qsizetype i = 0;
     while (i < text.size() && text.at(i) == QLatin1Char(' '))
         ++i;
-    bool negative = false;
     if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
+        result.negative = text.at(i) == QLatin1Char('-');
         ++i;
     }
     int base = 10;
-    if (text.mid(i, 1) == QLatin1String("$")) {
-        base = 16;
-        i += 1;
-    } else if (text.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
+    if (text.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
         base = 16;
         i += 2;
+    } else if (i < text.size() &&
+               (text.at(i) == QLatin1Char('$') || (bareX && text.at(i).toLower() == QLatin1Char('x')))) {
+        base = 16;
+        i += 1;
     }
     const QString digits = text.mid(i);
     if (digits.isEmpty())
-        return false;
+        return result;
     for (const QChar c : digits) {
         const bool decimal = c >= QLatin1Char('0') && c <= QLatin1Char('9');
         const bool hexLetter = (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
                                (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
         if (!decimal && !(base == 16 && hexLetter))
-            return false;
+            return result;
     }
     bool ok = false;
-    // Only the low eight bits are used, so a long run of digits keeps just its tail value.
-    const unsigned long long magnitude = digits.right(15).toULongLong(&ok, base);
+    // Only the low eight bits are used, so a long run of digits keeps just its tail value
+    // (15 digits of either base are a multiple of 256 apart).
+    result.tail = digits.right(15).toULongLong(&ok, base);
     if (!ok)
+        return result;
+    result.valid = true;
+    qsizetype first = 0;
+    while (first < digits.size() - 1 && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    const unsigned long long limit = 2147483647ULL + (result.negative ? 1 : 0);
+    result.fitsInt32 = digits.size() - first <= 15 && result.tail <= limit;
+    return result;
+}
+
+bool parseEndCharNumber(const QString &text, long long *number)
+{
+    const CodeNumber code = parseCodeNumber(text, false);
+    if (!code.valid)
         return false;
-    *number = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
+    *number = code.negative ? -static_cast<long long>(code.tail) : static_cast<long long>(code.tail);
     return true;
 }
 

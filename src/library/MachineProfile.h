@@ -98,6 +98,16 @@ void setProfileDefaults(MachineProfile &profile, const QString &machineName);
 // after the machine name changes.
 void computeDerivedValues(MachineProfile &profile);
 
-// The number that EndCharStr stands for, when it reads as a whole number: blanks first,
-// an optional sign, decimal digits, or hexadecimal digits after "$" or "0x".
+// A character code as typed into a settings field: blanks first, an optional sign, then
+// decimal digits, or hexadecimal digits after "$" or "0x" (or a bare "x" where `bareX`).
+struct CodeNumber
+{
+    bool valid = false;          // the text reads as such a number
+    bool negative = false;       // it has a minus sign
+    unsigned long long tail = 0; // the value of its last 15 digits: the same low eight bits
+    bool fitsInt32 = false;      // the whole number fits a signed 32-bit number
+};
+CodeNumber parseCodeNumber(const QString &text, bool bareX);
+
+// The number that EndCharStr stands for, when it reads as a whole number (no bare "x").
 bool parseEndCharNumber(const QString &text, long long *number);

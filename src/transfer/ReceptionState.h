@@ -7,8 +7,8 @@
 // The kind of the last control-character event (Cr, Lf, NUL) since the last data character.
 enum class LastControlKind { None, CRT, LFD, NUL };
 
-// Everything the receive path keeps between serial events; owned by the main window for
-// the whole run.
+// Everything the receive path keeps between serial events; owned by the machine's reception
+// for as long as its transfer session lives.
 struct ReceptionState
 {
     QString LineBuffer;             // characters of the line being assembled

@@ -18,8 +18,8 @@
 #include <memory>
 #include <vector>
 
-// The program's one serial port. Line settings are stored while the port is closed and take
-// effect at the next opening; the device behind comNumber comes from
+// One machine's serial port (each transfer session has its own). Line settings are stored
+// while the port is closed and take effect at the next opening; the device behind comNumber comes from
 // PlatformPaths::serialDeviceName. A device named "tcp://host:port" is a serial device server
 // on the network (TcpTransport): its opening does not wait, so the first setOpen(true) starts
 // the connection and fails (state Disconnected), and a later one succeeds once it stands; the

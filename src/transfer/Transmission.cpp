@@ -91,20 +91,10 @@ bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileSco
     case PreparedQueue::Result::FileNotFound:
         log(LogText::TransmitFileNotFound);
         log(searchedPaths(name));
-        emit statusChanged(StatusPanel::Mode, Transmit);
-        emit statusChanged(StatusPanel::Activity, TransmitActivity);
-        emit statusChanged(StatusPanel::Detail, FileNotFound);
-        emit countdownRunningChanged(false);
-        emit programNameCleared();
-        emit sendControlsEnabledChanged(true);
+        refuseToStart(FileNotFound);
         return false;
     case PreparedQueue::Result::Unreadable:
-        emit statusChanged(StatusPanel::Mode, Transmit);
-        emit statusChanged(StatusPanel::Activity, TransmitActivity);
-        emit statusChanged(StatusPanel::Detail, FileUnreadable);
-        emit countdownRunningChanged(false);
-        emit programNameCleared();
-        emit sendControlsEnabledChanged(true);
+        refuseToStart(FileUnreadable);
         emit errorOccurred(QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
                                .arg(program->path(), germanSystemText(program->errorString())));
         return false;
@@ -136,12 +126,7 @@ bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileSco
         m_state.Transmitting = false;
         const QString reason = m_port.isOpen() ? error.message() : PortNotOpen;
         log(QStringLiteral(" [T] ") + reason);
-        emit statusChanged(StatusPanel::Mode, Transmit);
-        emit statusChanged(StatusPanel::Activity, TransmitActivity);
-        emit statusChanged(StatusPanel::Detail, reason);
-        emit countdownRunningChanged(false);
-        emit programNameCleared();
-        emit sendControlsEnabledChanged(true);
+        refuseToStart(reason);
         return false;
     }
     log(LogText::transmit(path, name) +
@@ -386,6 +371,17 @@ void Transmission::endEarly(const QString &reason, int unsentBytes)
         log(QStringLiteral(" [T] Zuletzt gesendet: ") + lastLine);
     log(QStringLiteral(" [T] ") + TransmitAborted + QStringLiteral(": ") + reason);
     emit countdownRunningChanged(false);
+}
+
+// A send that cannot begin: the status bar says why, the send controls are free again.
+void Transmission::refuseToStart(const QString &reason)
+{
+    emit statusChanged(StatusPanel::Mode, Transmit);
+    emit statusChanged(StatusPanel::Activity, TransmitActivity);
+    emit statusChanged(StatusPanel::Detail, reason);
+    emit countdownRunningChanged(false);
+    emit programNameCleared();
+    emit sendControlsEnabledChanged(true);
 }
 
 void Transmission::stopForReception()

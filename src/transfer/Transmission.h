@@ -126,6 +126,7 @@ private:
     void abortTransmission(const QString &reason, int unsentBytes = 0);
     void endForReception();
     void endEarly(const QString &reason, int unsentBytes);
+    void refuseToStart(const QString &reason);
     void onPortClosed();
     QString lastLineSent(int unsentBytes) const;
     QString searchedPaths(const QString &name) const;

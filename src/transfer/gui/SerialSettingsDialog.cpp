@@ -236,34 +236,13 @@ int SerialSettingsDialog::baudIndex(int baud)
 
 int SerialSettingsDialog::charCodeFromText(const QString &text, int current)
 {
-    qsizetype at = 0;
-    while (at < text.size() && text.at(at) == QLatin1Char(' '))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text.at(at) == QLatin1Char('-') || text.at(at) == QLatin1Char('+')))
-        negative = text.at(at++) == QLatin1Char('-');
-    int base = 10;
-    if (text.mid(at, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0) {
-        base = 16;
-        at += 2;
-    } else if (at < text.size() &&
-               (text.at(at) == QLatin1Char('$') || text.at(at).toLower() == QLatin1Char('x'))) {
-        base = 16;
-        at += 1;
-    }
-    const QString digits = text.mid(at);
-    if (digits.isEmpty())
-        return current;
-    for (QChar c : digits)
-        if (!(base == 16 ? std::isxdigit(c.unicode()) && c.unicode() < 128
-                         : c.isDigit() && c.unicode() < 128))
-            return current;
-    bool ok = false;
-    const qint64 value = digits.toLongLong(&ok, base);
+    const CodeNumber code = parseCodeNumber(text, true);
     // Only numbers that fit a 32-bit whole number are numbers.
-    if (!ok || value > qint64(std::numeric_limits<qint32>::max()) + (negative ? 1 : 0))
+    if (!code.valid || !code.fitsInt32)
         return current;
-    return int((negative ? -value : value) & 0xFF);
+    const long long value =
+        code.negative ? -static_cast<long long>(code.tail) : static_cast<long long>(code.tail);
+    return int(value & 0xFF);
 }
 
 void SerialSettingsDialog::showEvent(QShowEvent *event)
