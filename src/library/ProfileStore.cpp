@@ -1,12 +1,80 @@
 #include "library/ProfileStore.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 
 namespace {
 
 SettingsKey OpenKey(SettingsRoot root, const QString &key)
 {
     return SettingsKey(root, key);
+}
+
+// A value of the Options group and the profile member it is read into and written from.
+struct ProfileField
+{
+    const char *name;
+    std::variant<QString MachineProfile::*, int MachineProfile::*, bool MachineProfile::*> member;
+};
+
+// The Options group in the order it is read: a value that cannot be read ends the reading
+// there, and the values before it are the new machine's.
+const ProfileField OptionsFields[] = {
+    {"StartCtlChar", &MachineProfile::StartCtlChar}, {"StartChar", &MachineProfile::StartChar},
+    {"EndCharStr", &MachineProfile::EndCharStr},     {"RequestName", &MachineProfile::RequestName},
+    {"LogPath", &MachineProfile::LogPath},           {"SendName", &MachineProfile::SendName},
+    {"SourcePath", &MachineProfile::SourcePath},     {"GroupPath", &MachineProfile::GroupPath},
+    {"RcvEndOfLine", &MachineProfile::RcvEndOfLine}, {"SndEndOfLine", &MachineProfile::SndEndOfLine},
+    {"LineDelay", &MachineProfile::LineDelay},       {"StartDelay", &MachineProfile::StartDelay},
+    {"SendDelay", &MachineProfile::SendDelay},       {"StopDelay", &MachineProfile::StopDelay},
+    {"ExitDelay", &MachineProfile::ExitDelay},       {"BreakDelay", &MachineProfile::BreakDelay},
+    {"StartPrgName", &MachineProfile::StartPrgName}, {"EndPrgName", &MachineProfile::EndPrgName},
+    {"StartCncName", &MachineProfile::StartCncName}, {"EndCncName", &MachineProfile::EndCncName},
+    {"SearchName", &MachineProfile::SearchName},     {"SearchExt", &MachineProfile::SearchExt},
+    {"Extention", &MachineProfile::Extention},       {"SaveName", &MachineProfile::SaveName},
+    {"FileTime", &MachineProfile::FileTime},         {"CheckEndProg", &MachineProfile::CheckEndProg},
+    {"AddName", &MachineProfile::AddName},           {"ClearSpace", &MachineProfile::ClearSpace},
+    {"Trailer", &MachineProfile::Trailer},           {"Header", &MachineProfile::Header},
+};
+
+// The renumbering values, the last part of the Options group, also read and written alone.
+const ProfileField NumberingFields[] = {
+    {"LineStart", &MachineProfile::LineStart}, {"LineSize", &MachineProfile::LineSize},
+    {"LineStep", &MachineProfile::LineStep},   {"LineFill", &MachineProfile::LineFill},
+    {"LineSpace", &MachineProfile::LineSpace},
+};
+
+void ReadField(const SettingsKey &key, MachineProfile &p, const ProfileField &field)
+{
+    const QString name = QString::fromLatin1(field.name);
+    std::visit(
+        [&](auto member) {
+            using Value = std::remove_reference_t<decltype(p.*member)>;
+            if constexpr (std::is_same_v<Value, QString>)
+                p.*member = key.readText(name);
+            else if constexpr (std::is_same_v<Value, int>)
+                p.*member = key.readInteger(name);
+            else
+                p.*member = key.readBool(name);
+        },
+        field.member);
+}
+
+void WriteField(SettingsKey &key, const MachineProfile &p, const ProfileField &field)
+{
+    const QString name = QString::fromLatin1(field.name);
+    std::visit(
+        [&](auto member) {
+            using Value = std::remove_cvref_t<decltype(p.*member)>;
+            if constexpr (std::is_same_v<Value, QString>)
+                key.writeText(name, p.*member);
+            else if constexpr (std::is_same_v<Value, int>)
+                key.writeInteger(name, p.*member);
+            else
+                key.writeBool(name, p.*member);
+        },
+        field.member);
 }
 
 } // namespace
@@ -29,41 +97,10 @@ bool profileKeyExists(SettingsRoot root, const QString &key)
 bool writeOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)
 {
     SettingsKey key = OpenKey(root, keyPath);
-    key.writeText(QStringLiteral("RequestName"), p.RequestName);
-    key.writeText(QStringLiteral("SendName"), p.SendName);
-    key.writeText(QStringLiteral("LogPath"), p.LogPath);
-    key.writeText(QStringLiteral("SourcePath"), p.SourcePath);
-    key.writeText(QStringLiteral("GroupPath"), p.GroupPath);
-    key.writeText(QStringLiteral("RcvEndOfLine"), p.RcvEndOfLine);
-    key.writeText(QStringLiteral("SndEndOfLine"), p.SndEndOfLine);
-    key.writeText(QStringLiteral("StartChar"), p.StartChar);
-    key.writeText(QStringLiteral("StartCtlChar"), p.StartCtlChar);
-    key.writeText(QStringLiteral("EndCharStr"), p.EndCharStr);
-    key.writeInteger(QStringLiteral("LineDelay"), p.LineDelay);
-    key.writeInteger(QStringLiteral("StartDelay"), p.StartDelay);
-    key.writeInteger(QStringLiteral("SendDelay"), p.SendDelay);
-    key.writeInteger(QStringLiteral("StopDelay"), p.StopDelay);
-    key.writeInteger(QStringLiteral("ExitDelay"), p.ExitDelay);
-    key.writeInteger(QStringLiteral("BreakDelay"), p.BreakDelay);
-    key.writeText(QStringLiteral("StartPrgName"), p.StartPrgName);
-    key.writeText(QStringLiteral("EndPrgName"), p.EndPrgName);
-    key.writeText(QStringLiteral("StartCncName"), p.StartCncName);
-    key.writeText(QStringLiteral("EndCncName"), p.EndCncName);
-    key.writeText(QStringLiteral("SearchName"), p.SearchName);
-    key.writeText(QStringLiteral("SearchExt"), p.SearchExt);
-    key.writeText(QStringLiteral("Extention"), p.Extention);
-    key.writeText(QStringLiteral("SaveName"), p.SaveName);
-    key.writeBool(QStringLiteral("FileTime"), p.FileTime);
-    key.writeBool(QStringLiteral("AddName"), p.AddName);
-    key.writeBool(QStringLiteral("CheckEndProg"), p.CheckEndProg);
-    key.writeBool(QStringLiteral("ClearSpace"), p.ClearSpace);
-    key.writeInteger(QStringLiteral("Trailer"), p.Trailer);
-    key.writeInteger(QStringLiteral("Header"), p.Header);
-    key.writeInteger(QStringLiteral("LineStart"), p.LineStart);
-    key.writeInteger(QStringLiteral("LineStep"), p.LineStep);
-    key.writeInteger(QStringLiteral("LineSize"), p.LineSize);
-    key.writeBool(QStringLiteral("LineFill"), p.LineFill);
-    key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
+    for (const ProfileField &field : OptionsFields)
+        WriteField(key, p, field);
+    for (const ProfileField &field : NumberingFields)
+        WriteField(key, p, field);
     return key.commit(error);
 }
 
@@ -72,51 +109,17 @@ void readOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPa
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
         return;
-    p.StartCtlChar = key.readText(QStringLiteral("StartCtlChar"));
-    p.StartChar = key.readText(QStringLiteral("StartChar"));
-    p.EndCharStr = key.readText(QStringLiteral("EndCharStr"));
-    p.RequestName = key.readText(QStringLiteral("RequestName"));
-    p.LogPath = key.readText(QStringLiteral("LogPath"));
-    p.SendName = key.readText(QStringLiteral("SendName"));
-    p.SourcePath = key.readText(QStringLiteral("SourcePath"));
-    p.GroupPath = key.readText(QStringLiteral("GroupPath"));
-    p.RcvEndOfLine = key.readText(QStringLiteral("RcvEndOfLine"));
-    p.SndEndOfLine = key.readText(QStringLiteral("SndEndOfLine"));
-    p.LineDelay = key.readInteger(QStringLiteral("LineDelay"));
-    p.StartDelay = key.readInteger(QStringLiteral("StartDelay"));
-    p.SendDelay = key.readInteger(QStringLiteral("SendDelay"));
-    p.StopDelay = key.readInteger(QStringLiteral("StopDelay"));
-    p.ExitDelay = key.readInteger(QStringLiteral("ExitDelay"));
-    p.BreakDelay = key.readInteger(QStringLiteral("BreakDelay"));
-    p.StartPrgName = key.readText(QStringLiteral("StartPrgName"));
-    p.EndPrgName = key.readText(QStringLiteral("EndPrgName"));
-    p.StartCncName = key.readText(QStringLiteral("StartCncName"));
-    p.EndCncName = key.readText(QStringLiteral("EndCncName"));
-    p.SearchName = key.readText(QStringLiteral("SearchName"));
-    p.SearchExt = key.readText(QStringLiteral("SearchExt"));
-    p.Extention = key.readText(QStringLiteral("Extention"));
-    p.SaveName = key.readText(QStringLiteral("SaveName"));
-    p.FileTime = key.readBool(QStringLiteral("FileTime"));
-    p.CheckEndProg = key.readBool(QStringLiteral("CheckEndProg"));
-    p.AddName = key.readBool(QStringLiteral("AddName"));
-    p.ClearSpace = key.readBool(QStringLiteral("ClearSpace"));
-    p.Trailer = key.readInteger(QStringLiteral("Trailer"));
-    p.Header = key.readInteger(QStringLiteral("Header"));
-    p.LineStart = key.readInteger(QStringLiteral("LineStart"));
-    p.LineSize = key.readInteger(QStringLiteral("LineSize"));
-    p.LineStep = key.readInteger(QStringLiteral("LineStep"));
-    p.LineFill = key.readBool(QStringLiteral("LineFill"));
-    p.LineSpace = key.readInteger(QStringLiteral("LineSpace"));
+    for (const ProfileField &field : OptionsFields)
+        ReadField(key, p, field);
+    for (const ProfileField &field : NumberingFields)
+        ReadField(key, p, field);
 }
 
 bool writeNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)
 {
     SettingsKey key = OpenKey(root, keyPath);
-    key.writeInteger(QStringLiteral("LineStart"), p.LineStart);
-    key.writeInteger(QStringLiteral("LineStep"), p.LineStep);
-    key.writeInteger(QStringLiteral("LineSize"), p.LineSize);
-    key.writeBool(QStringLiteral("LineFill"), p.LineFill);
-    key.writeInteger(QStringLiteral("LineSpace"), p.LineSpace);
+    for (const ProfileField &field : NumberingFields)
+        WriteField(key, p, field);
     return key.commit(error);
 }
 
@@ -125,11 +128,8 @@ void readNumberingGroup(MachineProfile &p, SettingsRoot root, const QString &key
     const SettingsKey key = OpenKey(root, keyPath);
     if (!key.exists())
         return;
-    p.LineStart = key.readInteger(QStringLiteral("LineStart"));
-    p.LineSize = key.readInteger(QStringLiteral("LineSize"));
-    p.LineStep = key.readInteger(QStringLiteral("LineStep"));
-    p.LineFill = key.readBool(QStringLiteral("LineFill"));
-    p.LineSpace = key.readInteger(QStringLiteral("LineSpace"));
+    for (const ProfileField &field : NumberingFields)
+        ReadField(key, p, field);
 }
 
 QString parityName(ParityKind parity)

@@ -297,6 +297,9 @@ private slots:
 
     void writesTheExistingFileLayout()
     {
+        SettingsKey ports(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));
+        ports.removeKey(); // only what is written below is in the file
+        QVERIFY(ports.commit());
         const MachineProfile p = StoredProfile();
         writeStartupMachine(p, SettingsRoot::User);
         writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(p.MachineName));

@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "platform/SettingsKey.h"
+
 #include <QDir>
 #include <QSettings>
 
@@ -15,6 +17,12 @@ TestEnvironment::TestEnvironment() : m_oldHome(qgetenv("HOME"))
     qputenv("XDG_CONFIG_DIRS", machineSettingsDir().toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, userSettingsDir());
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, machineSettingsDir());
+    // The ports a test does not give a pseudo-terminal name no device, never this computer's
+    // own serial ports: two tests running at once would otherwise find them taken.
+    SettingsKey ports(SettingsRoot::User, QStringLiteral("\\SOFTWARE\\Wendrix\\Ports"));
+    for (int com = 1; com <= 8; ++com)
+        ports.writeText(QStringLiteral("COM%1").arg(com), QStringLiteral("/dev/kein-com%1").arg(com));
+    ports.commit();
 }
 
 TestEnvironment::~TestEnvironment()
