@@ -30,6 +30,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -66,6 +67,13 @@ MainWindow::~MainWindow()
         m_workshop->finishCloseNow();
         storeWindowState();
     }
+    // The parts go after this destructor, in QWidget's: what they report on the way out (the
+    // machine box losing the focus as the window hides, the sessions closing their ports)
+    // must not reach a window that is no longer whole.
+    disconnect(m_machineCombo->lineEdit(), nullptr, this, nullptr);
+    disconnect(m_workshop, nullptr, this, nullptr);
+    for (TransferSession *session : m_workshop->sessions())
+        disconnect(session, nullptr, this, nullptr);
 }
 
 MachineProfile &MainWindow::profile()

@@ -184,15 +184,7 @@ public:
 
 public slots:
     void openNamedProgram();
-    void toggleEditing();
-    void storeInSourceFolder();
-    void saveAs();
-    void createFromTemplate();
-    void deleteProgram();
     void onProgramNameEdited();
-    void onExtensionEdited();
-    void copyLines();
-    void pasteLines();
     // The check marks of the view options (rules, line numbers, highlighting, backup, simple browser) toggle
     // before these run.
     void applyShowRules();

@@ -30,7 +30,7 @@ void MainWindow::renumberShownProgram(bool asStored)
     if (asStored && !openProgram(path)) // the edits were dropped: the program as stored
         return;
     if (m_editor->isReadOnly())
-        toggleEditing();
+        m_files->toggleEditing();
     m_editor->renumber(RenumberLayout::fromProfile(profile()));
     saveFile(path); // a failure has been reported; the renumbered text stays in the editor
 }
@@ -73,7 +73,7 @@ void MainWindow::replace()
                 this, QStringLiteral("Das Programm ist schreibgeschützt. Zum Bearbeiten freigeben?")) !=
             QMessageBox::Yes)
             return;
-        toggleEditing();
+        m_files->toggleEditing();
         if (m_editor->isReadOnly())
             return;
     }

@@ -17,20 +17,28 @@
 
 void MainWindow::createProgramFiles()
 {
-    ProgramFiles::Window window;
-    window.dialogParent = this;
-    window.setFilePanel = [this](const QString &text) {
-        showStatus(StatusPanel::Detail, text);
-        showModifiedMarks(); // another program, or none
-    };
-    window.setSendImage = [this](int image) { setSendPicture(image); };
-    window.showMessage = [this](const QString &text) { showStatus(StatusPanel::Activity, text); };
     m_files = new ProgramFiles([this] { return profile().SourcePath; }, *m_editor, *m_programNameEdit,
-                               *m_extensionEdit, window, this);
+                               *m_extensionEdit, this, this);
+    connect(m_files, &ProgramFiles::programShown, this, [this](const QString &path) {
+        showStatus(StatusPanel::Detail, path);
+        setSendPicture(path.isEmpty() ? 0 : 1);
+        showModifiedMarks(); // another program, or none
+    });
+    connect(m_files, &ProgramFiles::message, this,
+            [this](const QString &text) { showStatus(StatusPanel::Activity, text); });
+    // The file commands go straight to the program files and the editor.
+    connect(m_editButton, &QToolButton::clicked, m_files, &ProgramFiles::toggleEditing);
+    connect(m_editingAction, &QAction::triggered, m_files, &ProgramFiles::toggleEditing);
+    connect(m_extensionEdit, &QLineEdit::textChanged, m_files, &ProgramFiles::onExtensionEdited);
+    connect(m_storeButton, &QToolButton::clicked, m_files, &ProgramFiles::storeInSourceFolder);
+    connect(m_newProgramAction, &QAction::triggered, m_files, &ProgramFiles::createFromTemplate);
+    connect(m_saveAsAction, &QAction::triggered, m_files, &ProgramFiles::saveAs);
     // Ctrl+S writes the program to its own file and leaves it open: it never renames or
     // closes it, as the store button does.
     connect(m_saveInPlaceAction, &QAction::triggered, m_files, &ProgramFiles::saveInPlace);
-
+    connect(m_deleteAction, &QAction::triggered, m_files, &ProgramFiles::deleteProgram);
+    connect(m_copyLinesAction, &QAction::triggered, m_editor, &TextFileEditor::copySelectionToClipboard);
+    connect(m_pasteLinesAction, &QAction::triggered, m_editor, &TextFileEditor::pasteClipboard);
     // Unsaved edits show as "*" before the name, in the name field and in the window title.
     m_modifiedMark = new QLabel(QStringLiteral("*"), m_programNameEdit);
     m_modifiedMark->setObjectName(QStringLiteral("modifiedMark"));
@@ -74,31 +82,6 @@ void MainWindow::openNamedProgram()
 {
     m_files->UseSimpleBrowser = m_useSimpleBrowser;
     m_files->openNamedProgram();
-}
-
-void MainWindow::toggleEditing()
-{
-    m_files->toggleEditing();
-}
-
-void MainWindow::storeInSourceFolder()
-{
-    m_files->storeInSourceFolder();
-}
-
-void MainWindow::saveAs()
-{
-    m_files->saveAs();
-}
-
-void MainWindow::createFromTemplate()
-{
-    m_files->createFromTemplate();
-}
-
-void MainWindow::deleteProgram()
-{
-    m_files->deleteProgram();
 }
 
 void MainWindow::onProgramNameEdited()
@@ -151,21 +134,6 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_programNameEdit && event->type() == QEvent::Resize)
         placeModifiedMark();
     return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::onExtensionEdited()
-{
-    m_files->onExtensionEdited();
-}
-
-void MainWindow::copyLines()
-{
-    m_editor->copySelectionToClipboard();
-}
-
-void MainWindow::pasteLines()
-{
-    m_editor->pasteClipboard();
 }
 
 void MainWindow::applyShowRules()

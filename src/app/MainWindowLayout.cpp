@@ -303,12 +303,8 @@ void MainWindow::connectHandlers()
 {
     // toolbar and action bar
     connect(m_openButton, &QToolButton::clicked, this, &MainWindow::openNamedProgram);
-    connect(m_editButton, &QToolButton::clicked, this, &MainWindow::toggleEditing);
-    connect(m_editingAction, &QAction::triggered, this, &MainWindow::toggleEditing);
     connect(m_programNameEdit, &QLineEdit::textChanged, this, &MainWindow::onProgramNameEdited);
     connect(m_programNameEdit, &QLineEdit::returnPressed, this, &MainWindow::openNamedProgram);
-    connect(m_extensionEdit, &QLineEdit::textChanged, this, &MainWindow::onExtensionEdited);
-    connect(m_storeButton, &QToolButton::clicked, this, &MainWindow::storeInSourceFolder);
     connect(m_printButton, &QToolButton::clicked, this, &MainWindow::printProgram);
     connect(m_exitButton, &QToolButton::clicked, this, &MainWindow::exitProgram);
     connect(m_sendButton, &QToolButton::clicked, this, &MainWindow::sendProgram);
@@ -319,12 +315,9 @@ void MainWindow::connectHandlers()
     connect(m_machineCombo->lineEdit(), &QLineEdit::editingFinished, this, &MainWindow::showMachineInUse);
 
     // menu "Datei"
-    connect(m_newProgramAction, &QAction::triggered, this, &MainWindow::createFromTemplate);
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openNamedProgram);
-    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveAs);
     connect(m_sendAction, &QAction::triggered, this, &MainWindow::sendProgramUnlessSending);
     connect(m_sendFromLineAction, &QAction::triggered, this, &MainWindow::sendFromLine);
-    connect(m_deleteAction, &QAction::triggered, this, &MainWindow::deleteProgram);
     connect(m_logbookAction, &QAction::triggered, this, &MainWindow::showLogbook);
     // menu "Bearbeiten"
     connect(m_editMenu, &QMenu::aboutToShow, this, &MainWindow::updateFindNextAction);
@@ -336,8 +329,6 @@ void MainWindow::connectHandlers()
     connect(m_redoAction, &QAction::triggered, m_editor, &TextFileEditor::redo);
     connect(m_editor, &TextFileEditor::undoAvailable, m_undoAction, &QAction::setEnabled);
     connect(m_editor, &TextFileEditor::redoAvailable, m_redoAction, &QAction::setEnabled);
-    connect(m_copyLinesAction, &QAction::triggered, this, &MainWindow::copyLines);
-    connect(m_pasteLinesAction, &QAction::triggered, this, &MainWindow::pasteLines);
     connect(m_makeBackupAction, &QAction::triggered, this, &MainWindow::applyMakeBackup);
     // menu "findAction"
     connect(m_findAction, &QAction::triggered, this, &MainWindow::find);

@@ -77,11 +77,12 @@ private slots:
         m_chooserCalls.clear();
         m_chosen.clear();
         setApplicationErrorHandler([this](const QString &message) { m_errors << message; });
-        ProgramFiles::Window window;
-        window.setFilePanel = [this](const QString &text) { m_panel = text; };
-        window.setSendImage = [this](int image) { m_image = image; };
         m_files = std::make_unique<ProgramFiles>([this] { return m_profile.SourcePath; }, *m_editor, *m_name,
-                                                 *m_filter, window);
+                                                 *m_filter, nullptr);
+        connect(m_files.get(), &ProgramFiles::programShown, this, [this](const QString &path) {
+            m_panel = path;
+            m_image = path.isEmpty() ? 0 : 1;
+        });
         // As the main window connects them.
         connect(m_name.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::onNameEdited);
         connect(m_filter.get(), &QLineEdit::textChanged, m_files.get(), &ProgramFiles::onExtensionEdited);
@@ -454,6 +455,25 @@ private slots:
         } else {
             QCOMPARE(m_editor->isOpen(), open);
         }
+    }
+
+    // A file that cannot be removed (a folder took its name) is said so, and the editor keeps
+    // showing the program instead of reporting it deleted.
+    void undeletableFileStaysShown()
+    {
+        openByName(QStringLiteral("P1"));
+        QVERIFY(QFile::remove(source("P1.nc")));
+        QVERIFY(QDir().mkpath(source("P1.nc") + "/darin"));
+        const int shown = MessageBox::shownCount();
+        MessageBox::setAutoAnswer(QMessageBox::Yes);
+        m_files->deleteProgram();
+        MessageBox::setAutoAnswer(std::nullopt);
+        QCOMPARE(MessageBox::shownCount(), shown + 2); // the question, then the failure
+        QVERIFY2(MessageBox::lastText().startsWith("Die Datei " + QDir::toNativeSeparators(source("P1.nc")) +
+                                                   " konnte nicht gelöscht werden: "),
+                 qPrintable(MessageBox::lastText()));
+        QVERIFY(m_editor->isOpen());
+        QCOMPARE(m_files->CurrentFile, source("P1.nc"));
     }
 
     void refusedFileLeavesNothingShown()

@@ -3,7 +3,7 @@
 #include "editing/ProgramFile.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/ApplicationError.h"
-#include "library/MachineProfile.h"
+#include "library/SystemErrorText.h"
 #include "library/TextHelpers.h"
 #include "library/gui/MessageBox.h"
 
@@ -54,20 +54,31 @@ bool SameFile(const QString &a, const QString &b)
 } // namespace
 
 ProgramFiles::ProgramFiles(std::function<QString()> sourceFolder, TextFileEditor &editor, QLineEdit &name,
-                           QLineEdit &filter, Window window, QObject *parent)
+                           QLineEdit &filter, QWidget *dialogParent, QObject *parent)
     : QObject(parent), m_sourceFolder(std::move(sourceFolder)), m_editor(editor), m_nameEdit(name),
-      m_extensionEdit(filter), m_window(std::move(window))
+      m_extensionEdit(filter), m_dialogParent(dialogParent)
 {
     chooseSaveFile = [this](const QString &startFolder, const QString &fileName, const QString &defaultExt) {
-        return ChooseSaveFile(m_window.dialogParent, startFolder, fileName, defaultExt);
+        return ChooseSaveFile(m_dialogParent, startFolder, fileName, defaultExt);
     };
     connect(&m_watch, &ProgramFileWatch::changedOnDisk, this, &ProgramFiles::onChangedOnDisk);
 }
 
-void ProgramFiles::showMessage(const QString &text)
+namespace {
+// The program is stored under its new name, but its old file is still there.
+const QString MovedAwayNotRemoved =
+    QStringLiteral("Das Programm ist unter dem neuen Namen gespeichert; die alte Datei %1 konnte nicht "
+                   "gelöscht werden: %2");
+} // namespace
+
+bool ProgramFiles::removeFile(const QString &path, const QString &failureText)
 {
-    if (m_window.showMessage)
-        m_window.showMessage(text);
+    QFile file(path);
+    if (file.remove() || !file.exists())
+        return true;
+    MessageBox::error(m_dialogParent,
+                      failureText.arg(QDir::toNativeSeparators(path), germanSystemText(file.errorString())));
+    return false;
 }
 
 void ProgramFiles::onNameEdited()
@@ -96,10 +107,7 @@ bool ProgramFiles::openProgram(const QString &path)
     m_editor.setReadOnly(true);
     m_editor.setColor(EditorColors::BtnFace);
     m_editor.setFocus();
-    if (m_window.setFilePanel)
-        m_window.setFilePanel(m_editor.fileName());
-    if (m_window.setSendImage)
-        m_window.setSendImage(1);
+    emit programShown(m_editor.fileName());
     return true;
 }
 
@@ -109,10 +117,7 @@ void ProgramFiles::showClosed()
     m_editor.setIsOpen(false);
     m_editor.setColor(EditorColors::BtnFace);
     CurrentFile.clear();
-    if (m_window.setFilePanel)
-        m_window.setFilePanel(QString());
-    if (m_window.setSendImage)
-        m_window.setSendImage(0);
+    emit programShown(QString());
 }
 
 void ProgramFiles::closeProgram()
@@ -132,9 +137,9 @@ ProgramFiles::EditsOutcome ProgramFiles::askToSaveEdits()
 {
     if (!m_editor.isOpen() || !m_editor.isModified())
         return EditsOutcome::Unmodified;
-    const auto answer = MessageBox::question(m_window.dialogParent,
-                                             QStringLiteral("Änderungen an %1 speichern?").arg(programName()),
-                                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    const auto answer =
+        MessageBox::question(m_dialogParent, QStringLiteral("Änderungen an %1 speichern?").arg(programName()),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     switch (answer) {
     case QMessageBox::Yes:
         return saveProgram(CurrentFile) ? EditsOutcome::Saved : EditsOutcome::Cancelled;
@@ -182,7 +187,7 @@ bool ProgramFiles::saveProgram(const QString &path)
         // an older version back, and edits replace it only when the user says so.
         if (!m_editor.isModified())
             return true;
-        if (MessageBox::question(m_window.dialogParent,
+        if (MessageBox::question(m_dialogParent,
                                  QStringLiteral("„%1“ wurde außerhalb geändert. Mit Ihren Änderungen "
                                                 "überschreiben?")
                                      .arg(programName())) != QMessageBox::Yes)
@@ -200,7 +205,7 @@ void ProgramFiles::saveInPlace()
     if (!m_editor.isOpen() || CurrentFile.isEmpty())
         return;
     if (saveProgram(CurrentFile))
-        showMessage(QStringLiteral("%1 gespeichert").arg(programName()));
+        emit message(QStringLiteral("%1 gespeichert").arg(programName()));
 }
 
 void ProgramFiles::onChangedOnDisk()
@@ -211,13 +216,13 @@ void ProgramFiles::onChangedOnDisk()
     const QString question = QStringLiteral("„%1“ wurde außerhalb geändert. Neu laden?").arg(programName());
     if (!QFileInfo::exists(CurrentFile)) {
         // Nothing to load: the text stays, and storing it writes the file anew.
-        showMessage(QStringLiteral("„%1“ wurde außerhalb gelöscht").arg(programName()));
+        emit message(QStringLiteral("„%1“ wurde außerhalb gelöscht").arg(programName()));
     } else if (!m_editor.isModified()) {
-        if (MessageBox::question(m_window.dialogParent, question) == QMessageBox::Yes)
+        if (MessageBox::question(m_dialogParent, question) == QMessageBox::Yes)
             reloadProgram();
     } else {
         const auto answer = MessageBox::question(
-            m_window.dialogParent,
+            m_dialogParent,
             question +
                 QStringLiteral("\n\nJa: neu laden, Ihre Änderungen gehen verloren.\n"
                                "Speichern: Ihre Änderungen unter neuem Namen behalten, dann neu laden.\n"
@@ -229,10 +234,10 @@ void ProgramFiles::onChangedOnDisk()
             QString error;
             const QString kept = writeEditsBeside(QStringLiteral("geändert"), &error);
             if (kept.isEmpty()) {
-                MessageBox::error(m_window.dialogParent, error);
+                MessageBox::error(m_dialogParent, error);
             } else {
                 reloadProgram();
-                showMessage(QStringLiteral("Änderungen gespeichert als %1").arg(QFileInfo(kept).fileName()));
+                emit message(QStringLiteral("Änderungen gespeichert als %1").arg(QFileInfo(kept).fileName()));
             }
         }
     }
@@ -296,7 +301,7 @@ void ProgramFiles::storeInSourceFolder()
 {
     if (m_editor.isOpen() && m_nameEdit.text().trimmed().isEmpty()) {
         // The name fields would give a hidden file ".nc" in the source folder.
-        MessageBox::error(m_window.dialogParent,
+        MessageBox::error(m_dialogParent,
                           QStringLiteral("Das Programm hat keinen Namen. Bitte einen Namen eingeben."));
         return;
     }
@@ -309,8 +314,8 @@ void ProgramFiles::storeInSourceFolder()
                 return; // reported or refused; the program stays in the editor
         } else if (!ownVersion) {
             if (QFileInfo::exists(NamedFile) &&
-                MessageBox::question(m_window.dialogParent,
-                                     QStringLiteral("Vorhandene Datei überschreiben?")) != QMessageBox::Yes)
+                MessageBox::question(m_dialogParent, QStringLiteral("Vorhandene Datei überschreiben?")) !=
+                    QMessageBox::Yes)
                 return;
             if (!m_editor.saveFile(NamedFile))
                 return;
@@ -324,13 +329,12 @@ void ProgramFiles::storeInSourceFolder()
             // written under the new name, and when that fails too it stays in the editor.
             if (!m_editor.saveFile(NamedFile))
                 return;
-            QFile::remove(CurrentFile);
-        } else if (MessageBox::question(m_window.dialogParent,
-                                        QStringLiteral("Vorhandene Datei überschreiben?")) ==
+            removeFile(CurrentFile, MovedAwayNotRemoved);
+        } else if (MessageBox::question(m_dialogParent, QStringLiteral("Vorhandene Datei überschreiben?")) ==
                    QMessageBox::Yes) {
             if (!m_editor.saveFile(NamedFile))
                 return;
-            QFile::remove(CurrentFile);
+            removeFile(CurrentFile, MovedAwayNotRemoved);
         } else {
             return; // not stored: the program and its edits stay in the editor
         }
@@ -373,10 +377,11 @@ void ProgramFiles::deleteProgram()
 {
     if (m_nameEdit.text().isEmpty() || askToSaveEdits() == EditsOutcome::Cancelled)
         return;
-    if (MessageBox::question(m_window.dialogParent, QStringLiteral("Vorhandene Datei löschen?")) !=
-        QMessageBox::Yes)
+    if (MessageBox::question(m_dialogParent, QStringLiteral("Vorhandene Datei löschen?")) != QMessageBox::Yes)
         return;
-    if (!CurrentFile.isEmpty())
-        QFile::remove(CurrentFile);
+    // A file that stays is no deleted program: the editor keeps showing it.
+    if (!CurrentFile.isEmpty() &&
+        !removeFile(CurrentFile, QStringLiteral("Die Datei %1 konnte nicht gelöscht werden: %2")))
+        return;
     closeProgram();
 }

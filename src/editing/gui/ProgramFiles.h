@@ -21,15 +21,6 @@ class ProgramFiles : public QObject
 {
     Q_OBJECT
 public:
-    // What the commands touch in the window besides the editor and the two name fields.
-    struct Window
-    {
-        QWidget *dialogParent = nullptr;
-        std::function<void(const QString &)> setFilePanel; // third status panel
-        std::function<void(int)> setSendImage;             // picture of the send button, 0 or 1
-        std::function<void(const QString &)> showMessage;  // a note in the status bar
-    };
-
     // The choosers, replaceable (tests script them). Each returns the chosen file's path,
     // or an empty text when the user cancelled.
     std::function<QString(const QString &startFolder, const QString &fileName, const QString &defaultExt)>
@@ -47,9 +38,10 @@ public:
         Cancelled   // "Abbrechen", or the save failed (reported): the command must not go on
     };
 
-    // `sourceFolder` names the source folder of the machine shown at the time of asking.
+    // `sourceFolder` names the source folder of the machine shown at the time of asking;
+    // questions and errors are asked and shown over `dialogParent`.
     ProgramFiles(std::function<QString()> sourceFolder, TextFileEditor &editor, QLineEdit &name,
-                 QLineEdit &filter, Window window, QObject *parent = nullptr);
+                 QLineEdit &filter, QWidget *dialogParent, QObject *parent = nullptr);
 
     QString CurrentFile; // full path of the program in the editor; empty while none is shown
     QString NamedFile;   // SourcePath + name + extension of the two name fields
@@ -96,6 +88,12 @@ public:
     void onNameEdited();
     void onExtensionEdited();
 
+signals:
+    // The editor shows the program at `path` now; an empty path when it shows none.
+    void programShown(const QString &path);
+    // A note for the status bar.
+    void message(const QString &text);
+
 private:
     void showClosed();
     // The program's file was changed by someone else: "„<Name>“ wurde außerhalb geändert. Neu
@@ -104,7 +102,8 @@ private:
     void reloadProgram();
     // The edits written beside the program as "<name><mark><ext>" (or "<mark> 2", ...).
     QString writeEditsBeside(const QString &mark, QString *error);
-    void showMessage(const QString &text);
+    // The file a program was stored away from could not be removed, or the deleted one.
+    bool removeFile(const QString &path, const QString &failureText);
 
     ProgramFileWatch m_watch;
     bool m_askingAboutChange = false;
@@ -113,5 +112,5 @@ private:
     TextFileEditor &m_editor;
     QLineEdit &m_nameEdit;
     QLineEdit &m_extensionEdit;
-    Window m_window;
+    QWidget *m_dialogParent = nullptr;
 };
