@@ -216,7 +216,10 @@ void Transmission::startPacingCountdown(qint32 ticks)
     startTicks(m_state.PacingCountdown, ticks, m_port.clock());
     if (m_phase == Phase::WaitingForDelay)
         m_delayAlarm.armForExpiry(m_state.PacingCountdown);
-    emit countdownRunningChanged(true);
+    // The display counts down the start of a send; once that has run out there is nothing to
+    // count, and it would cover a reception's texts with the transmission's.
+    if (m_state.Transmitting && !isExpired(m_state.StartCountdown, m_port.clock()))
+        emit countdownRunningChanged(true);
 }
 
 void Transmission::delayReached()

@@ -75,7 +75,8 @@ public:
     // the start countdown.
     void showCountdown();
     // Restarts the wait before the next line (a reception does this on every line it
-    // completes); a running delay then ends at the new time, and the countdown display runs.
+    // completes); a running delay then ends at the new time, and the countdown display runs
+    // while the start countdown of a send still does.
     void startPacingCountdown(qint32 ticks);
     // A reception has begun: the transmission ends after the line whose delay runs (see
     // above), and says so in the logbook once.

@@ -55,6 +55,18 @@ private slots:
         env.reset();
     }
 
+    // While a program comes in, the status bar shows the reception: no send countdown covers
+    // it with the transmission's texts a second later.
+    void receptionKeepsItsStatusTexts()
+    {
+        QVERIFY(rig->deliver("%\r\nO4711 (FLANSCH)\r\nN10 G0 X0\r\n"));
+        QVERIFY(rig->session->reception().Receiving);
+        QCOMPARE(status[StatusPanel::Mode], QStringLiteral("R"));
+        QTest::qWait(1200); // the countdown display ticks once a second
+        QCOMPARE(status[StatusPanel::Mode], QStringLiteral("R"));
+        QCOMPARE(status[StatusPanel::Activity], QStringLiteral("empfange Daten"));
+    }
+
     // The operator's send: the controls are locked while the program goes out after the
     // start delay, every line reaches the machine, and the end unlocks them again.
     void sendGoesOutAndUnlocksTheControls()
