@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "app/ProgramOptions.h"
 #include "app/WendrixApplication.h"
 #include "platform/InstanceActivation.h"
 #include "platform/ServiceInstance.h"
@@ -8,9 +9,8 @@
 #include "service/ShopService.h"
 
 #include <QSessionManager>
+#include <QStringList>
 #include <QTextStream>
-
-#include <cstring>
 
 namespace {
 
@@ -22,6 +22,7 @@ int runService(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Wendrix"));
     QTextStream out(stdout);
     const auto tell = [&out](const QString &line) { out << line << Qt::endl; };
+    tell(ProgramOptions::versionText());
     ServiceInstance instance;
     if (!instance.acquire()) {
         tell(QStringLiteral("Der Dienst läuft schon (PID %1).").arg(ServiceInstance::runningPid()));
@@ -42,9 +43,20 @@ int runService(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--dienst") == 0)
-            return runService(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ProgramOptions options = ProgramOptions::parse(arguments, ProgramOptions::displayAvailable());
+    switch (options.mode) {
+    case ProgramOptions::Mode::Print: {
+        QTextStream(options.printToError ? stderr : stdout) << options.text;
+        return options.exitCode;
+    }
+    case ProgramOptions::Mode::Service:
+        return runService(argc, argv);
+    case ProgramOptions::Mode::Window:
+        break;
+    }
 
     WendrixApplication app(argc, argv);
     // One instance only: a second start brings the running window to the front and ends,
