@@ -85,7 +85,7 @@ AboutDialog::AboutDialog(QWidget *parent)
     frame->setFrameStyle(QFrame::Box | QFrame::Sunken);
     frame->setGeometry(13, 125, 593, 150);
 
-    auto *title = new QLabel(QStringLiteral("Wendrix Version 3.1"), frame);
+    auto *title = new QLabel(QStringLiteral("Wendrix Version " WENDRIX_VERSION), frame);
     title->setFont(pixelFont(QString(), 16, true));
     title->setGeometry(16, 14, 400, 24);
 
