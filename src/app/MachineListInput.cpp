@@ -20,13 +20,8 @@ MachineListInput::MachineListInput(QComboBox *combo) : QObject(combo), Combo(com
 void MachineListInput::setMachines(const QStringList &names)
 {
     const QString text = Combo->currentText();
-    QStringList unique;
-    for (const QString &name : names)
-        if (!containsMachineName(unique, name))
-            unique << name;
-    sortMachineNames(unique);
     Combo->clear();
-    Combo->addItems(unique);
+    Combo->addItems(listedMachineNames(names));
     setText(text);
 }
 

@@ -199,7 +199,7 @@ void MainWindow::prepareClose(bool &canClose)
 {
     canClose = false;
     if (m_workshop->isClosing()) {
-        canClose = !m_closePathRun && m_workshopClosed;
+        canClose = m_workshop->isClosed();
         return; // waiting for the output already, or closed
     }
     // Closed by the system: the reception is safe before anything may wait for the user.
@@ -229,7 +229,6 @@ void MainWindow::prepareClose(bool &canClose)
 
 void MainWindow::onWorkshopClosed()
 {
-    m_workshopClosed = true;
     if (!m_closePathRun)
         close();
 }

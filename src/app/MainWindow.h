@@ -116,7 +116,6 @@ private:
     QString m_closeReason;
     // The close path has run; the window is closed.
     bool m_closePathRun = false;
-    bool m_workshopClosed = false;
     // The workshop's close is over (ports closed, last logbook lines): the window closes.
     void onWorkshopClosed();
     // An error the workshop reports: a message box, naming a machine not shown.

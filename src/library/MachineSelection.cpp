@@ -42,6 +42,16 @@ void sortMachineNames(QStringList &names)
     });
 }
 
+QStringList listedMachineNames(const QStringList &names)
+{
+    QStringList unique;
+    for (const QString &name : names)
+        if (!containsMachineName(unique, name))
+            unique << name;
+    sortMachineNames(unique);
+    return unique;
+}
+
 QString completeMachineName(const QStringList &sortedNames, const QString &typed)
 {
     if (typed.isEmpty())

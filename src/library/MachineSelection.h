@@ -27,6 +27,10 @@ bool containsMachineName(const QStringList &names, const QString &name);
 // differ only in case in their stored order.
 void sortMachineNames(QStringList &names);
 
+// The machine list as it is shown: each machine once (by sameMachineName, the first
+// spelling kept), in the order of sortMachineNames.
+QStringList listedMachineNames(const QStringList &names);
+
 // The first entry of the sorted machine list that begins with `typed`, by the rule of
 // sameMachineName; an empty text when none does or `typed` is empty.
 QString completeMachineName(const QStringList &sortedNames, const QString &typed);

@@ -20,7 +20,8 @@ public:
     virtual void armQuietCountdown(int ticks) = 0;
     // A reception has started: a transmission in progress stops at its next line.
     virtual void stopTransmission() = 0;
-    // Restarts the countdown the send loop waits on and switches the status display timer on.
+    // Restarts the countdown the send loop waits on (the send countdown display runs only
+    // while a send's start countdown does).
     virtual void restartPacingCountdown(int ticks) = 0;
     // Enables or disables the send button alone (false while a reception runs).
     virtual void setSendEnabled(bool enabled) = 0;

@@ -5,9 +5,9 @@
 #include "transfer/SerialPort.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/StatusPanel.h"
+#include "transfer/TickClock.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <array>
 #include <memory>

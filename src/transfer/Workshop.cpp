@@ -111,12 +111,7 @@ QList<RescuedReception> Workshop::rescueInterruptedReceptions()
 
 void Workshop::readMachineList()
 {
-    QStringList names;
-    for (const QString &name : ::readMachineList(SettingsRoot::User))
-        if (!containsMachineName(names, name))
-            names.append(name);
-    sortMachineNames(names);
-    m_machines = names;
+    m_machines = listedMachineNames(::readMachineList(SettingsRoot::User));
     emit machineListChanged(m_machines);
 }
 
@@ -240,12 +235,10 @@ Workshop::Removal Workshop::checkRemoval()
 {
     if (m_shown->refuseWhileTransferring(QStringLiteral("Entfernen")))
         return Removal::Busy;
-    // Counted in the store, where each machine is one key whatever the list shows.
-    if (::readMachineList(SettingsRoot::User).size() < 2)
-        return Removal::LastMachine;
-    return Removal::Allowed;
+    return canRemoveMachine() ? Removal::Allowed : Removal::LastMachine;
 }
 
+// Counted in the store, where each machine is one key whatever the list shows.
 bool Workshop::canRemoveMachine() const
 {
     return ::readMachineList(SettingsRoot::User).size() > 1;

@@ -103,6 +103,7 @@ public:
     // logbook gets its last line. closed() tells when it is over; true when it is over at once.
     bool close(const QString &reason);
     bool isClosing() const { return m_closeStage != CloseStage::Open; }
+    bool isClosed() const { return m_closeStage == CloseStage::Closed; }
     // The bytes the ports still hold while the close waits for them.
     int pendingOutput() const;
     // The close ends now, dropping what the ports still hold (the event loop is ending).
