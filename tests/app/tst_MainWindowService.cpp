@@ -41,11 +41,7 @@ private slots:
         MachineProfile startup;
         startup.MachineName = QStringLiteral("DREH1");
         writeStartupMachine(startup, SettingsRoot::User);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QLatin1String(name));
-        service.setProcessEnvironment(environment);
-        service.start(QStringLiteral(WENDRIX_BINARY), {QStringLiteral("--dienst")});
+        StartServiceWithoutDisplay(service, QStringLiteral(WENDRIX_BINARY));
         QVERIFY(service.waitForStarted());
         QByteArray told;
         QVERIFY2(QTest::qWaitFor(

@@ -170,7 +170,6 @@ private slots:
         QCOMPARE(dialog.fileName(), QDir(m_source).filePath("X.cnc"));
     }
 
-    // A start folder that does not exist yet opens the picker at the nearest folder above it.
     // F2 (or a slow second click) edits a file's name in the list; a name that exists or is no
     // plain file name is refused with a German message, and the file keeps its name.
     void renameInTheList()
@@ -218,6 +217,7 @@ private slots:
         MessageBox::setAutoAnswer(std::nullopt);
     }
 
+    // A start folder that does not exist yet opens the picker at the nearest folder above it.
     void folderPickerOpensAtTheNearestFolder()
     {
         FolderChooser dialog;

@@ -52,11 +52,7 @@ private slots:
         dreh = StoreTestMachine("DREH1", 1, true);
         fraes = StoreTestMachine("FRAES2", 2, true);
         told.clear();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-            environment.remove(QLatin1String(name));
-        service.setProcessEnvironment(environment);
-        service.start(QStringLiteral(WENDRIX_BINARY), {QStringLiteral("--dienst")});
+        StartServiceWithoutDisplay(service, QStringLiteral(WENDRIX_BINARY));
         QVERIFY(service.waitForStarted());
         QVERIFY2(WaitForTold("DREH1: Leitung offen") && WaitForTold("FRAES2: Leitung offen"),
                  told.constData());

@@ -3,7 +3,17 @@
 #include "platform/SettingsKey.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSettings>
+
+void StartServiceWithoutDisplay(QProcess &service, const QString &program)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QLatin1String(name));
+    service.setProcessEnvironment(environment);
+    service.start(program, {QStringLiteral("--dienst")});
+}
 
 TestEnvironment::TestEnvironment() : m_oldHome(qgetenv("HOME"))
 {

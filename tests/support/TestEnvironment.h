@@ -3,6 +3,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class QProcess;
+
+// Starts `program` (the built wendrix) as the service, "--dienst", as the system starts it:
+// without a display of any kind. The caller waits for it to have started.
+void StartServiceWithoutDisplay(QProcess &service, const QString &program);
+
 // Gives a test its own home folder and its own user and machine-wide settings files, so
 // that no test reads or writes the real ones. Create one in initTestCase() (or per test
 // for a clean store) and keep it alive while the test runs.
