@@ -67,9 +67,9 @@ QString MachineFleet::serveStored(const QString &name)
     TransferSession *session = member->session.get();
     m_members.push_back(std::move(member));
     emit machineServed(name);
+    // Served from now on: the port opens (start looks at once) while the next machines are
+    // still being read.
     session->start();
-    // Served from now on: the port opens while the next machines are still being read.
-    session->checkPortNow();
     return QString();
 }
 
