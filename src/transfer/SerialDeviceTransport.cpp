@@ -69,6 +69,16 @@ bool SerialDeviceTransport::open(int comNumber, const QString &device)
     return true;
 }
 
+void SerialDeviceTransport::takeWaitingInput()
+{
+#ifdef Q_OS_UNIX
+    // Only when the driver holds bytes: a wait that finds nothing would set a timeout error.
+    int waiting = 0;
+    if (m_serial.isOpen() && ::ioctl(m_serial.handle(), FIONREAD, &waiting) == 0 && waiting > 0)
+        m_serial.waitForReadyRead(0);
+#endif
+}
+
 void SerialDeviceTransport::close()
 {
     m_serial.close();

@@ -22,6 +22,7 @@ public:
 
     QByteArray read(qint64 maxBytes) override { return m_serial.read(maxBytes); }
     qint64 bytesAvailable() const override { return m_serial.bytesAvailable(); }
+    void takeWaitingInput() override;
     qint64 write(const char *data, qint64 size) override { return m_serial.write(data, size); }
     qint64 bytesToWrite() const override { return m_serial.bytesToWrite(); }
     int driverOutputQueue() const override;

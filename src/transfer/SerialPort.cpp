@@ -268,6 +268,10 @@ void SerialPort::rescheduleTimers(qint32 now)
 
 void SerialPort::fireTimers()
 {
+    // Bytes that reached the system before the deadline count as having come in time: a
+    // countdown of silence must not run out while they wait behind a busy event loop.
+    if (!m_inputHeld && !m_delivering && !m_lossPending && isOpen())
+        m_transport->takeWaitingInput();
     std::vector<TriggerHandle> due;
     const qint32 now = m_clock.now();
     for (const TimerTrigger &t : m_timerTriggers) {

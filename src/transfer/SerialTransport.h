@@ -47,6 +47,10 @@ public:
 
     virtual QByteArray read(qint64 maxBytes) = 0;
     virtual qint64 bytesAvailable() const = 0;
+    // Takes into the transport at once what the system already holds for it (readyRead
+    // follows when anything came), without waiting. A stalled event loop may otherwise run
+    // a silence countdown before it reads the bytes that arrived in time.
+    virtual void takeWaitingInput() {}
     virtual qint64 write(const char *data, qint64 size) = 0;
     // Bytes handed over that the transport still holds itself.
     virtual qint64 bytesToWrite() const = 0;

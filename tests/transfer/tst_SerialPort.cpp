@@ -73,6 +73,7 @@ private slots:
 
     void timerTriggersCountVirtualTicks();
     void timerTriggerWithZeroTicksKeepsLastCount();
+    void bytesInTimeComeBeforeTheTimer();
 
     void writeTextSendsCp1252Bytes();
     void writeTextRefusesMoreThanFits();
@@ -466,6 +467,29 @@ void TestSerialPort::timerTriggersCountVirtualTicks()
     QTest::qWait(10);
     QCOMPARE(fired.count(), 2);
     QVERIFY_THROWS_EXCEPTION(SerialPortError, m_port->armTimerTrigger(receive, 5, true));
+}
+
+// A silence countdown that falls due while the event loop is busy (here: a timer before it
+// that takes long): the bytes that reached the line before the deadline are delivered
+// first, so that whoever counts the silence sees them and re-arms.
+void TestSerialPort::bytesInTimeComeBeforeTheTimer()
+{
+    openPort();
+    const Handle silence = m_port->registerTimerTrigger();
+    m_port->armTimerTrigger(silence, 10, true);
+    qint64 deliveredWhenFired = -1;
+    connect(m_port.get(), &SerialPort::timerTriggerFired, this,
+            [&] { deliveredWhenFired = m_port->inputCount(); });
+    QTimer slow;
+    slow.setSingleShot(true);
+    connect(&slow, &QTimer::timeout, this, [&] {
+        m_pty->write("N20\r\n");
+        QThread::msleep(20); // the line is with the driver; the event loop has not run
+    });
+    slow.start(0);
+    m_clock->advance(10); // falls due right behind the slow timer
+    QTRY_VERIFY(deliveredWhenFired >= 0);
+    QCOMPARE(deliveredWhenFired, 5);
 }
 
 void TestSerialPort::timerTriggerWithZeroTicksKeepsLastCount()
