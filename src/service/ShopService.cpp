@@ -1,6 +1,7 @@
 #include "service/ShopService.h"
 
 #include "library/Logbook.h"
+#include "service/WakeUpPacing.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/TransferSession.h"
@@ -11,6 +12,7 @@
 ShopService::ShopService(LineSink sink, const TickClock &clock, QObject *parent)
     : QObject(parent), m_sink(std::move(sink)), m_workshop(new Workshop(clock, this))
 {
+    new WakeUpPacing(WakeUpPacing::DefaultRestMs, this);
     connect(&m_workshop->fleet(), &MachineFleet::machineServed, this, &ShopService::watch);
     connect(m_workshop, &Workshop::errorOccurred, this,
             [this](const QString &machine, const QString &message) {

@@ -2,6 +2,7 @@
 
 #include "platform/LockFileHolder.h"
 #include "platform/LockOwnerName.h"
+#include "transfer/JournalFlushRound.h"
 #include "transfer/ReceivedLineList.h"
 
 #include <QDir>
@@ -22,18 +23,6 @@ const QString Suffix = QStringLiteral(".empfang");
 // beside the window) leaves that journal alone.
 const QString LockSuffix = QStringLiteral(".lock");
 
-// Forces what was written to `file` onto the disk, so that a power cut does not take it.
-void SyncToDisk(QFile &file)
-{
-#ifdef Q_OS_WIN
-    FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())));
-#elif defined(Q_OS_MACOS)
-    ::fsync(file.handle());
-#else
-    ::fdatasync(file.handle());
-#endif
-}
-
 // The journal of `machine`: "<machine>.empfang", or, while an older journal of that machine
 // waits to be rescued, "<machine>.empfang.2" and so on.
 QString FreeJournalPath(const QDir &folder, const QString &machine)
@@ -46,11 +35,7 @@ QString FreeJournalPath(const QDir &folder, const QString &machine)
 
 } // namespace
 
-ReceptionJournal::ReceptionJournal(QObject *parent) : QObject(parent)
-{
-    m_timer.setInterval(FlushIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ReceptionJournal::flush);
-}
+ReceptionJournal::ReceptionJournal(QObject *parent) : QObject(parent) {}
 
 ReceptionJournal::~ReceptionJournal()
 {
@@ -84,31 +69,57 @@ void ReceptionJournal::start(const QString &machine, const ReceivedLineList &lin
     m_lock->tryLock(0);
     m_lines = &lines;
     m_written = 0;
-    flush(); // the header line: a journal exists from the start of the reception
-    if (isRunning())
-        m_timer.start();
+    // The header line: a journal exists from the start of the reception; the next round
+    // forces it to the disk with the others.
+    writeNew();
+    if (!isRunning())
+        return;
+    if (!m_round)
+        m_round = &JournalFlushRound::shared();
+    m_round->add(this);
 }
 
 void ReceptionJournal::flush()
 {
-    if (!isRunning())
+    if (writeNew())
+        sync();
+}
+
+void ReceptionJournal::sync()
+{
+    if (!m_file.isOpen())
         return;
+        // The file alone: a sync of the whole filesystem would also write out (and charge to
+        // this program) whatever other programs have written.
+#ifdef Q_OS_WIN
+    FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle())));
+#elif defined(Q_OS_MACOS)
+    ::fsync(m_file.handle());
+#else
+    ::fdatasync(m_file.handle());
+#endif
+}
+
+bool ReceptionJournal::writeNew()
+{
+    if (!isRunning())
+        return false;
     const qint64 size = m_lines->byteSize();
     if (size <= m_written)
-        return;
+        return false;
     if (!m_lines->writeTo(m_file, m_written)) {
         giveUp();
-        return;
+        return false;
     }
     m_written = size;
-    SyncToDisk(m_file);
+    return true;
 }
 
 void ReceptionJournal::finish(bool stored)
 {
     if (!isRunning())
         return;
-    m_timer.stop();
+    leaveRound();
     if (stored) {
         m_file.remove();
     } else {
@@ -123,10 +134,21 @@ void ReceptionJournal::giveUp()
 {
     // A full disk or a lost folder: the reception goes on without its copy, and the part
     // written is no program of its own.
-    m_timer.stop();
+    leaveRound();
     m_file.remove();
     m_lines = nullptr;
     m_lock.reset();
+}
+
+void ReceptionJournal::setFlushRound(JournalFlushRound *round)
+{
+    m_round = round;
+}
+
+void ReceptionJournal::leaveRound()
+{
+    if (m_round)
+        m_round->remove(this);
 }
 
 QList<ReceptionJournal::Leftover> ReceptionJournal::leftovers(const QString &folder)

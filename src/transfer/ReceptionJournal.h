@@ -6,11 +6,12 @@
 #include <QList>
 #include <QLockFile>
 #include <QObject>
+#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <memory>
 
+class JournalFlushRound;
 class ReceivedLineList;
 
 // A copy on disk of the reception that is running, so that a crash, a kill or a power cut
@@ -20,9 +21,9 @@ class ReceivedLineList;
 // program has been stored. A journal that is still there at the next start is a reception
 // that never ended: Leftovers() finds it.
 //
-// Writing costs one write and one sync per interval, whatever the number of lines; nothing
-// is done per line. A journal that cannot be written is given up for that reception without
-// disturbing it.
+// Writing costs one write per interval, whatever the number of lines, and one sync shared
+// with every other journal of the program (JournalFlushRound); nothing is done per line. A
+// journal that cannot be written is given up for that reception without disturbing it.
 class ReceptionJournal : public QObject
 {
     Q_OBJECT
@@ -43,6 +44,13 @@ public:
     void start(const QString &machine, const ReceivedLineList &lines);
     // Writes the lines completed since the last write and forces them to the disk.
     void flush();
+    // Writes the lines completed since the last write, without the sync; true when anything
+    // was written. The round of all journals calls this and syncs them together.
+    bool writeNew();
+    // Forces what was written onto the disk, so that a power cut does not take it.
+    void sync();
+    // The round that writes this journal (the program's shared one unless set before start).
+    void setFlushRound(JournalFlushRound *round);
     // The reception is over. With `stored`, its program is safe elsewhere and the journal
     // goes; otherwise it stays for the next start.
     void finish(bool stored);
@@ -62,11 +70,12 @@ public:
 
 private:
     void giveUp();
+    void leaveRound();
 
     QString m_folder;
     const ReceivedLineList *m_lines = nullptr;
     QFile m_file;
     std::unique_ptr<QLockFile> m_lock; // held while the reception runs
     qint64 m_written = 0;              // bytes of m_lines already in the file
-    QTimer m_timer;
+    QPointer<JournalFlushRound> m_round;
 };

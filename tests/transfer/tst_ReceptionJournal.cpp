@@ -9,6 +9,8 @@
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "library/ProfileStore.h"
+#include "transfer/JournalFlushRound.h"
+#include "transfer/ReceivedLineList.h"
 #include "transfer/Reception.h"
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionRescue.h"
@@ -98,6 +100,32 @@ private slots:
         FeedReception(*reception, "%100\r\n(WELLE2)\r\nM30\r\n");
         reception->receiveCountdownExpired();
         QCOMPARE(QDir(folder()).entryList(QDir::Files), QStringList());
+    }
+
+    // Many machines receiving share one round: it writes every journal's new lines; a journal
+    // whose program is stored leaves it.
+    void oneRoundWritesEveryJournal()
+    {
+        JournalFlushRound round(60000); // run by hand here
+        std::vector<std::unique_ptr<ReceivedLineList>> lines;
+        std::vector<std::unique_ptr<ReceptionJournal>> journals;
+        for (int i = 0; i < 3; ++i) {
+            lines.push_back(std::make_unique<ReceivedLineList>());
+            lines.back()->append(QStringLiteral("%"));
+            journals.push_back(std::make_unique<ReceptionJournal>());
+            journals.back()->setFolder(folder());
+            journals.back()->setFlushRound(&round);
+            journals.back()->start(QStringLiteral("M%1").arg(i), *lines.back());
+            QVERIFY(round.contains(journals.back().get()));
+        }
+        for (const auto &l : lines)
+            l->append(QStringLiteral("N10 G0 X0"));
+        round.run();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(ReadFile(journalFile(QStringLiteral("M%1.empfang").arg(i))), "%\r\nN10 G0 X0\r\n");
+        journals[0]->finish(true);
+        QVERIFY(!round.contains(journals[0].get()));
+        QVERIFY(!QFile::exists(journalFile(QStringLiteral("M0.empfang"))));
     }
 
     // A journal left behind is stored under the name the reception would have had, with the
