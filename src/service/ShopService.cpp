@@ -1,7 +1,7 @@
 #include "service/ShopService.h"
 
 #include "library/Logbook.h"
-#include "service/WakeUpPacing.h"
+#include "platform/WakeUpPacing.h"
 #include "transfer/MachineFleet.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/TransferSession.h"

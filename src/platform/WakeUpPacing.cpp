@@ -1,4 +1,4 @@
-#include "service/WakeUpPacing.h"
+#include "platform/WakeUpPacing.h"
 
 #include <QAbstractEventDispatcher>
 #include <QThread>

@@ -1,8 +1,8 @@
-// The service's event loop under a line that sends a byte every millisecond: with pacing,
+// An event loop under a line that sends a byte every millisecond: with pacing,
 // it wakes at most once per rest, and every byte still arrives.
 
 #include "PseudoTerminal.h"
-#include "service/WakeUpPacing.h"
+#include "platform/WakeUpPacing.h"
 
 #include <QSocketNotifier>
 #include <QtTest>

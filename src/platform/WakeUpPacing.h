@@ -6,9 +6,11 @@
 // Lets the event loop of a program that serves many lines rest a few milliseconds after
 // each wake-up before it waits again, so that one wake-up takes what every line sent
 // meanwhile, not one wake-up (and a look at every line) per line and per few bytes. The
-// bytes wait in the drivers' buffers (4 KB a line: over a third of a second at 115,200
-// baud, 20 ms are 230 bytes); what a machine needs answered at once (XON/XOFF, RTS/CTS) the driver does
-// itself. Only for a program without a window: a window would answer its user that much later.
+// bytes wait in the drivers' buffers; what a machine needs answered at once (XON/XOFF,
+// RTS/CTS) the driver does itself. A line can bring at most a driver's buffer per rest
+// (4 KB in 20 ms: 200 KB/s, far above the 11.5 KB/s of 115,200 baud). For the service
+// only: a window would answer its user up to a rest later, and a flood over a
+// pseudo-terminal into the window fell to that bound.
 class WakeUpPacing : public QObject
 {
     Q_OBJECT
