@@ -25,6 +25,10 @@ QString helpText()
                "  --dienst     bedient alle Maschinen mit „Immer bereit“ ohne Fenster und ohne\n"
                "               Bildschirm (Empfang, Anfragen, Logbuch); jedes Ereignis als eine\n"
                "               Zeile auf der Standardausgabe. So startet ihn die systemd-Einheit.\n"
+               "  --dienst --pruefen\n"
+               "               prüft die Maschinen mit „Immer bereit“: Einstellungen und\n"
+               "               Schnittstellen, was der Dienst bedienen würde; öffnet die Leitungen\n"
+               "               kurz und endet. Exit-Code 0, wenn jede Leitung offen war.\n"
                "  --version    zeigt die Version\n"
                "  -h, --help   zeigt diese Hilfe\n") +
            QStringLiteral("\n") + ProgramOptions::versionText() + QStringLiteral("\n");
@@ -54,10 +58,12 @@ ProgramOptions ProgramOptions::parse(const QStringList &arguments, bool hasDispl
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption service(QStringLiteral("dienst"));
+    const QCommandLineOption check(QStringLiteral("pruefen"));
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption help(
         QStringList{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")});
     parser.addOption(service);
+    parser.addOption(check);
     parser.addOption(version);
     parser.addOption(help);
     for (const char *name : QtValueOptions)
@@ -91,8 +97,11 @@ ProgramOptions ProgramOptions::parse(const QStringList &arguments, bool hasDispl
         options.text = versionText() + QStringLiteral("\n");
         return options;
     }
+    if (parser.isSet(check) && !parser.isSet(service))
+        return refuse(QStringLiteral("--pruefen gilt nur zusammen mit --dienst"));
     if (parser.isSet(service)) {
         options.mode = Mode::Service;
+        options.checkOnly = parser.isSet(check);
         return options;
     }
     if (!hasDisplay) {

@@ -10,6 +10,8 @@ struct ProgramOptions
 {
     enum class Mode { Window, Service, Print };
     Mode mode = Mode::Window;
+    // With Mode::Service: check the always-on machines and their lines, then end.
+    bool checkOnly = false;
     // What to print in Mode::Print, and the code the program exits with then.
     QString text;
     int exitCode = 0;

@@ -16,7 +16,8 @@ namespace {
 
 // "wendrix --dienst": every always-on machine served without a window and without a display.
 // Runs beside the window; the two never open the same port (see LockOwnerName).
-int runService(int argc, char *argv[])
+// With `checkOnly` ("--dienst --pruefen"): tells what the service would serve, then ends.
+int runService(int argc, char *argv[], bool checkOnly)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Wendrix"));
@@ -26,10 +27,16 @@ int runService(int argc, char *argv[])
     ServiceInstance instance;
     if (!instance.acquire()) {
         tell(QStringLiteral("Der Dienst läuft schon (PID %1).").arg(ServiceInstance::runningPid()));
+        if (checkOnly)
+            tell(QStringLiteral(
+                     "Er hält die Schnittstellen; zum Prüfen erst anhalten: systemctl --user stop ") +
+                 ServiceInstance::unitName());
         return 1;
     }
     if (!instance.takenOver().isEmpty())
         tell(instance.takenOver());
+    if (checkOnly)
+        return ShopService(tell).check();
     ShutdownSignals shutdownSignals;
     ShopService service(tell);
     QObject::connect(&shutdownSignals, &ShutdownSignals::shutdownRequested, &service, &ShopService::stop);
@@ -53,7 +60,7 @@ int main(int argc, char *argv[])
         return options.exitCode;
     }
     case ProgramOptions::Mode::Service:
-        return runService(argc, argv);
+        return runService(argc, argv, options.checkOnly);
     case ProgramOptions::Mode::Window:
         break;
     }

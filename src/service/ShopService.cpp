@@ -7,7 +7,10 @@
 #include "transfer/TransferSession.h"
 #include "transfer/Workshop.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
 
 ShopService::ShopService(LineSink sink, const TickClock &clock, QObject *parent)
     : QObject(parent), m_sink(std::move(sink)), m_workshop(new Workshop(clock, this))
@@ -56,6 +59,48 @@ bool ShopService::start()
         return false;
     }
     return true;
+}
+
+int ShopService::check(int waitMs)
+{
+    tell(QString(), QStringLiteral("Prüfung der Maschinen mit „Immer bereit“"));
+    const QStringList refusals = m_workshop->startAlwaysOnMachines();
+    for (const QString &refusal : refusals)
+        tell(QString(), refusal);
+    const auto allOpen = [this] {
+        for (TransferSession *session : fleet().sessions())
+            if (session->lineState() != LineState::Open)
+                return false;
+        return true;
+    };
+    QDeadlineTimer deadline(waitMs);
+    while (!allOpen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    int open = 0;
+    for (const QString &machine : fleet().machines()) {
+        const TransferSession *session = fleet().session(machine);
+        const MachineProfile *p = fleet().profile(machine);
+        QString text =
+            QStringLiteral("COM%1 %2, %3 Baud, Quelle %4 – Leitung %5")
+                .arg(p->ComPort)
+                .arg(session->port().deviceName())
+                .arg(p->Baud)
+                .arg(QDir::toNativeSeparators(p->SourcePath), SerialProblem::stateText(session->lineState()));
+        if (!session->lineMessage().isEmpty())
+            text += QStringLiteral(": ") + session->lineMessage();
+        if (session->lineState() == LineState::Open)
+            ++open;
+        tell(machine, text);
+    }
+    const int served = int(fleet().machines().size());
+    tell(QString(), QStringLiteral("%1 Maschinen würden bedient (%2 mit offener Leitung), %3 abgelehnt")
+                        .arg(served)
+                        .arg(open)
+                        .arg(refusals.size()));
+    m_stopping = true;
+    if (!m_workshop->close(QStringLiteral("Prüfung beendet")))
+        m_workshop->finishCloseNow();
+    return served > 0 && open == served && refusals.isEmpty() ? 0 : 1;
 }
 
 void ShopService::watch(const QString &machine)

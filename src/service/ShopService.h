@@ -29,6 +29,11 @@ public:
     // Serves the always-on machines and stores the receptions a crash left unfinished.
     // False (with the reason told) when there is no machine to serve.
     bool start();
+    // "wendrix --dienst --pruefen": serves the always-on machines for a moment (at most
+    // `waitMs` for their ports to open), tells per machine what it would serve and how its
+    // line is, then closes everything again at once. Leaves journals and programs alone.
+    // The exit code: 0 when every machine was served with its line open, 1 otherwise.
+    int check(int waitMs = 3000);
     // The orderly end: running receptions are stored as cut off (with `reason` in their
     // logbooks), transmissions write nothing more, bytes already written get the time they
     // need to reach the machines (bounded), then the ports close and every logbook gets its

@@ -24,6 +24,8 @@ private slots:
         row("no option: the window", {}, true, Mode::Window, 0, QString());
         row("the service", {"--dienst"}, true, Mode::Service, 0, QString());
         row("the service needs no display", {"--dienst"}, false, Mode::Service, 0, QString());
+        row("the service's check", {"--dienst", "--pruefen"}, false, Mode::Service, 0, QString());
+        row("a check without the service", {"--pruefen"}, true, Mode::Print, 2, "--pruefen gilt nur");
         row("help", {"--help"}, true, Mode::Print, 0, "Aufruf: wendrix [Option]");
         row("short help", {"-h"}, false, Mode::Print, 0, "Aufruf: wendrix [Option]");
         row("version", {"--version"}, false, Mode::Print, 0, "Wendrix ");
@@ -45,6 +47,7 @@ private slots:
         QCOMPARE(int(options.mode), mode);
         QCOMPARE(options.exitCode, exitCode);
         QVERIFY2(options.text.startsWith(textStart), qPrintable(options.text));
+        QCOMPARE(options.checkOnly, arguments.contains("--pruefen") && mode == int(Mode::Service));
         QCOMPARE(options.printToError, exitCode != 0);
     }
 
@@ -52,7 +55,7 @@ private slots:
     void helpAndVersion()
     {
         const QString help = ProgramOptions::parse({"wendrix", "--help"}, true).text;
-        QVERIFY(help.contains("--dienst") && help.contains("Immer bereit"));
+        QVERIFY(help.contains("--dienst") && help.contains("--pruefen") && help.contains("Immer bereit"));
         QVERIFY(ProgramOptions::versionText().contains(QRegularExpression("^Wendrix \\d+\\.\\d+")));
     }
 };

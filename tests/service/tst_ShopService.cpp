@@ -129,12 +129,48 @@ private slots:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 1);
         QVERIFY(second.readAllStandardOutput().contains("Der Dienst läuft schon"));
+        // And so is a check: the service holds the lines.
+        second.start(QStringLiteral(WENDRIX_BINARY),
+                     {QStringLiteral("--dienst"), QStringLiteral("--pruefen")});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 1);
+        QVERIFY(second.readAllStandardOutput().contains("systemctl --user stop wendrix"));
 
         // The service ends: the window's session takes the port over.
         ::kill(pid_t(service.processId()), SIGTERM);
         QVERIFY(service.waitForFinished(10000));
         QTRY_VERIFY_WITH_TIMEOUT(session.port().isOpen(), 5000);
         QCOMPARE(session.lineState(), LineState::Open);
+    }
+
+    // "--dienst --pruefen" with the service stopped: every machine with its line, an exit code
+    // for scripts, and nothing kept open or stored.
+    void checkTellsWhatWouldBeServed()
+    {
+        ::kill(pid_t(service.processId()), SIGTERM);
+        QVERIFY(service.waitForFinished(10000));
+        const auto check = [this](QByteArray &out) {
+            QProcess run;
+            run.setProcessEnvironment(service.processEnvironment());
+            run.start(QStringLiteral(WENDRIX_BINARY),
+                      {QStringLiteral("--dienst"), QStringLiteral("--pruefen")});
+            run.waitForFinished(15000);
+            out = run.readAllStandardOutput();
+            return run.exitCode();
+        };
+        QByteArray out;
+        QCOMPARE(check(out), 0);
+        QVERIFY2(out.contains("DREH1: COM1 " + drehLine->slaveName().toUtf8() + ", ") &&
+                     out.contains("FRAES2: COM2 ") &&
+                     out.contains("2 Maschinen würden bedient (2 mit offener Leitung), 0 abgelehnt"),
+                 out.constData());
+        fraesLine.reset(); // the adapter pulled
+        QCOMPARE(check(out), 1);
+        QVERIFY2(out.contains("2 Maschinen würden bedient (1 mit offener Leitung)"), out.constData());
+        // The line is free again for the window.
+        TransferSession session(dreh);
+        session.start();
+        QTRY_VERIFY_WITH_TIMEOUT(session.port().isOpen(), 5000);
     }
 };
 
