@@ -1,0 +1,62 @@
+#pragma once
+
+#include "editing/Toolpath.h"
+#include "editing/gui/ToolpathCamera.h"
+#include "editing/gui/ToolpathRenderer.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <memory>
+
+// The picture of the toolpath: drag to orbit (the view becomes 3D), the wheel zooms at the
+// cursor, the middle button or Shift with the left one pans, a click on a move chooses it.
+// While the picture is turned it is drawn with less detail when a frame takes too long.
+class ToolpathCanvas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ToolpathCanvas(QWidget *parent = nullptr);
+
+    void setToolpath(std::shared_ptr<const Toolpath> path);
+    const Toolpath *toolpath() const { return m_path.get(); }
+    ToolpathCamera &camera() { return m_camera; }
+    // Looks from a fixed direction (or the isometric one) and fits the path in.
+    void showView(ToolpathCamera::View view);
+    // Fits the path into the picture ("Einpassen").
+    void fitToolpath();
+    // The moves drawn as the current block: [first, end).
+    void setCurrentMoves(int first, int end);
+    std::pair<int, int> currentMoves() const { return {m_currentFirst, m_currentEnd}; }
+    // Milliseconds the last frame took, and the detail it was drawn with.
+    double lastFrameMs() const { return m_lastFrameMs; }
+
+signals:
+    // A click on a move of the picture.
+    void moveClicked(int move);
+    // The view changed to another fixed direction or to 3D by orbiting.
+    void viewChanged(ToolpathCamera::View view);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    std::shared_ptr<const Toolpath> m_path;
+    ToolpathCamera m_camera;
+    ToolpathRenderer m_renderer;
+    int m_currentFirst = 0;
+    int m_currentEnd = 0;
+    enum class Drag { None, Orbit, Pan };
+    Drag m_drag = Drag::None;
+    QPoint m_pressPoint;
+    QPoint m_lastPoint;
+    bool m_moved = false;
+    double m_pixelStep = 0.75; // the level of detail: coarser while a frame is slow to draw
+    double m_lastFrameMs = 0;
+    bool m_fitPending = true; // fit at the first size the widget gets
+};
