@@ -186,9 +186,21 @@ int main(int argc, char *argv[])
     dragMs /= frames;
     SendMouse(canvas, QEvent::MouseButtonRelease,
               centre + QPoint(6 * (settle + frames), 2 * (settle + frames)), Qt::LeftButton, Qt::NoButton);
-    // The full-detail picture after the drag, and the same drawn into an image without a widget.
+    // The full-detail picture when the drag has come to rest, then the caret moving in the
+    // editor: a new current block drawn on top of the kept picture.
+    {
+        QEventLoop rest;
+        QTimer::singleShot(400, &rest, &QEventLoop::quit);
+        rest.exec();
+    }
     canvas->repaint();
-    const double fullDetailMs = canvas->lastFrameMs();
+    const double keptMs = canvas->lastFrameMs();
+    double caretMs = 0;
+    for (int line = 1000; line < 1010; ++line) {
+        view.setCurrentLine(line);
+        canvas->repaint();
+        caretMs = std::max(caretMs, canvas->lastFrameMs());
+    }
     ToolpathRenderer renderer;
     QImage image(canvas->size(), QImage::Format_RGB32);
     double imageMs = 1e9;
@@ -213,8 +225,11 @@ int main(int argc, char *argv[])
     std::printf("event loop held up    %8.1f ms  at most, while interpreting\n", longestStall);
     std::printf("frame while orbiting  %8.1f ms   mean (worst %.1f ms), %.0f frames/s; %d x %d px\n", dragMs,
                 dragWorst, 1000 / dragMs, canvas->width(), canvas->height());
-    std::printf("frame at full detail  %8.1f ms   (widget), %.1f ms (into an image)\n", fullDetailMs,
-                imageMs);
+    std::printf(
+        "frame at full detail  %8.1f ms   (into an image; the widget keeps it: %.1f ms to show it again)\n",
+        imageMs, keptMs);
+    std::printf("caret to another block %7.1f ms   at most (the kept picture and the block on top)\n",
+                caretMs);
     std::printf("path in memory        %8.1f MB   %.2fx file\n", pathBytes / 1e6, pathBytes / bytes);
     std::printf("process peak          %8.1f MB   above the editor with the program, %.2fx file\n",
                 peakAbove / 1024.0, peakAbove * 1024.0 / bytes);
@@ -230,14 +245,17 @@ int main(int argc, char *argv[])
     Bench::Figure(QStringLiteral("toolpath: frame while orbiting (ms)"), dragMs,
                   QStringLiteral("30 frames/s"), 1000.0 / 30, QStringLiteral("ms"),
                   QStringLiteral("<= 33.3 ms"), dragMs <= 1000.0 / 30);
-    Bench::Figure(QStringLiteral("toolpath: frame at full detail (ms)"), fullDetailMs, QStringLiteral("-"), 0,
+    Bench::Figure(QStringLiteral("toolpath: frame at full detail (ms)"), imageMs, QStringLiteral("-"), 0,
                   QStringLiteral("ms"), QStringLiteral("-"), true);
+    Bench::Figure(QStringLiteral("toolpath: frame for the caret on another block (ms)"), caretMs,
+                  QStringLiteral("-"), 0, QStringLiteral("ms"), QStringLiteral("< 16 ms"), caretMs < 16);
     Bench::Figure(QStringLiteral("toolpath: path memory / file size"), pathBytes / bytes,
                   QStringLiteral("file"), 1.0, QStringLiteral("x"), QStringLiteral("< 2x"),
                   pathBytes < 2.0 * bytes);
     Bench::Figure(QStringLiteral("toolpath: process peak above the open program / file size"),
                   peakAbove * 1024.0 / bytes, QStringLiteral("file"), 1.0, QStringLiteral("x"),
                   QStringLiteral("-"), true);
-    const bool ok = firstPicture < 1.5 && dragMs <= 1000.0 / 30 && pathBytes < 2.0 * bytes && problems == 0;
+    const bool ok = firstPicture < 1.5 && dragMs <= 1000.0 / 30 && caretMs < 16 && pathBytes < 2.0 * bytes &&
+                    problems == 0;
     return ok ? 0 : 2;
 }

@@ -11,7 +11,11 @@ namespace {
 
 constexpr double FinestPixelStep = 0.75;
 constexpr double CoarsestPixelStep = 12;
-// A frame above this while turning makes the next one coarser; one well below it finer.
+// Levels up to this one thin out by the pixel step; each further level draws every other
+// point of the one before.
+constexpr int PixelStepLevels = 7;
+constexpr int CoarsestLevel = PixelStepLevels + 10;
+// A frame above this while the picture moves makes the next ones coarser; one well below it finer.
 constexpr double FrameBudgetMs = 25;
 
 } // namespace
@@ -23,6 +27,24 @@ ToolpathCanvas::ToolpathCanvas(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(120, 120);
     setCursor(Qt::CrossCursor);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(250);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        m_interacting = m_drag != Drag::None;
+        update();
+    });
+}
+
+void ToolpathCanvas::interact()
+{
+    m_interacting = true;
+    changePicture();
+}
+
+void ToolpathCanvas::changePicture()
+{
+    m_pictureValid = false;
+    update();
 }
 
 void ToolpathCanvas::setToolpath(std::shared_ptr<const Toolpath> path)
@@ -33,7 +55,7 @@ void ToolpathCanvas::setToolpath(std::shared_ptr<const Toolpath> path)
     // The first picture of a program is fitted; a new version of it keeps the view the user chose.
     if (first)
         fitToolpath();
-    update();
+    changePicture();
 }
 
 void ToolpathCanvas::showView(ToolpathCamera::View view)
@@ -51,7 +73,7 @@ void ToolpathCanvas::fitToolpath()
     else
         m_camera.fit(ToolpathPoint{-50, -50, -50}, ToolpathPoint{50, 50, 50});
     m_fitPending = width() < 10; // not laid out yet: again at the real size
-    update();
+    changePicture();
 }
 
 void ToolpathCanvas::setCurrentMoves(int first, int end)
@@ -67,19 +89,37 @@ void ToolpathCanvas::paintEvent(QPaintEvent *)
 {
     QElapsedTimer timer;
     timer.start();
-    QPainter painter(this);
+    static const Toolpath Empty;
+    const Toolpath &path = m_path ? *m_path : Empty;
     ToolpathRenderer::Options options;
     options.currentFirst = m_currentFirst;
     options.currentEnd = m_currentEnd;
-    options.pixelStep = m_drag == Drag::None ? FinestPixelStep : m_pixelStep;
-    static const Toolpath Empty;
-    m_renderer.paint(painter, m_path ? *m_path : Empty, m_camera, options);
+    QPainter painter(this);
+    if (m_interacting) {
+        options.pixelStep = std::min(CoarsestPixelStep, FinestPixelStep * std::pow(1.5, m_detailLevel));
+        options.stride = m_detailLevel > PixelStepLevels ? 1 << (m_detailLevel - PixelStepLevels) : 1;
+        m_renderer.paint(painter, path, m_camera, options);
+    } else {
+        if (!m_pictureValid || m_picture.size() != size() * devicePixelRatio()) {
+            m_picture = QImage(size() * devicePixelRatio(), QImage::Format_RGB32);
+            m_picture.setDevicePixelRatio(devicePixelRatio());
+            QPainter picture(&m_picture);
+            m_renderer.paintPath(picture, path, m_camera, options);
+            m_pictureValid = true;
+        }
+        painter.drawImage(0, 0, m_picture);
+        m_renderer.paintCurrent(painter, path, m_camera, options);
+    }
     m_lastFrameMs = timer.nsecsElapsed() / 1e6;
-    if (m_drag != Drag::None) {
+    if (m_interacting) {
+        // Coarser by as many levels as the frame was too slow (about half the time each),
+        // finer by one when it was well within the budget.
         if (m_lastFrameMs > FrameBudgetMs)
-            m_pixelStep = std::min(CoarsestPixelStep, m_pixelStep * 1.5);
+            m_detailLevel = std::min(
+                CoarsestLevel,
+                m_detailLevel + std::max(1, int(std::ceil(std::log2(m_lastFrameMs / FrameBudgetMs)))));
         else if (m_lastFrameMs < FrameBudgetMs / 3)
-            m_pixelStep = std::max(FinestPixelStep, m_pixelStep / 1.5);
+            m_detailLevel = std::max(0, m_detailLevel - 1);
     }
 }
 
@@ -88,6 +128,7 @@ void ToolpathCanvas::resizeEvent(QResizeEvent *)
     m_camera.setViewport(size());
     if (m_fitPending)
         fitToolpath();
+    changePicture();
 }
 
 void ToolpathCanvas::mousePressEvent(QMouseEvent *event)
@@ -111,6 +152,7 @@ void ToolpathCanvas::mouseMoveEvent(QMouseEvent *event)
     m_moved = true;
     const QPoint delta = point - m_lastPoint;
     m_lastPoint = point;
+    interact();
     if (m_drag == Drag::Pan) {
         m_camera.pan(delta.x(), delta.y());
     } else {
@@ -133,7 +175,8 @@ void ToolpathCanvas::mouseReleaseEvent(QMouseEvent *event)
         if (move >= 0)
             emit moveClicked(move);
     }
-    update(); // at full detail again
+    if (m_moved)
+        m_rest.start(); // at full detail again in a moment: another drag may follow
 }
 
 void ToolpathCanvas::wheelEvent(QWheelEvent *event)
@@ -142,6 +185,7 @@ void ToolpathCanvas::wheelEvent(QWheelEvent *event)
     if (steps == 0)
         return;
     m_camera.zoomAt(event->position(), std::pow(1.2, steps));
-    update();
+    interact();
+    m_rest.start();
     event->accept();
 }

@@ -4,14 +4,18 @@
 #include "editing/gui/ToolpathCamera.h"
 #include "editing/gui/ToolpathRenderer.h"
 
+#include <QImage>
 #include <QPoint>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
 // The picture of the toolpath: drag to orbit (the view becomes 3D), the wheel zooms at the
 // cursor, the middle button or Shift with the left one pans, a click on a move chooses it.
-// While the picture is turned it is drawn with less detail when a frame takes too long.
+// While the picture is turned or zoomed it is drawn with less detail when a frame takes too
+// long, and in full a moment after. The full picture is kept, so that a new current block
+// (the caret moving in the editor) only draws that block on top of it.
 class ToolpathCanvas : public QWidget
 {
     Q_OBJECT
@@ -56,7 +60,13 @@ private:
     QPoint m_pressPoint;
     QPoint m_lastPoint;
     bool m_moved = false;
-    double m_pixelStep = 0.75; // the level of detail: coarser while a frame is slow to draw
+    void interact();      // the picture moves: less detail until it rests again
+    void changePicture(); // the camera or the path changed: the kept picture is stale
+    QImage m_picture;     // the path in full detail as last drawn, without the current block
+    bool m_pictureValid = false;
+    bool m_interacting = false;
+    QTimer m_rest;         // the picture rests a moment after the last wheel step
+    int m_detailLevel = 0; // 0 in full; each level coarser while a frame is slow to draw
     double m_lastFrameMs = 0;
     bool m_fitPending = true; // fit at the first size the widget gets
 };

@@ -7,6 +7,13 @@
 void ToolpathRenderer::paint(QPainter &painter, const Toolpath &path, const ToolpathCamera &camera,
                              const Options &options)
 {
+    paintPath(painter, path, camera, options);
+    paintCurrent(painter, path, camera, options);
+}
+
+void ToolpathRenderer::paintPath(QPainter &painter, const Toolpath &path, const ToolpathCamera &camera,
+                                 const Options &options)
+{
     const QSizeF size = camera.viewport();
     painter.fillRect(QRectF(QPointF(0, 0), size), Background);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -20,6 +27,7 @@ void ToolpathRenderer::paint(QPainter &painter, const Toolpath &path, const Tool
     feedPen.setCosmetic(true);
     painter.setPen(feedPen);
     const double step = options.pixelStep;
+    const quint32 stride = quint32(std::max(1, options.stride));
     m_rapids.clear();
     m_polyline.clear();
     auto flushPolyline = [&] {
@@ -37,11 +45,13 @@ void ToolpathRenderer::paint(QPainter &painter, const Toolpath &path, const Tool
     for (const ToolpathMove &move : path.moves) {
         if (move.isRapid()) {
             const QPointF end = camera.project(path.points[move.lastPoint]);
+            const QPointF start = lastWasDrawn ? last : camera.project(path.points[point - 1]);
             if (!lastWasDrawn)
-                m_polyline.push_back(last); // the run's end is drawn, however short its last step
+                m_polyline.push_back(start); // the run's end is drawn, however short its last step
             flushPolyline();
-            if (std::abs(end.x() - last.x()) + std::abs(end.y() - last.y()) >= step)
-                m_rapids.emplace_back(last, end);
+            if (std::abs(end.x() - start.x()) + std::abs(end.y() - start.y()) >= step &&
+                (stride == 1 || move.lastPoint % stride == 0))
+                m_rapids.emplace_back(start, end);
             point = move.lastPoint + 1;
             last = lastDrawn = end;
             lastWasDrawn = true;
@@ -50,6 +60,10 @@ void ToolpathRenderer::paint(QPainter &painter, const Toolpath &path, const Tool
         if (m_polyline.empty())
             m_polyline.push_back(last);
         for (; point <= move.lastPoint; ++point) {
+            if (stride > 1 && point % stride != 0) {
+                lastWasDrawn = false;
+                continue;
+            }
             const QPointF p = camera.project(path.points[point]);
             last = p;
             if (std::abs(p.x() - lastDrawn.x()) + std::abs(p.y() - lastDrawn.y()) < step) {
@@ -62,7 +76,7 @@ void ToolpathRenderer::paint(QPainter &painter, const Toolpath &path, const Tool
         }
     }
     if (!lastWasDrawn)
-        m_polyline.push_back(last);
+        m_polyline.push_back(camera.project(path.points.back()));
     flushPolyline();
 
     if (!m_rapids.empty()) {
@@ -72,8 +86,11 @@ void ToolpathRenderer::paint(QPainter &painter, const Toolpath &path, const Tool
         painter.drawLines(m_rapids.data(), int(m_rapids.size()));
         m_drawnSegments += m_rapids.size();
     }
+}
 
-    // The current block on top, at full detail.
+void ToolpathRenderer::paintCurrent(QPainter &painter, const Toolpath &path, const ToolpathCamera &camera,
+                                    const Options &options)
+{
     const int first = std::max(0, options.currentFirst);
     const int end = std::min(int(path.moves.size()), options.currentEnd);
     if (first < end) {

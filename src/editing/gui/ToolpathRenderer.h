@@ -18,7 +18,8 @@ class QPainter;
 // `pixelStep` pixels of the last one drawn is left out (the end of every run of feed moves
 // is always drawn). A CAM program's tiny segments thus become a few lines per pixel of the
 // picture, however many blocks it has. A larger pixelStep draws faster and coarser; the
-// view uses one while the picture is turned.
+// view uses one while the picture is turned, and, for programs of long moves that no pixel
+// step thins out, draws only every `stride`-th point as well.
 class ToolpathRenderer
 {
 public:
@@ -33,10 +34,18 @@ public:
         int currentFirst = 0; // the moves of the current block: [currentFirst, currentEnd)
         int currentEnd = 0;
         double pixelStep = 0.75;
+        int stride = 1;
     };
 
-    // Fills the camera's viewport with the background and draws the path.
+    // Fills the camera's viewport with the background and draws the path: paintPath, then
+    // paintCurrent on top.
     void paint(QPainter &painter, const Toolpath &path, const ToolpathCamera &camera, const Options &options);
+    // The background, the axes and all moves.
+    void paintPath(QPainter &painter, const Toolpath &path, const ToolpathCamera &camera,
+                   const Options &options);
+    // The moves of the current block, thick, at full detail.
+    void paintCurrent(QPainter &painter, const Toolpath &path, const ToolpathCamera &camera,
+                      const Options &options);
     // Lines the last paint drew (after the level of detail), for measurements.
     size_t drawnSegments() const { return m_drawnSegments; }
 
