@@ -313,6 +313,16 @@ void ToolpathInterpreter::runIsoBlock(const IsoBlock &block)
                         .arg(gName(code)));
             noMotion = true;
             break;
+        case 160:
+        case 510:
+        case 511:
+        case 680:
+        case 681:
+            problem(QStringLiteral(
+                        "%1 (Polarkoordinaten, Maßstab, Spiegelung oder Drehung): nicht berücksichtigt")
+                        .arg(gName(code)));
+            noMotion = true; // the block's words are the centre and the factor, not a position
+            break;
         case 100:
         case 520:
         case 920:

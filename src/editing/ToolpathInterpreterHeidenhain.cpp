@@ -117,9 +117,18 @@ void ToolpathInterpreter::interpretHeidenhain(const char *p, const char *end)
     if (is(key, "BLK") || is(key, "LBL") || is(key, "STOP"))
         return;
     if (is(key, "CYCL")) {
-        if (words.count > 1 && is(words.word[1], "DEF"))
+        if (words.count > 2 && is(words.word[1], "DEF")) {
             m_inCycleDefinition = true;
-        else
+            // The cycles that move, turn, mirror or scale the coordinates of what follows.
+            const QByteArrayView number = words.word[2];
+            for (const char *transform :
+                 {"7", "7.0", "8", "8.0", "10", "10.0", "11", "11.0", "19", "19.0", "26", "26.0", "247"})
+                if (is(number, transform))
+                    problem(QStringLiteral("Zyklus %1 (Koordinaten-Umrechnung): nicht berücksichtigt")
+                                .arg(QString::fromLatin1(number.data(), int(number.size()))));
+        } else if (words.count > 1 && is(words.word[1], "DEF")) {
+            m_inCycleDefinition = true;
+        } else
             problem(QStringLiteral("Zyklusaufruf: nicht gezeichnet"));
         return;
     }

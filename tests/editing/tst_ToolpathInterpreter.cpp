@@ -245,6 +245,12 @@ void TestToolpathInterpreter::problems_data()
     QTest::newRow("rotary axis") << "G0 X1 A90"
                                  << "0: Achse A"
                                  << "R(1,0,0)";
+    QTest::newRow("rotation") << "G68 X0 Y0 R45\nG0 X1"
+                              << "0: G68 (Polarkoordinaten"
+                              << "R(1,0,0)";
+    QTest::newRow("work offset by G92") << "G92 X10\nG0 X1"
+                                        << "0: G92 (Nullpunkt"
+                                        << "R(1,0,0)";
     QTest::newRow("reference point") << "G28 X0 Y0"
                                      << "0: G28"
                                      << "";
@@ -266,6 +272,9 @@ void TestToolpathInterpreter::problems_data()
     QTest::newRow("Heidenhain without DR") << "1 CC X+0 Y+0\n2 L X+10 FMAX\n3 C X-10 F100"
                                            << "2: Drehsinn DR fehlt"
                                            << "R(10,0,0) A(-10,0,0)";
+    QTest::newRow("Heidenhain datum shift") << "1 CYCL DEF 7.0 NULLPUNKT\n2 CYCL DEF 7.1 X+10\n3 L X+1 FMAX"
+                                            << "0: Zyklus 7.0 (Koordinaten-Umrechnung)"
+                                            << "R(1,0,0)";
     QTest::newRow("Heidenhain polar") << "1 LP PR+10 PA+0"
                                       << "0: „LP“: nicht gezeichnet"
                                       << "";

@@ -38,6 +38,7 @@ ToolpathCanvas::ToolpathCanvas(QWidget *parent) : QWidget(parent)
 void ToolpathCanvas::interact()
 {
     m_interacting = true;
+    m_fitted = false;
     changePicture();
 }
 
@@ -49,11 +50,16 @@ void ToolpathCanvas::changePicture()
 
 void ToolpathCanvas::setToolpath(std::shared_ptr<const Toolpath> path)
 {
-    const bool first = !m_path || m_path->isEmpty();
+    // A path of other extents (another program, or one grown by an edit) is fitted in; an
+    // edit within the part keeps the view the user chose.
+    auto same = [](const ToolpathPoint &a, const ToolpathPoint &b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    const bool refit = !m_path || m_path->isEmpty() || !path || !same(m_path->minimum, path->minimum) ||
+                       !same(m_path->maximum, path->maximum);
     m_path = std::move(path);
     m_currentFirst = m_currentEnd = 0;
-    // The first picture of a program is fitted; a new version of it keeps the view the user chose.
-    if (first)
+    if (refit)
         fitToolpath();
     changePicture();
 }
@@ -72,7 +78,7 @@ void ToolpathCanvas::fitToolpath()
         m_camera.fit(m_path->minimum, m_path->maximum);
     else
         m_camera.fit(ToolpathPoint{-50, -50, -50}, ToolpathPoint{50, 50, 50});
-    m_fitPending = width() < 10; // not laid out yet: again at the real size
+    m_fitted = true;
     changePicture();
 }
 
@@ -126,7 +132,7 @@ void ToolpathCanvas::paintEvent(QPaintEvent *)
 void ToolpathCanvas::resizeEvent(QResizeEvent *)
 {
     m_camera.setViewport(size());
-    if (m_fitPending)
+    if (m_fitted)
         fitToolpath();
     changePicture();
 }

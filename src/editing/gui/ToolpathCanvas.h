@@ -68,5 +68,6 @@ private:
     QTimer m_rest;         // the picture rests a moment after the last wheel step
     int m_detailLevel = 0; // 0 in full; each level coarser while a frame is slow to draw
     double m_lastFrameMs = 0;
-    bool m_fitPending = true; // fit at the first size the widget gets
+    // The picture is fitted and the user has not moved it since: a new size fits it again.
+    bool m_fitted = true;
 };

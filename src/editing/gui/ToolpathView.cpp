@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace {
 
 // The pause after an edit before the program is interpreted again.
@@ -89,7 +91,6 @@ ToolpathView::ToolpathView(QWidget *parent) : QWidget(parent)
 
     m_problemList = new QListWidget(this);
     m_problemList->setObjectName(QStringLiteral("toolpathProblemList"));
-    m_problemList->setMaximumHeight(90);
     m_problemList->hide();
     column->addWidget(m_problemList);
 
@@ -184,7 +185,12 @@ void ToolpathView::showToolpath(std::shared_ptr<const Toolpath> path)
     }
     if (m_path->droppedProblems > 0)
         m_problemList->addItem(QStringLiteral("… und %1 weitere").arg(m_path->droppedProblems));
-    m_problemList->setVisible(m_problemList->count() > 0);
+    // Up to four problems at a time; a scroll bar for more.
+    const int rows = std::min(4, m_problemList->count());
+    if (rows > 0)
+        m_problemList->setFixedHeight(rows * m_problemList->sizeHintForRow(0) +
+                                      2 * m_problemList->frameWidth() + 2);
+    m_problemList->setVisible(rows > 0);
     const int line = m_currentLine;
     m_currentLine = -1;
     setCurrentLine(line);
