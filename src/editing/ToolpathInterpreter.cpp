@@ -340,10 +340,11 @@ void ToolpathInterpreter::runIsoBlock(const IsoBlock &block)
         m_cycle = 0;
 
     if (dwell) { // X or P (ms, Fanuc) or F (s, Sinumerik) say how long; no axis moves
-        m_path.seconds += block.has_('X')   ? block.get('X')
-                          : block.has_('P') ? block.get('P') / 1000.0
-                          : block.has_('F') ? block.get('F')
-                                            : 0.0;
+        const double seconds = block.has_('X')   ? block.get('X')
+                               : block.has_('P') ? block.get('P') / 1000.0
+                               : block.has_('F') ? block.get('F')
+                                                 : 0.0;
+        m_path.seconds += std::max(0.0, seconds);
         return;
     }
     if (block.has_('F'))

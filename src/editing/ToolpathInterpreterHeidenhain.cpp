@@ -194,7 +194,7 @@ void ToolpathInterpreter::interpretHeidenhain(const char *p, const char *end)
         } else if (first == 'M' && w.size() > 1) {
             ++q;
             if (ToolpathNumbers::parse(q, wordEnd, value) && q == wordEnd) {
-                const int code = int(value);
+                const int code = std::abs(value) < 1e6 ? int(value) : -1;
                 if (code == 2 || code == 30)
                     ends = true;
                 else if (code == 91 || code == 92)
