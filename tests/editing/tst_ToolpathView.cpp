@@ -5,6 +5,7 @@
 #include "editing/gui/ToolpathRenderer.h"
 #include "editing/gui/ToolpathView.h"
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -239,10 +240,21 @@ void TestToolpathView::viewFollowsTheCaretAndAClickChoosesALine()
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toInt(), 4);
     QCOMPARE(view.canvas()->currentMoves(), std::make_pair(3, 4));
-    // A click beside the path chooses nothing; a drag orbits and chooses nothing either.
+    // A click beside the path chooses nothing; a drag from the path orbits into the 3D view
+    // and chooses nothing either.
     QTest::mouseClick(view.canvas(), Qt::LeftButton, {},
                       view.canvas()->camera().project({5, 5, 0}).toPoint());
     QCOMPARE(chosen.size(), 1);
+    QTest::mousePress(view.canvas(), Qt::LeftButton, {}, onTopEdge);
+    QTest::mouseMove(view.canvas(), onTopEdge + QPoint(20, 5));
+    QTest::mouseMove(view.canvas(), onTopEdge + QPoint(40, 10));
+    QTest::mouseRelease(view.canvas(), Qt::LeftButton, {}, onTopEdge + QPoint(40, 10));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(view.canvas()->camera().view(), ToolpathCamera::View::Free);
+    QVERIFY(view.findChild<QAbstractButton *>(QStringLiteral("freeViewButton"))->isChecked());
+    // A fixed view again from its button.
+    view.findChild<QAbstractButton *>(QStringLiteral("topViewButton"))->click();
+    QCOMPARE(view.canvas()->camera().view(), ToolpathCamera::View::Top);
 }
 
 void TestToolpathView::problemsListedWithTheirLines()
