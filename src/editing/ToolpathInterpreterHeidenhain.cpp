@@ -54,11 +54,25 @@ bool ToolpathInterpreter::looksLikeHeidenhain(const char *p, const char *end)
 {
     if (end - p >= 9 && QByteArrayView(p, 9).compare(QByteArrayView("BEGIN PGM"), Qt::CaseInsensitive) == 0)
         return true;
-    // A block number and a blank: "5 L X+10", which ISO never writes.
+    // A block number, a blank and a word of plain language: "5 L X+10", which ISO never
+    // writes. A number before ISO words stays ISO (and is listed there).
     const char *q = p;
     while (q < end && isDigit(*q))
         ++q;
-    return q > p && q < end && isBlank(*q);
+    if (q == p || q == end || !isBlank(*q))
+        return false;
+    while (q < end && isBlank(*q))
+        ++q;
+    const char *wordEnd = q;
+    while (wordEnd < end && !isBlank(*wordEnd))
+        ++wordEnd;
+    const QByteArrayView word(q, wordEnd - q);
+    for (const char *key :
+         {"L",    "C",    "CC", "CR",   "CT",  "CP",  "LP",   "BEGIN", "END",   "BLK", "TOOL", "LBL",
+          "CALL", "CYCL", "FN", "STOP", "RND", "CHF", "APPR", "DEP",   "PLANE", "TCH", "M"})
+        if (is(word, key))
+            return true;
+    return word.startsWith('Q') || word.startsWith(';') || word.startsWith('*');
 }
 
 void ToolpathInterpreter::interpretHeidenhain(const char *p, const char *end)

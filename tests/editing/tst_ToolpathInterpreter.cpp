@@ -260,6 +260,9 @@ void TestToolpathInterpreter::problems_data()
     QTest::newRow("after the end") << "G0 X1\nM30\n%\nG0 X5\nG0 X6"
                                    << "3: Nach dem Programmende"
                                    << "R(1,0,0)";
+    QTest::newRow("ISO block after a number") << "10 G1 X5 F100\nG0 Y1"
+                                              << "0: Unbekanntes Wort „10“"
+                                              << "R(0,1,0)";
     QTest::newRow("letter without number") << "G0 X"
                                            << "0: Unbekanntes Wort „X“"
                                            << "";
