@@ -13,6 +13,7 @@ std::span<const FuzzHarness> FuzzHarnesses()
         {"send_text", FuzzSendText},
         {"send_file", FuzzSendFile},
         {"renumbering", FuzzRenumbering},
+        {"toolpath", FuzzToolpath},
         {"settings", FuzzSettings},
     };
     return harnesses;

@@ -28,6 +28,7 @@ int FuzzSendText(const uint8_t *data, size_t size);
 int FuzzSendFile(const uint8_t *data, size_t size);
 int FuzzRenumbering(const uint8_t *data, size_t size);
 int FuzzSettings(const uint8_t *data, size_t size);
+int FuzzToolpath(const uint8_t *data, size_t size);
 
 // Aborts with `what` when `condition` does not hold.
 void FuzzCheck(bool condition, const char *what, const QString &detail = QString());

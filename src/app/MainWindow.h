@@ -43,6 +43,8 @@ class ReplaceDialog;
 class SerialSettingsDialog;
 class TransferSettingsDialog;
 class TextFileEditor;
+class ToolpathView;
+class QSplitter;
 class MachineFleet;
 class TransferSession;
 class SendLineStream;
@@ -308,9 +310,12 @@ private:
     QLineEdit *m_extensionEdit = nullptr;
     QToolButton *m_storeButton = nullptr;
     QToolButton *m_printButton = nullptr;
+    QToolButton *m_toolpathButton = nullptr;
     QToolButton *m_exitButton = nullptr;
-    // editor area
+    // editor area: the editor and, beside it while switched on, the toolpath
+    QSplitter *m_editorSplitter = nullptr;
     TextFileEditor *m_editor = nullptr;
+    ToolpathView *m_toolpathView = nullptr;
     ProgramFiles *m_files = nullptr; // the program shown in the editor and the file commands
     // action bar
     QWidget *m_actionBar = nullptr;
@@ -358,6 +363,7 @@ private:
     QAction *m_copyLinesAction = nullptr;
     QAction *m_pasteLinesAction = nullptr;
     QAction *m_makeBackupAction = nullptr;
+    QAction *m_toolpathAction = nullptr; // "Werkzeugweg", checked while the view is shown
     QMenu *m_searchMenu = nullptr;
     QAction *m_findAction = nullptr;
     QAction *m_findNextAction = nullptr;

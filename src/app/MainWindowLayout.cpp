@@ -7,6 +7,7 @@
 #include "app/PortIndicator.h"
 #include "app/ToolButtonPictures.h"
 #include "editing/gui/TextFileEditor.h"
+#include "editing/gui/ToolpathView.h"
 #include "platform/gui/GlobalHotKeys.h"
 
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -112,6 +114,9 @@ void MainWindow::buildLayout()
     m_storeButton = FlatButton(m_toolBar, "storeButton", QStringLiteral("Datei auf dem Server sichern "),
                                ThemeIcon("document-save", QStyle::SP_DialogSaveButton));
     m_printButton = FlatButton(m_toolBar, "printButton", QStringLiteral("Datei Drucken"), printButtonIcon());
+    m_toolpathButton =
+        FlatButton(m_toolBar, "toolpathButton", QStringLiteral("Werkzeugweg anzeigen"), toolpathButtonIcon());
+    m_toolpathButton->setCheckable(true);
     m_exitButton = FlatButton(m_toolBar, "exitButton", QStringLiteral("Programm Schließen"),
                               ThemeIcon("application-exit", QStyle::SP_DialogCloseButton));
     top->addWidget(m_openButton);
@@ -120,12 +125,23 @@ void MainWindow::buildLayout()
     top->addWidget(m_extensionEdit);
     top->addWidget(m_storeButton);
     top->addWidget(m_printButton);
+    top->addWidget(m_toolpathButton);
     top->addWidget(m_exitButton);
     column->addWidget(m_toolBar);
 
-    // Editor area: the NC editor, closed and silver until the first program is opened.
-    m_editor = Named(new TextFileEditor(central), "editor");
-    column->addWidget(m_editor, 1);
+    // Editor area: the NC editor, closed and silver until the first program is opened, and
+    // the toolpath of its program beside it while "Werkzeugweg" is checked.
+    m_editorSplitter = Named(new QSplitter(Qt::Horizontal, central), "editorSplitter");
+    m_editorSplitter->setChildrenCollapsible(false);
+    m_editor = Named(new TextFileEditor(m_editorSplitter), "editor");
+    m_toolpathView = Named(new ToolpathView(m_editorSplitter), "toolpathView");
+    m_toolpathView->hide();
+    m_toolpathView->setDocument(&m_editor->document());
+    m_editorSplitter->addWidget(m_editor);
+    m_editorSplitter->addWidget(m_toolpathView);
+    m_editorSplitter->setStretchFactor(0, 1);
+    m_editorSplitter->setStretchFactor(1, 1);
+    column->addWidget(m_editorSplitter, 1);
 
     // Action bar
     m_actionBar = Named(new QWidget(central), "actionBar");
@@ -264,6 +280,8 @@ void MainWindow::buildMainMenu()
     m_editMenu->addSeparator();
     m_makeBackupAction =
         check(item(m_editMenu, "makeBackupAction", QStringLiteral("Sicherung &erstellen")), false);
+    m_editMenu->addSeparator();
+    m_toolpathAction = check(item(m_editMenu, "toolpathAction", QStringLiteral("Werkzeugwe&g")), false);
 
     m_searchMenu = menu("searchMenu", QStringLiteral("&Suchen"));
     m_findAction = item(m_searchMenu, "findAction", QStringLiteral("&Suchen .."), Qt::CTRL | Qt::Key_F);
@@ -330,6 +348,14 @@ void MainWindow::connectHandlers()
     connect(m_editor, &TextFileEditor::undoAvailable, m_undoAction, &QAction::setEnabled);
     connect(m_editor, &TextFileEditor::redoAvailable, m_redoAction, &QAction::setEnabled);
     connect(m_makeBackupAction, &QAction::triggered, this, &MainWindow::applyMakeBackup);
+    // "Werkzeugweg": toggled also when the stored window options are restored. The view
+    // follows the editor's text and caret, and a click in it moves the caret.
+    connect(m_toolpathAction, &QAction::toggled, m_toolpathView, &QWidget::setVisible);
+    connect(m_toolpathAction, &QAction::toggled, m_toolpathButton, &QToolButton::setChecked);
+    connect(m_toolpathButton, &QToolButton::clicked, m_toolpathAction, &QAction::setChecked);
+    connect(m_editor, &TextFileEditor::contentChanged, m_toolpathView, &ToolpathView::programChanged);
+    connect(m_editor, &TextFileEditor::caretLineChanged, m_toolpathView, &ToolpathView::setCurrentLine);
+    connect(m_toolpathView, &ToolpathView::lineChosen, m_editor, &TextFileEditor::setCaretLine);
     // menu "findAction"
     connect(m_findAction, &QAction::triggered, this, &MainWindow::find);
     connect(m_findNextAction, &QAction::triggered, this, &MainWindow::findNext);

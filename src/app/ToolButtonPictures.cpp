@@ -66,6 +66,26 @@ void DrawPrinter(QPainter &p)
         p.drawLine(QPointF(11, y), QPointF(21, y));
 }
 
+void DrawToolpath(QPainter &p)
+{
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1.2));
+    p.setBrush(QColor(0xE8, 0xE8, 0xF0));
+    p.drawRect(QRectF(3, 9, 26, 20)); // the part
+    QPen rapid(QColor(230, 120, 0), 1.5, Qt::DashLine);
+    p.setPen(rapid);
+    p.drawLine(QPointF(6, 3), QPointF(8, 13));
+    QPainterPath feed;
+    feed.moveTo(8, 13);
+    feed.lineTo(24, 13);
+    feed.arcTo(QRectF(20, 13, 8, 6), 90, -180);
+    feed.lineTo(8, 19);
+    feed.arcTo(QRectF(4, 19, 8, 6), 90, 180);
+    feed.lineTo(24, 25);
+    p.setPen(QPen(QColor(0, 0, 160), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(feed);
+}
+
 } // namespace
 
 QIcon editButtonIcon()
@@ -87,4 +107,14 @@ QIcon printButtonIcon()
     DrawPrinter(p);
     p.end();
     return QIcon::fromTheme(QStringLiteral("document-print"), QIcon(picture));
+}
+
+QIcon toolpathButtonIcon()
+{
+    QPixmap picture = Canvas();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawToolpath(p);
+    p.end();
+    return QIcon(picture);
 }

@@ -32,6 +32,7 @@ const StoredProperty StoredProperties[] = {
     {"cbMaschine.Text", "machineCombo", "currentText"},
     {"mBrowser.Checked", "simpleBrowserAction", "checked"},
     {"smSyntax.Checked", "syntaxHighlightingAction", "checked"},
+    {"Werkzeugweg.Checked", "toolpathAction", "checked"},
 };
 
 // The available areas of the screens (without task bars and docks), the primary one first.

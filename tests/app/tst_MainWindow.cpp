@@ -435,7 +435,7 @@ private slots:
                                     << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
                                        "entfernen|-|Bearbeiten freigeben|-|Linien zeichnen|Zeilennummer "
                                        "anzeigen|Syntaxhervorhebung|-|"
-                                       "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen";
+                                       "Zeilen kopieren|Zeilen einfügen|-|Sicherung erstellen|-|Werkzeugweg";
         QTest::newRow("findAction") << "searchMenu"
                                     << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "machineMenu"

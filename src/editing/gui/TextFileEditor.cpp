@@ -277,12 +277,14 @@ void TextFileEditor::documentReplaced()
     updateLineNumberArea();
     updateInputMethodState();
     textChanged();
+    reportCaretLine();
 }
 
 void TextFileEditor::textChanged()
 {
     m_layouts.clear();
     viewport()->update();
+    emit contentChanged();
     const bool undoNow = canUndo();
     const bool redoNow = canRedo();
     if (undoNow != m_lastUndo)
@@ -339,6 +341,7 @@ void TextFileEditor::selectAll()
 {
     m_document.selectAll();
     viewport()->update();
+    reportCaretLine();
 }
 
 void TextFileEditor::undo()
@@ -371,6 +374,7 @@ bool TextFileEditor::searchText(const QString &text, const SearchOptions &option
     const bool found = ::searchDocument(m_document, text, options);
     ensureCaretVisible();
     viewport()->update();
+    reportCaretLine();
     return found;
 }
 
@@ -420,6 +424,22 @@ void TextFileEditor::select(TextPosition from, TextPosition to)
     ensureCaretVisible();
     viewport()->update();
     notifyAccessibility(false);
+    reportCaretLine();
+}
+
+void TextFileEditor::setCaretLine(int line)
+{
+    if (!m_isOpen)
+        return;
+    const TextPosition start{std::clamp(line, 0, m_document.lineCount() - 1), 0};
+    select(start, start);
+}
+
+void TextFileEditor::reportCaretLine()
+{
+    const int line = m_document.caret().line;
+    if (line != m_reportedCaretLine)
+        emit caretLineChanged(m_reportedCaretLine = line);
 }
 
 // ---- geometry ----
@@ -739,6 +759,7 @@ void TextFileEditor::moveCaret(TextPosition position, bool keepAnchor, bool keep
     restartBlink();
     viewport()->update();
     notifyAccessibility(false);
+    reportCaretLine();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle | Qt::ImCursorPosition |
                                                Qt::ImAnchorPosition | Qt::ImSurroundingText |
@@ -878,6 +899,7 @@ void TextFileEditor::edit(const std::function<bool()> &change)
     m_lineNumbers->update();
     reportModification();
     notifyAccessibility(true);
+    reportCaretLine();
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
 }
@@ -1185,6 +1207,7 @@ void TextFileEditor::selectUnitsBetween(TextPosition anchor, TextPosition to)
     ensureCaretVisible();
     restartBlink();
     viewport()->update();
+    reportCaretLine();
 }
 
 void TextFileEditor::mousePressEvent(QMouseEvent *event)

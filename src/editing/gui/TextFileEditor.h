@@ -93,6 +93,8 @@ public:
     const TextDocument &document() const { return m_document; }
     // Selects a range and scrolls it into view (used by tests and by find).
     void select(TextPosition from, TextPosition to);
+    // Puts the caret at the start of `line` (from 0) and scrolls it into view.
+    void setCaretLine(int line);
 
     bool canUndo() const { return editable() && m_document.canUndo(); }
     bool canRedo() const { return editable() && m_document.canRedo(); }
@@ -135,6 +137,10 @@ signals:
     // Why typed or pasted text was refused (a character code page 1252 lacks, a limit).
     void statusText(const QString &text);
     void redoAvailable(bool available);
+    // The caret went to another line (moved, or the text changed under it); lines from 0.
+    void caretLineChanged(int line);
+    // The text changed: an edit, undo, redo, a replacement, another file or none.
+    void contentChanged();
 
 protected:
     // Tab belongs to the text: it never moves the focus; Ctrl+Tab does (keyPressEvent).
@@ -184,6 +190,7 @@ private:
     void updateLineNumberArea();
     void documentReplaced();
     void reportModification(); // emits modificationChanged when the flag has changed
+    void reportCaretLine();    // emits caretLineChanged when the caret's line has changed
     int lineHeight() const;
     int charWidth() const;
     int visibleLines() const;
@@ -201,6 +208,7 @@ private:
     bool m_makeBackup = false;
     bool m_overwrite = false;
     bool m_reportedModified = false; // the flag as last told by modificationChanged
+    int m_reportedCaretLine = -1;    // the line as last told by caretLineChanged
     bool m_highlighting = true;
     int m_zoomSteps = 0;
     int m_basePointSize = 10;
