@@ -7,6 +7,7 @@
 #include "transfer/StatusPanel.h"
 #include "transfer/StoredMachineLines.h"
 #include "transfer/TickClock.h"
+#include "versions/ProgramVersions.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -179,7 +180,7 @@ public:
     void closeProgram();
     // Writes the editor's text to path (Cr Lf, backup rule); an empty path writes nothing. A
     // failure has been reported when it returns false; the caller ends its command then.
-    bool saveFile(const QString &path);
+    bool saveFile(const QString &path, const QString &origin = ProgramVersions::Saved);
 
 public slots:
     void openNamedProgram();

@@ -7,6 +7,7 @@
 #include "editing/gui/TextFileEditor.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "selection/gui/SimpleBrowser.h"
+#include "versions/VersionKeeping.h"
 
 #include <QAction>
 #include <QEvent>
@@ -52,6 +53,9 @@ void MainWindow::createProgramFiles()
     m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
         return chooseProgramFile(this, folder, name, ext);
     };
+    m_files->versionKeeping = [this](const QString &path, const QString &origin) {
+        return versionKeepingFor(profile(), path, origin);
+    };
     m_files->chooseExplorer = [this](const QString &explorerFileName) {
         m_fileChooser->setStartFolder(m_explorerFolder);
         return m_fileChooser->choose(explorerFileName);
@@ -73,9 +77,9 @@ void MainWindow::closeProgram()
     m_files->closeProgram();
 }
 
-bool MainWindow::saveFile(const QString &path)
+bool MainWindow::saveFile(const QString &path, const QString &origin)
 {
-    return m_files->saveProgram(path);
+    return m_files->saveProgram(path, origin);
 }
 
 void MainWindow::openNamedProgram()
