@@ -266,10 +266,9 @@ private:
     size_t m_distinct;
 };
 
-QString Counted(int count, const char *one, const char *many, const char *what)
+QString ChangedBlocks(int count)
 {
-    return QStringLiteral("%1 %2%3").arg(count).arg(QLatin1String(count == 1 ? one : many),
-                                                    QString::fromUtf8(what));
+    return count == 1 ? QStringLiteral("1 Satz geändert") : QStringLiteral("%1 Sätze geändert").arg(count);
 }
 
 } // namespace
@@ -346,7 +345,7 @@ QString ProgramComparison::summary() const
         return QStringLiteral("keine Änderungen");
     QStringList parts;
     if (m_changed > 0)
-        parts << Counted(m_changed, "Satz", "Sätze", " geändert");
+        parts << ChangedBlocks(m_changed);
     if (m_added > 0)
         parts << QStringLiteral("%1 neu").arg(m_added);
     if (m_removed > 0)

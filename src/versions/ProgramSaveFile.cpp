@@ -83,6 +83,12 @@ bool ProgramSaveFile::commitReplace()
     m_old.close();
     if (!commit()) {
         m_error = errorString();
+        // The file stays as it was; a version that is a second name of it would change
+        // with it, should someone write into the file where it lies.
+        if (m_keptNew)
+            QFile::remove(m_previousVersion);
+        m_keptNew = false;
+        m_previousVersion.clear();
         return false;
     }
     if (m_keeping.Enabled)
