@@ -181,6 +181,10 @@ public:
     // Writes the editor's text to path (Cr Lf, backup rule); an empty path writes nothing. A
     // failure has been reported when it returns false; the caller ends its command then.
     bool saveFile(const QString &path, const QString &origin = ProgramVersions::Saved);
+    // The version list of the program at `path` (the program shown, or the one the name
+    // fields name, when empty), and the comparison window for two files.
+    void showVersions(const QString &path = QString());
+    void compareFiles(const QString &left, const QString &right);
 
 public slots:
     void openNamedProgram();
@@ -346,6 +350,7 @@ private:
     QAction *m_printAction = nullptr;
     QAction *m_insertAction = nullptr;
     QAction *m_deleteAction = nullptr;
+    QAction *m_versionsAction = nullptr;
     QAction *m_logbookAction = nullptr;
     QMenu *m_editMenu = nullptr;
     QAction *m_renumberAction = nullptr;

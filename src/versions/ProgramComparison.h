@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 // What a comparison of two programs leaves out of each line before the lines are compared.
@@ -31,6 +32,10 @@ struct ComparisonBlock
 
     friend bool operator==(const ComparisonBlock &, const ComparisonBlock &) = default;
 };
+
+// How a line shows in a comparison: in a block of changes, a line that stands against a line
+// of the other side is changed; the rest of the longer side is added or removed.
+enum class LineMark : uint8_t { Unchanged, Changed, Added, Removed };
 
 // Two programs compared line by line (blocks, in NC terms). Lines end at Cr Lf, Lf or Cr, so
 // programs that differ only in their line ends are equal. Each line is turned into a number
@@ -68,6 +73,10 @@ public:
     // the block it is in.
     int rightLineFor(int leftLine) const;
     int leftLineFor(int rightLine) const;
+    // A LineMark for every line of the left and of the right program.
+    std::vector<uint8_t> leftMarks() const;
+    std::vector<uint8_t> rightMarks() const;
+
     // The index of the first block that ends after `leftLine` (blocks().size() when none).
     int blockAtOrAfterLeft(int leftLine) const;
 
