@@ -15,25 +15,22 @@ namespace {
 
 using Line = std::string_view;
 
-// The lines of a program: ends at Cr Lf, Lf or Cr; text after the last line end is a line,
-// an empty rest is none.
-std::vector<Line> SplitLines(QByteArrayView bytes)
+// Calls take(line) for each line of a program: lines end at Cr Lf, Lf or Cr; text after the
+// last line end is a line, an empty rest is none.
+template <typename Take> void ForEachLine(QByteArrayView bytes, const Take &take)
 {
-    std::vector<Line> lines;
     const char *data = bytes.data();
     const qsizetype size = bytes.size();
-    lines.reserve(size_t(size / 24 + 1));
     qsizetype start = 0;
     while (start < size) {
         qsizetype end = start;
         while (end < size && data[end] != '\n' && data[end] != '\r')
             ++end;
-        lines.emplace_back(data + start, size_t(end - start));
+        take(Line(data + start, size_t(end - start)));
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
             ++end;
         start = end + 1;
     }
-    return lines;
 }
 
 bool IsBlank(char c)
@@ -152,18 +149,19 @@ private:
     size_t m_mask = 0;
 };
 
-std::vector<uint32_t> Numbered(const std::vector<Line> &lines, const ComparisonOptions &options,
+// The number of each line of the program, in order.
+std::vector<uint32_t> Numbered(QByteArrayView bytes, const ComparisonOptions &options,
                                LineNumbering &numbering, std::string &arena)
 {
     static constexpr std::string_view HeaderKey("\x01header");
     std::vector<uint32_t> numbers;
-    numbers.reserve(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (i == 0 && options.IgnoreReceptionHeader && IsReceptionHeader(lines[i]))
+    numbers.reserve(size_t(std::count(bytes.begin(), bytes.end(), '\n') + 1));
+    ForEachLine(bytes, [&](Line line) {
+        if (numbers.empty() && options.IgnoreReceptionHeader && IsReceptionHeader(line))
             numbers.push_back(numbering.number(HeaderKey));
         else
-            numbers.push_back(numbering.number(Normalized(lines[i], options, arena)));
-    }
+            numbers.push_back(numbering.number(Normalized(line, options, arena)));
+    });
     return numbers;
 }
 
@@ -280,16 +278,15 @@ ProgramComparison ProgramComparison::compare(QByteArrayView left, QByteArrayView
     std::vector<uint32_t> a, b;
     size_t distinct = 0;
     {
-        const std::vector<Line> leftLines = SplitLines(left);
-        const std::vector<Line> rightLines = SplitLines(right);
-        result.m_leftLines = int(leftLines.size());
-        result.m_rightLines = int(rightLines.size());
         std::string arena;
         if (options.IgnoreBlockNumbers || options.IgnoreBlanks || options.IgnoreComments)
             arena.reserve(size_t(left.size() + right.size()));
-        LineNumbering numbering(leftLines.size() + rightLines.size());
-        a = Numbered(leftLines, options, numbering, arena);
-        b = Numbered(rightLines, options, numbering, arena);
+        // A program line is some 20 to 40 bytes long; most lines are on both sides.
+        LineNumbering numbering(size_t((left.size() + right.size()) / 48));
+        a = Numbered(left, options, numbering, arena);
+        b = Numbered(right, options, numbering, arena);
+        result.m_leftLines = int(a.size());
+        result.m_rightLines = int(b.size());
         distinct = numbering.count();
     }
     int nextA = 0, nextB = 0;

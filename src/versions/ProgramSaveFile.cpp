@@ -22,15 +22,18 @@ bool ProgramSaveFile::open(OpenMode mode)
 qint64 ProgramSaveFile::writeData(const char *data, qint64 length)
 {
     const qint64 written = QSaveFile::writeData(data, length);
-    if (m_same && written > 0) {
-        // Compared piece by piece with the old file; after the first difference not at all.
-        m_compareBuffer.resize(written);
-        m_same = m_old.read(m_compareBuffer.data(), written) == written &&
-                 std::memcmp(m_compareBuffer.constData(), data, size_t(written)) == 0;
-        if (!m_same) {
-            m_old.close();
-            m_compareBuffer = QByteArray();
-        }
+    // Compared piece by piece with the old file, and after the first difference not at all:
+    // a program that differs early costs next to nothing.
+    constexpr qint64 Piece = 64 * 1024;
+    for (qint64 done = 0; m_same && done < written; done += Piece) {
+        const qint64 size = qMin(Piece, written - done);
+        m_compareBuffer.resize(size);
+        m_same = m_old.read(m_compareBuffer.data(), size) == size &&
+                 std::memcmp(m_compareBuffer.constData(), data + done, size_t(size)) == 0;
+    }
+    if (!m_same && m_old.isOpen()) {
+        m_old.close();
+        m_compareBuffer = QByteArray();
     }
     return written;
 }

@@ -201,12 +201,12 @@ void noteOrigin(const QString &programPath, const QString &origin)
     if (!QDir(folderPath).exists() && !QDir().mkpath(folderPath))
         return;
     const QFileInfo program(programPath);
-    QSaveFile note(QDir(folderPath).filePath(OriginNote));
-    if (!note.open(QIODevice::WriteOnly))
+    // A plain write, not synced: a note lost in a crash only names the origin "extern".
+    QFile note(QDir(folderPath).filePath(OriginNote));
+    if (!note.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     note.write(origin.toUtf8() + '\n' + QByteArray::number(program.size()) + '\n' +
                QByteArray::number(program.lastModified().toMSecsSinceEpoch()) + '\n');
-    note.commit();
 }
 
 int prune(const QString &programPath, int days, int atLeast, const QDateTime &now)
