@@ -107,11 +107,6 @@ QString folderOf(const QString &programPath)
     return QDir(program.absolutePath()).filePath(FolderName + QLatin1Char('/') + program.fileName());
 }
 
-bool isVersionsFolderName(const QString &name)
-{
-    return name.compare(FolderName, Qt::CaseInsensitive) == 0;
-}
-
 QList<Version> list(const QString &programPath)
 {
     static const QRegularExpression name(

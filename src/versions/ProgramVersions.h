@@ -38,8 +38,6 @@ struct Version
 
 // The folder that holds the versions of the program at `programPath`.
 QString folderOf(const QString &programPath);
-// Whether a folder of that name holds versions (left out of program lists and requests).
-bool isVersionsFolderName(const QString &name);
 
 // The versions of the program, newest first.
 QList<Version> list(const QString &programPath);

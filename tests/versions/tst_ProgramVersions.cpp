@@ -3,7 +3,9 @@
 #include "TestFiles.h"
 #include "editing/ProgramFile.h"
 #include "editing/Renumbering.h"
+#include "library/MachineProfile.h"
 #include "transfer/ReceivedProgramFile.h"
+#include "transfer/SendPreparation.h"
 #include "versions/ProgramSaveFile.h"
 #include "versions/ProgramVersions.h"
 
@@ -209,6 +211,26 @@ private slots:
             QVERIFY(versions[i].Time >= now.addDays(-*std::max_element(ages.begin(), ages.end())));
         if (!versions.isEmpty())
             QCOMPARE(versions.first().Time, now.addDays(-*std::min_element(ages.begin(), ages.end())));
+    }
+
+    // A program request never reaches into the versions: neither the folder nor a version in
+    // it is a program of the machine.
+    void requestsLeaveTheVersionsOut()
+    {
+        TestEnvironment env;
+        MachineProfile profile;
+        profile.SourcePath = env.path("Quelle");
+        profile.GroupPath = env.path("Gruppe");
+        QDir().mkpath(profile.SourcePath);
+        const QString program = profile.SourcePath + "/WELLE2";
+        WriteFile(program, RoundContent(1));
+        QCOMPARE(ByEditor(program, 2), RoundContent(2));
+        const QString version = QFileInfo(ProgramVersions::list(program).first().Path).fileName();
+        QCOMPARE(locateSendFile(profile, "WELLE2"), program);
+        QCOMPARE(locateSendFile(profile, "Versionen"), QString());
+        QCOMPARE(locateSendFile(profile, "versionen"), QString());
+        QCOMPARE(locateSendFile(profile, version), QString());
+        QCOMPARE(locateSendFile(profile, "Versionen/WELLE2/" + version), QString());
     }
 
     // Two versions of the same second: the second gets " (2)", neither replaces the other.
