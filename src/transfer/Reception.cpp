@@ -384,6 +384,7 @@ void Reception::receiveCountdownExpired()
             keeping.Days = m_profile.VersionDays;
             keeping.AtLeast = m_profile.VersionMinimum;
             keeping.Now = now;
+            keeping.IgnoreReceptionHeader = true;
             const ReceivedProgramStoreResult result = storeReceivedProgram(
                 m_profile.SourcePath, m_state.ProgramName,
                 [&lines](QIODevice &device) { return lines.writeTo(device); },

@@ -22,10 +22,20 @@ bool ProgramSaveFile::open(OpenMode mode)
 qint64 ProgramSaveFile::writeData(const char *data, qint64 length)
 {
     const qint64 written = QSaveFile::writeData(data, length);
+    qint64 done = 0;
+    if (m_same && written > 0 && m_old.pos() == 0 && m_keeping.IgnoreReceptionHeader) {
+        // Two reception header lines stand for each other: they differ in the time only.
+        const char *end = static_cast<const char *>(std::memchr(data, '\n', size_t(written)));
+        const qint64 header = end ? end - data + 1 : 0;
+        const QByteArray old = header > 0 ? m_old.read(header) : QByteArray();
+        m_same = header > 4 && std::memcmp(data, "{---", 4) == 0 && old.size() == header &&
+                 old.startsWith("{---") && old.endsWith('\n');
+        done = header;
+    }
     // Compared piece by piece with the old file, and after the first difference not at all:
     // a program that differs early costs next to nothing.
     constexpr qint64 Piece = 64 * 1024;
-    for (qint64 done = 0; m_same && done < written; done += Piece) {
+    for (; m_same && done < written; done += Piece) {
         const qint64 size = qMin(Piece, written - done);
         m_compareBuffer.resize(size);
         m_same = m_old.read(m_compareBuffer.data(), size) == size &&

@@ -13,6 +13,9 @@ struct VersionKeeping
     int Days = 90;    // every version of the last Days days is kept; 0 keeps all
     int AtLeast = 10; // and the newest AtLeast versions whatever their age
     QDateTime Now;    // the time of the replace; invalid: the current time
+    // A first line "{---  <time>  ---}" (a reception's header) does not count: a program
+    // received again as it was makes no version for its new reception time.
+    bool IgnoreReceptionHeader = false;
 
     QDateTime now() const { return Now.isValid() ? Now : QDateTime::currentDateTime(); }
 };

@@ -159,6 +159,26 @@ private slots:
         QCOMPARE(ProgramVersions::list(program).size(), 2);
     }
 
+    // A program received again as it was differs in its header line (the time of the
+    // reception) only: no version for that.
+    void receivedAgainMakesNoVersion()
+    {
+        TestEnvironment env;
+        QDir().mkpath(env.path("Quelle"));
+        const QByteArray first = "{---------------  01.12.26 08:00:00  ---------------}\r\n%\r\nN10 G0\r\n";
+        const QByteArray again = "{---------------  02.12.26 09:30:00  ---------------}\r\n%\r\nN10 G0\r\n";
+        const QByteArray changed = "{---------------  03.12.26 10:00:00  ---------------}\r\n%\r\nN10 G1\r\n";
+        VersionKeeping keeping = Keeping(ProgramVersions::Received);
+        keeping.IgnoreReceptionHeader = true;
+        WriteFile(env.path("Quelle/WELLE2"), first);
+        QVERIFY(storeReceivedProgram(env.path("Quelle"), "WELLE2", again, {}, keeping).Stored);
+        QCOMPARE(ReadFile(env.path("Quelle/WELLE2")), again);
+        QCOMPARE(ProgramVersions::list(env.path("Quelle/WELLE2")).size(), 0);
+        QVERIFY(storeReceivedProgram(env.path("Quelle"), "WELLE2", changed, {}, keeping).Stored);
+        QCOMPARE(ProgramVersions::list(env.path("Quelle/WELLE2")).size(), 1);
+        QCOMPARE(ReadFile(ProgramVersions::list(env.path("Quelle/WELLE2")).first().Path), again);
+    }
+
     // A file outside the machine's folders, or a replace with keeping off, makes no version.
     void keepingOffMakesNoVersion()
     {
