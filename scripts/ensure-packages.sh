@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs when run as root; otherwise names the
 # missing ones and fails. Sourced by ./run and ./run-tests.
-wendrix_packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libx11-dev qt6-qpa-plugins qt6-translations-l10n poppler-utils)
+wendrix_packages=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev libx11-dev qt6-qpa-plugins qt6-translations-l10n poppler-utils libdtl-dev)
 
 wendrix_ensure_packages() {
   local missing=() p

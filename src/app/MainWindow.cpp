@@ -132,6 +132,10 @@ void MainWindow::loadStartupMachine()
 void MainWindow::createDialogs()
 {
     m_fileChooser = new ProgramFileChooser(this);
+    m_fileChooser->showVersions = [this](const QString &path) { showVersions(path); };
+    m_fileChooser->compareFiles = [this](const QString &left, const QString &right) {
+        compareFiles(left, right);
+    };
     m_renumberSettingsDialog = new RenumberSettingsDialog(this);
     m_replaceDialog = new ReplaceDialog(this);
     m_findDialog = new FindDialog(this);

@@ -7,6 +7,7 @@
 #include "transfer/StatusPanel.h"
 #include "transfer/StoredMachineLines.h"
 #include "transfer/TickClock.h"
+#include "versions/ProgramVersions.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -181,7 +182,11 @@ public:
     void closeProgram();
     // Writes the editor's text to path (Cr Lf, backup rule); an empty path writes nothing. A
     // failure has been reported when it returns false; the caller ends its command then.
-    bool saveFile(const QString &path);
+    bool saveFile(const QString &path, const QString &origin = ProgramVersions::Saved);
+    // The version list of the program at `path` (the program shown, or the one the name
+    // fields name, when empty), and the comparison window for two files.
+    void showVersions(const QString &path = QString());
+    void compareFiles(const QString &left, const QString &right);
 
 public slots:
     void openNamedProgram();
@@ -350,6 +355,7 @@ private:
     QAction *m_printAction = nullptr;
     QAction *m_insertAction = nullptr;
     QAction *m_deleteAction = nullptr;
+    QAction *m_versionsAction = nullptr;
     QAction *m_logbookAction = nullptr;
     QMenu *m_editMenu = nullptr;
     QAction *m_renumberAction = nullptr;

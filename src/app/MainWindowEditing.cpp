@@ -32,7 +32,8 @@ void MainWindow::renumberShownProgram(bool asStored)
     if (m_editor->isReadOnly())
         m_files->toggleEditing();
     m_editor->renumber(RenumberLayout::fromProfile(profile()));
-    saveFile(path); // a failure has been reported; the renumbered text stays in the editor
+    // A failure has been reported; the renumbered text stays in the editor.
+    saveFile(path, ProgramVersions::Renumbered);
 }
 
 void MainWindow::find()

@@ -7,9 +7,14 @@
 #include "editing/gui/TextFileEditor.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "selection/gui/SimpleBrowser.h"
+#include "versions/VersionKeeping.h"
+#include "versions/gui/CompareWindow.h"
+#include "versions/gui/VersionListDialog.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -37,6 +42,7 @@ void MainWindow::createProgramFiles()
     // closes it, as the store button does.
     connect(m_saveInPlaceAction, &QAction::triggered, m_files, &ProgramFiles::saveInPlace);
     connect(m_deleteAction, &QAction::triggered, m_files, &ProgramFiles::deleteProgram);
+    connect(m_versionsAction, &QAction::triggered, this, [this] { showVersions(); });
     connect(m_copyLinesAction, &QAction::triggered, m_editor, &TextFileEditor::copySelectionToClipboard);
     connect(m_pasteLinesAction, &QAction::triggered, m_editor, &TextFileEditor::pasteClipboard);
     // Unsaved edits show as "*" before the name, in the name field and in the window title.
@@ -52,10 +58,48 @@ void MainWindow::createProgramFiles()
     m_files->chooseSimple = [this](const QString &folder, const QString &name, const QString &ext) {
         return chooseProgramFile(this, folder, name, ext);
     };
+    m_files->versionKeeping = [this](const QString &path, const QString &origin) {
+        return versionKeepingFor(profile(), path, origin);
+    };
     m_files->chooseExplorer = [this](const QString &explorerFileName) {
         m_fileChooser->setStartFolder(m_explorerFolder);
         return m_fileChooser->choose(explorerFileName);
     };
+}
+
+void MainWindow::showVersions(const QString &path)
+{
+    const QString program = !path.isEmpty()            ? path
+                            : !currentFile().isEmpty() ? currentFile()
+                                                       : m_files->NamedFile;
+    if (program.isEmpty())
+        return;
+    // Over the file window while it is open (it is modal), else over the main window.
+    QWidget *over = m_fileChooser->isVisible() ? static_cast<QWidget *>(m_fileChooser) : this;
+    auto *dialog = new VersionListDialog(
+        program, versionKeepingFor(profile(), program, ProgramVersions::Restored), over);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->mayReplace = [this](const QString &target) {
+        // Unsaved edits of the program in the editor are saved or dropped as the user says.
+        if (currentFile().isEmpty() || QFileInfo(target) != QFileInfo(currentFile()))
+            return true;
+        return m_files->askToSaveEdits() != ProgramFiles::EditsOutcome::Cancelled;
+    };
+    connect(dialog, &VersionListDialog::restored, this, [this](const QString &target) {
+        if (!currentFile().isEmpty() && QFileInfo(target) == QFileInfo(currentFile()))
+            openProgram(currentFile()); // the editor shows what the file holds now
+        showStatus(StatusPanel::Activity,
+                   QStringLiteral("%1 wiederhergestellt").arg(QFileInfo(target).fileName()));
+    });
+    dialog->show();
+}
+
+void MainWindow::compareFiles(const QString &left, const QString &right)
+{
+    QWidget *over = m_fileChooser->isVisible() ? static_cast<QWidget *>(m_fileChooser) : this;
+    auto *window =
+        new CompareWindow(left, QDir::toNativeSeparators(left), right, QDir::toNativeSeparators(right), over);
+    window->show();
 }
 
 QString MainWindow::currentFile() const
@@ -73,9 +117,9 @@ void MainWindow::closeProgram()
     m_files->closeProgram();
 }
 
-bool MainWindow::saveFile(const QString &path)
+bool MainWindow::saveFile(const QString &path, const QString &origin)
 {
-    return m_files->saveProgram(path);
+    return m_files->saveProgram(path, origin);
 }
 
 void MainWindow::openNamedProgram()

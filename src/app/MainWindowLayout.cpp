@@ -248,6 +248,7 @@ void MainWindow::buildMainMenu()
     m_fileMenu->addSeparator();
     m_insertAction = item(m_fileMenu, "insertAction", QStringLiteral("E&infügen"));
     m_deleteAction = item(m_fileMenu, "deleteAction", QStringLiteral("Lösc&hen"));
+    m_versionsAction = item(m_fileMenu, "versionsAction", QStringLiteral("&Versionen …"));
     m_fileMenu->addSeparator();
     m_logbookAction = item(m_fileMenu, "logbookAction", QStringLiteral("Log&buch anzeigen"));
 

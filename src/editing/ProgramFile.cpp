@@ -3,11 +3,11 @@
 #include "editing/TextDocument.h"
 #include "library/Cp1252.h"
 #include "library/TextHelpers.h"
+#include "versions/ProgramSaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -189,13 +189,13 @@ namespace {
 using LineWriter = std::function<void(int index, QByteArray &block)>;
 
 bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, bool makeBackup,
-                  const QString &backupExt, QString *error)
+                  const QString &backupExt, QString *error, const VersionKeeping &keeping)
 {
     const auto fail = [&](const QString &reason) {
         *error = tr("Die Datei \"%1\" kann nicht geschrieben werden (%2).").arg(NativePath(path), reason);
         return false;
     };
-    QSaveFile file(path);
+    ProgramSaveFile file(path, keeping);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
 
@@ -214,6 +214,11 @@ bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, 
     // commit() does not see a failure of the last buffered bytes (a full disk).
     if (!file.flush())
         return fail(file.errorString());
+    // The content replaced is kept as a version before anything replaces it.
+    if (!file.keepVersion()) {
+        file.cancelWriting();
+        return fail(file.replaceError());
+    }
 
     // The old file becomes the backup only now that the new text is complete; should the
     // final replace fail, it is put back.
@@ -224,8 +229,8 @@ bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, 
         if (!QFile::rename(path, backup))
             return fail(tr("Sicherungsdatei \"%1\" kann nicht angelegt werden").arg(NativePath(backup)));
     }
-    if (!file.commit()) {
-        const QString reason = file.errorString();
+    if (!file.commitReplace()) {
+        const QString reason = file.replaceError();
         if (backingUp)
             QFile::rename(backup, path);
         return fail(reason);
@@ -236,15 +241,15 @@ bool WriteEncoded(const QString &path, int count, const LineWriter &appendLine, 
 } // namespace
 
 bool writeLines(const QString &path, int count, const LineSource &line, bool makeBackup,
-                const QString &backupExt, QString *error)
+                const QString &backupExt, QString *error, const VersionKeeping &keeping)
 {
     return WriteEncoded(
         path, count, [&line](int i, QByteArray &block) { EncodeLine(line(i), block); }, makeBackup, backupExt,
-        error);
+        error, keeping);
 }
 
 bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
-           QString *error)
+           QString *error, const VersionKeeping &keeping)
 {
     int count = document.lineCount();
     if (document.lineLength(count - 1) == 0)
@@ -260,7 +265,7 @@ bool write(const QString &path, const TextDocument &document, bool makeBackup, c
                     block += document.line(i).toUtf8();
                 block += "\r\n";
             },
-            makeBackup, backupExt, error);
+            makeBackup, backupExt, error, keeping);
     }
     // The document already holds code page 1252: its bytes go out as they are.
     return WriteEncoded(
@@ -269,14 +274,14 @@ bool write(const QString &path, const TextDocument &document, bool makeBackup, c
             block += document.lineBytes(i);
             block += "\r\n";
         },
-        makeBackup, backupExt, error);
+        makeBackup, backupExt, error, keeping);
 }
 
-bool write(const QString &path, const QStringList &lines, QString *error)
+bool write(const QString &path, const QStringList &lines, QString *error, const VersionKeeping &keeping)
 {
     return writeLines(
         path, static_cast<int>(lines.size()), [&lines](int i) -> const QString & { return lines.at(i); },
-        false, QString(), error);
+        false, QString(), error, keeping);
 }
 
 QStringList newProgramTemplate()

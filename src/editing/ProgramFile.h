@@ -1,5 +1,7 @@
 #pragma once
 
+#include "versions/VersionKeeping.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,18 +36,19 @@ QString backupFileName(const QString &path, const QString &backupExt);
 
 // Writes `count` lines (line(i) gives each) to `path`. With makeBackup, an existing file of
 // that name becomes its backup (an older backup is deleted first); the new text replaces
-// it in one step only after it has been written completely.
+// it in one step only after it has been written completely, and (with `keeping` enabled)
+// only after the content it replaces is kept as a version.
 using LineSource = std::function<const QString &(int index)>;
 bool writeLines(const QString &path, int count, const LineSource &line, bool makeBackup,
-                const QString &backupExt, QString *error);
+                const QString &backupExt, QString *error, const VersionKeeping &keeping = {});
 
 // The document's lines, without an empty last line; in UTF-8 for a document read from a UTF-8
 // file (a line not edited with the bytes it had, the byte order mark dropped), otherwise in
 // code page 1252.
 bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
-           QString *error);
+           QString *error, const VersionKeeping &keeping = {});
 // The given lines, each with Cr Lf (no backup).
-bool write(const QString &path, const QStringList &lines, QString *error);
+bool write(const QString &path, const QStringList &lines, QString *error, const VersionKeeping &keeping = {});
 
 // The text of a new program.
 QStringList newProgramTemplate();

@@ -3,9 +3,9 @@
 #include "editing/TextDocument.h"
 #include "library/MachineProfile.h"
 #include "library/TextHelpers.h"
+#include "versions/ProgramSaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 RenumberLayout RenumberLayout::fromProfile(const MachineProfile &p)
 {
@@ -123,17 +123,19 @@ bool renumberDocument(TextDocument &document, const RenumberLayout &layout)
     return changed;
 }
 
-bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error)
+bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error,
+                  const VersionKeeping &keeping)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, in.errorString());
         return false;
     }
-    return renumberFile(in, path, layout, error);
+    return renumberFile(in, path, layout, error, keeping);
 }
 
-bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error)
+bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error,
+                  const VersionKeeping &keeping)
 {
     // A read that fails part-way gives only the start of the program: written back, it would
     // cut the program off, so nothing is written then.
@@ -151,7 +153,7 @@ bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layo
     }
     in.close();
 
-    QSaveFile out(path);
+    ProgramSaveFile out(path, keeping);
     if (!out.open(QIODevice::WriteOnly)) {
         *error =
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString());
@@ -159,9 +161,15 @@ bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layo
     }
     const QByteArray renumbered = renumberProgram(program, layout);
     // Flushed before the commit, which does not see a failure of the last buffered bytes.
-    if (out.write(renumbered) != renumbered.size() || !out.flush() || !out.commit()) {
+    if (out.write(renumbered) != renumbered.size()) {
         *error =
             QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.errorString());
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commitReplace()) {
+        *error =
+            QStringLiteral("Die Datei %1 kann nicht geschrieben werden: %2").arg(path, out.replaceError());
         return false;
     }
     return true;

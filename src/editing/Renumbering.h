@@ -1,5 +1,7 @@
 #pragma once
 
+#include "versions/VersionKeeping.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -34,7 +36,10 @@ bool renumberDocument(TextDocument &document, const RenumberLayout &layout);
 
 // Reads the file, renumbers it and writes it back atomically. On failure returns false and
 // sets `error` to a message for the user; the file is then left as it was. A read that fails
-// part-way writes nothing.
-bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error);
+// part-way writes nothing. With `keeping` enabled, the program as it was is kept as a
+// version first.
+bool renumberFile(const QString &path, const RenumberLayout &layout, QString *error,
+                  const VersionKeeping &keeping = {});
 // The same, reading the program from `in` (open for reading) and writing it to `path`.
-bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error);
+bool renumberFile(QIODevice &in, const QString &path, const RenumberLayout &layout, QString *error,
+                  const VersionKeeping &keeping = {});

@@ -43,6 +43,8 @@ void setProfileDefaults(MachineProfile &p, const QString &machineName)
     p.LineSize = 4;
     p.LineFill = true;
     p.LineSpace = 1;
+    p.VersionDays = 90;
+    p.VersionMinimum = 10;
 
     p.ComPort = 1;
     p.Baud = 2400;

@@ -58,6 +58,11 @@ struct MachineProfile
     int LineSize = 0;
     bool LineFill = false;
     int LineSpace = 0;
+    // How long a program's versions are kept: all of the last VersionDays days (0 = all,
+    // whatever their age) and at least the newest VersionMinimum. Machines stored before the
+    // setting existed have the defaults.
+    int VersionDays = 90;
+    int VersionMinimum = 10;
 
     // ComPort group
     int ComPort = 0;

@@ -77,6 +77,25 @@ void WriteField(SettingsKey &key, const MachineProfile &p, const ProfileField &f
         field.member);
 }
 
+// The version limits: stored once they differ from the defaults, read when stored, so that
+// the groups of machines stored before they existed stay as they were.
+void WriteVersionLimits(SettingsKey &key, const MachineProfile &p)
+{
+    const MachineProfile defaults;
+    if (p.VersionDays != defaults.VersionDays || key.hasValue(QStringLiteral("VersionDays")))
+        key.writeInteger(QStringLiteral("VersionDays"), p.VersionDays);
+    if (p.VersionMinimum != defaults.VersionMinimum || key.hasValue(QStringLiteral("VersionMinimum")))
+        key.writeInteger(QStringLiteral("VersionMinimum"), p.VersionMinimum);
+}
+
+void ReadVersionLimits(const SettingsKey &key, MachineProfile &p)
+{
+    if (key.hasValue(QStringLiteral("VersionDays")))
+        p.VersionDays = qMax(0, key.readInteger(QStringLiteral("VersionDays")));
+    if (key.hasValue(QStringLiteral("VersionMinimum")))
+        p.VersionMinimum = qMax(0, key.readInteger(QStringLiteral("VersionMinimum")));
+}
+
 } // namespace
 
 QString optionsKeyPath(const QString &machine)
@@ -101,6 +120,7 @@ bool writeOptionsGroup(const MachineProfile &p, SettingsRoot root, const QString
         WriteField(key, p, field);
     for (const ProfileField &field : NumberingFields)
         WriteField(key, p, field);
+    WriteVersionLimits(key, p);
     return key.commit(error);
 }
 
@@ -113,6 +133,7 @@ void readOptionsGroup(MachineProfile &p, SettingsRoot root, const QString &keyPa
         ReadField(key, p, field);
     for (const ProfileField &field : NumberingFields)
         ReadField(key, p, field);
+    ReadVersionLimits(key, p);
 }
 
 bool writeNumberingGroup(const MachineProfile &p, SettingsRoot root, const QString &keyPath, QString *error)

@@ -1,6 +1,7 @@
 #include "transfer/ReceivedProgramFile.h"
 
 #include "library/SystemErrorText.h"
+#include "versions/ProgramSaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,16 +9,18 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
 
 // Writes `content` to `path` through a temporary file that replaces the target only once
-// everything is on the disk. Returns the error text, empty on success.
-QString WriteAtomically(const QString &path, const ProgramWriter &content)
+// everything is on the disk, and only once the content it replaces is kept as a version
+// (with `keeping` enabled). Returns the error text, empty on success; `previousVersion` gets
+// the version that holds the replaced content.
+QString WriteAtomically(const QString &path, const ProgramWriter &content, const VersionKeeping &keeping = {},
+                        QString *previousVersion = nullptr)
 {
-    QSaveFile file(path);
+    ProgramSaveFile file(path, keeping);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     if (!content(file)) {
@@ -27,10 +30,10 @@ QString WriteAtomically(const QString &path, const ProgramWriter &content)
         file.cancelWriting();
         return error;
     }
-    // commit() does not see a failure of the last buffered bytes (a full disk): flushed
-    // here, such a failure keeps the old file instead of putting an empty one in its place.
-    if (!file.flush() || !file.commit())
-        return file.errorString();
+    if (!file.commitReplace())
+        return file.replaceError();
+    if (previousVersion)
+        *previousVersion = file.previousVersion();
     return QString();
 }
 
@@ -127,9 +130,10 @@ ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const Q
 
 ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const QList<QByteArray> &content,
-                                                const QStringList &rescueFolders)
+                                                const QStringList &rescueFolders,
+                                                const VersionKeeping &keeping)
 {
-    return storeReceivedProgram(folder, name, programPieces(content), rescueFolders);
+    return storeReceivedProgram(folder, name, programPieces(content), rescueFolders, keeping);
 }
 
 ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const QString &name,
@@ -164,7 +168,8 @@ ReceivedProgramStoreResult storeIncompleteProgram(const QString &folder, const Q
 
 ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const ProgramWriter &content,
-                                                const QStringList &rescueFolders)
+                                                const QStringList &rescueFolders,
+                                                const VersionKeeping &keeping)
 {
     ReceivedProgramStoreResult result;
     result.Path = QDir(folder).filePath(name);
@@ -175,7 +180,8 @@ ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QSt
         const QString target = WritablePath(folder, result.Path, result.ErrorText);
         if (!target.isEmpty()) {
             result.Replaced = QFileInfo::exists(target);
-            result.ErrorText = WriteAtomically(target, content);
+            result.ErrorText = WriteAtomically(target, content, keeping, &result.PreviousVersion);
+            result.WrittenPath = target;
         }
     }
     result.Stored = result.ErrorText.isEmpty();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "versions/VersionKeeping.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,27 +20,34 @@ using ProgramWriter = std::function<bool(QIODevice &)>;
 // replacing a file there), so that nothing received is lost.
 struct ReceivedProgramStoreResult
 {
-    bool Stored = false;   // written to the wanted path
-    bool Replaced = false; // a file of that name was there before and was replaced
-    QString Path;          // the wanted path
-    QString ErrorText;     // the system's error text when the wanted path failed
-    QString RescuedPath;   // where the program was kept instead; empty when nowhere
+    bool Stored = false;     // written to the wanted path
+    bool Replaced = false;   // a file of that name was there before and was replaced
+    QString Path;            // the wanted path
+    QString ErrorText;       // the system's error text when the wanted path failed
+    QString RescuedPath;     // where the program was kept instead; empty when nowhere
+    QString WrittenPath;     // the file written (the one a link in the folder leads to)
+    QString PreviousVersion; // the version that holds the content replaced; empty when none
 };
 
 // A link in the folder is written through only when it leads to a file inside the folder;
 // one that leads elsewhere, or nowhere, is refused like a file that cannot be written.
+// With `keeping` enabled, a file replaced is kept as a version first; when that fails, the
+// file stays as it was and the program goes to a rescue folder like any that cannot be stored.
 ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const ProgramWriter &content,
-                                                const QStringList &rescueFolders);
+                                                const QStringList &rescueFolders,
+                                                const VersionKeeping &keeping = {});
 // `content` is written piece after piece.
 ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                 const QList<QByteArray> &content,
-                                                const QStringList &rescueFolders);
+                                                const QStringList &rescueFolders,
+                                                const VersionKeeping &keeping = {});
 inline ReceivedProgramStoreResult storeReceivedProgram(const QString &folder, const QString &name,
                                                        const QByteArray &content,
-                                                       const QStringList &rescueFolders)
+                                                       const QStringList &rescueFolders,
+                                                       const VersionKeeping &keeping = {})
 {
-    return storeReceivedProgram(folder, name, QList<QByteArray>{content}, rescueFolders);
+    return storeReceivedProgram(folder, name, QList<QByteArray>{content}, rescueFolders, keeping);
 }
 
 // Stores a program whose reception was cut off, beside the good programs and never over

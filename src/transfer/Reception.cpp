@@ -8,6 +8,8 @@
 #include "transfer/ReceptionJournal.h"
 #include "transfer/ReceptionText.h"
 #include "transfer/TickClock.h"
+#include "versions/ProgramComparison.h"
+#include "versions/ProgramVersions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -376,15 +378,24 @@ void Reception::receiveCountdownExpired()
         // The header line alone holds nothing received: no file.
         if (m_state.ReceivedLines.count() > 1 && !m_state.ProgramName.isEmpty()) {
             const ReceivedLineList &lines = m_state.ReceivedLines;
+            VersionKeeping keeping;
+            keeping.Enabled = true;
+            keeping.Origin = ProgramVersions::Received;
+            keeping.Days = m_profile.VersionDays;
+            keeping.AtLeast = m_profile.VersionMinimum;
+            keeping.Now = now;
+            keeping.IgnoreReceptionHeader = true;
             const ReceivedProgramStoreResult result = storeReceivedProgram(
                 m_profile.SourcePath, m_state.ProgramName,
                 [&lines](QIODevice &device) { return lines.writeTo(device); },
-                receptionRescueFolders(m_profile.LogPath));
+                receptionRescueFolders(m_profile.LogPath), keeping);
             if (!result.Stored)
                 storeError = receivedProgramStoreMessage(result);
             safe = result.Stored || !result.RescuedPath.isEmpty();
             if (safe)
                 logStored(result.Stored ? result.Path : result.RescuedPath, result.Replaced, now);
+            if (result.Stored && result.Replaced)
+                logReplaced(result, now);
         }
     }
 
@@ -422,6 +433,29 @@ void Reception::logStored(const QString &path, bool replaced, const QDateTime &n
     if (replaced)
         text += QStringLiteral(", vorige Datei ersetzt");
     log(text, now);
+}
+
+// " [R] ersetzt <name>: 3 Sätze geändert, Vorversion <path>": what came back against the
+// content it replaced (the header lines, which hold the times of the receptions, aside).
+void Reception::logReplaced(const ReceivedProgramStoreResult &result, const QDateTime &now)
+{
+    const QString name = QFileInfo(result.Path).fileName();
+    QString summary = QStringLiteral("keine Änderungen");
+    if (!result.PreviousVersion.isEmpty()) {
+        ComparisonOptions options;
+        options.IgnoreReceptionHeader = true;
+        ProgramComparison comparison;
+        QString error;
+        if (ProgramComparison::compareFiles(result.PreviousVersion, result.WrittenPath, options, &comparison,
+                                            &error))
+            summary = comparison.summary();
+        else
+            summary = error;
+        summary += QStringLiteral(", Vorversion ") + QDir::toNativeSeparators(result.PreviousVersion);
+    }
+    // Written whole: the path of the version is what the line is for.
+    appendToLogbook(m_profile.LogbookFile,
+                    logbookLine(QStringLiteral(" [R] ersetzt %1: %2").arg(shortened(name), summary), now));
 }
 
 void Reception::finishReception(bool safe)

@@ -21,6 +21,7 @@ struct ReceivedNames
 ReceivedNames findReceivedNames(const MachineProfile &profile, const QStringList &lines);
 
 class ReceptionJournal;
+struct ReceivedProgramStoreResult;
 
 // The receive path: turns the serial events into received lines, finds the NC name and the
 // program name, recognises requests and program ends, and at the end of the reception stores
@@ -88,6 +89,7 @@ private:
     void finishReception(bool safe);
     void log(const QString &text, const QDateTime &now);
     void logStored(const QString &path, bool replaced, const QDateTime &now);
+    void logReplaced(const ReceivedProgramStoreResult &result, const QDateTime &now);
     QString namesText(const char *separator) const;
     const QString &lineNamesText();
 

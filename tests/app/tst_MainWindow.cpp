@@ -430,7 +430,7 @@ private slots:
         QTest::newRow("Datei")
             << "fileMenu"
             << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
-               "Einfügen|Löschen|-|Logbuch anzeigen";
+               "Einfügen|Löschen|Versionen …|-|Logbuch anzeigen";
         QTest::newRow("Bearbeiten") << "editMenu"
                                     << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
                                        "entfernen|-|Bearbeiten freigeben|-|Linien zeichnen|Zeilennummer "

@@ -321,6 +321,28 @@ private slots:
         QCOMPARE(read.AlwaysOn, false);
     }
 
+    // The version limits: not written while they are the defaults (the layout stays), read
+    // back once changed, the defaults when they are missing.
+    void versionLimits()
+    {
+        MachineProfile p;
+        setProfileDefaults(p, QStringLiteral("FRAES1"));
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath("FRAES1"));
+        QSettings file = UserFile();
+        QVERIFY(!file.contains("SOFTWARE/Wendrix/Maschinen/FRAES1/Options/VersionDays"));
+        p.VersionDays = 0;
+        p.VersionMinimum = 25;
+        writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath("FRAES1"));
+        MachineProfile read;
+        setProfileDefaults(read, QStringLiteral("FRAES1"));
+        readOptionsGroup(read, SettingsRoot::User, optionsKeyPath("FRAES1"));
+        QCOMPARE(read.VersionDays, 0);
+        QCOMPARE(read.VersionMinimum, 25);
+        MachineProfile fresh;
+        QCOMPARE(fresh.VersionDays, 90);
+        QCOMPARE(fresh.VersionMinimum, 10);
+    }
+
     // Machines named like the subkeys of a machine: an empty machine name must not reach
     // their keys (start-up failed with "Failed to get data for 'LineDelay'" when a machine
     // "Options" existed), and writing under it must not change them.

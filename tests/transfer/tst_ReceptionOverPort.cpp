@@ -5,6 +5,7 @@
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
 #include "transfer/TickClock.h"
+#include "versions/ProgramVersions.h"
 
 #include <QRandomGenerator>
 
@@ -112,6 +113,31 @@ private slots:
         QByteArray expected = program.mid(5, program.size() - 11); // NULs and the closing "%" go
         expected.replace("\r\n", "\n").replace("\n", "\r\n");
         QCOMPARE(stored[0], expected);
+    }
+
+    // A program that comes back changed replaces the stored one: what it replaced is kept as a
+    // version, and the logbook says what changed against it and where the version lies.
+    void receptionReplacingAProgramSaysWhatChanged()
+    {
+        const QString program = rig->profile.SourcePath + "/WELLE2";
+        WriteFile(program,
+                  "{---------------  01.12.2026 08:00:00  ---------------}\r\n%\r\nO1234 (WELLE2)\r\n"
+                  "N10 G0 X0 Y0\r\nN20 G1 X50 F200\r\nN30 G1 Y20\r\nN40 G1 X0\r\nN50 M30\r\n");
+        Write(QByteArray(5, '\0') +
+                  "%\r\nO1234 (WELLE2)\r\nN10 G0 X0 Y0\r\nN20 G1 X50 F350\r\nN30 G1 Y25\r\nN35 G1 X25\r\n"
+                  "N40 G1 X0\r\nN50 M30\r\n%" +
+                  QByteArray(5, '\0'),
+              false);
+        rig->clock.advance(secondsToTicks(rig->profile.ExitDelay));
+        QTRY_VERIFY(!state().Receiving);
+        QVERIFY(ReadFile(program).contains("N20 G1 X50 F350"));
+        const QList<ProgramVersions::Version> versions = ProgramVersions::list(program);
+        QCOMPARE(versions.size(), 1);
+        QVERIFY(ReadFile(versions.first().Path).contains("N20 G1 X50 F200"));
+        const QStringList log = LogbookTexts();
+        QCOMPARE(log.filter(" [R] ersetzt"),
+                 QStringList{" [R] ersetzt WELLE2: 2 Sätze geändert, 1 neu, Vorversion " +
+                             QDir::toNativeSeparators(versions.first().Path)});
     }
 
     // A start text of several characters begins the first line whole, as the machine sent

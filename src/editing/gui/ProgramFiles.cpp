@@ -177,7 +177,12 @@ QString ProgramFiles::writeEditsBeside(const QString &mark, QString *error)
     return {};
 }
 
-bool ProgramFiles::saveProgram(const QString &path)
+VersionKeeping ProgramFiles::keepingFor(const QString &path, const QString &origin) const
+{
+    return versionKeeping ? versionKeeping(path, origin) : VersionKeeping();
+}
+
+bool ProgramFiles::saveProgram(const QString &path, const QString &origin)
 {
     if (path.isEmpty() || !m_editor.isOpen())
         return true;
@@ -193,7 +198,7 @@ bool ProgramFiles::saveProgram(const QString &path)
                                      .arg(programName())) != QMessageBox::Yes)
             return false;
     }
-    if (!m_editor.saveFile(path))
+    if (!m_editor.saveFile(path, keepingFor(path, origin)))
         return false;
     if (ownFile)
         m_watch.noteWritten();
@@ -317,22 +322,22 @@ void ProgramFiles::storeInSourceFolder()
                 MessageBox::question(m_dialogParent, QStringLiteral("Vorhandene Datei überschreiben?")) !=
                     QMessageBox::Yes)
                 return;
-            if (!m_editor.saveFile(NamedFile))
+            if (!m_editor.saveFile(NamedFile, keepingFor(NamedFile)))
                 return;
         } else if (QFile::rename(CurrentFile, NamedFile)) {
             // The stored text moves under the new name; changes made in the editor since it
             // was opened go with it instead of being dropped.
-            if (m_editor.document().isModified() && !m_editor.saveFile(NamedFile))
+            if (m_editor.document().isModified() && !m_editor.saveFile(NamedFile, keepingFor(NamedFile)))
                 return;
         } else if (!QFileInfo::exists(NamedFile)) {
             // Not renamed, though nothing is in the way (the folder is gone, say): the text is
             // written under the new name, and when that fails too it stays in the editor.
-            if (!m_editor.saveFile(NamedFile))
+            if (!m_editor.saveFile(NamedFile, keepingFor(NamedFile)))
                 return;
             removeFile(CurrentFile, MovedAwayNotRemoved);
         } else if (MessageBox::question(m_dialogParent, QStringLiteral("Vorhandene Datei überschreiben?")) ==
                    QMessageBox::Yes) {
-            if (!m_editor.saveFile(NamedFile))
+            if (!m_editor.saveFile(NamedFile, keepingFor(NamedFile)))
                 return;
             removeFile(CurrentFile, MovedAwayNotRemoved);
         } else {
@@ -363,7 +368,7 @@ void ProgramFiles::createFromTemplate()
     const QString name = fileTimeStamp();
     const QString path = buildFilePath(m_sourceFolder(), name, m_extensionEdit.text());
     QString error;
-    if (!ProgramFile::write(path, ProgramFile::newProgramTemplate(), &error)) {
+    if (!ProgramFile::write(path, ProgramFile::newProgramTemplate(), &error, keepingFor(path))) {
         // Nothing was created: the name field and the current file stay as they were.
         showApplicationError(error);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editing/ProgramFileWatch.h"
+#include "versions/ProgramVersions.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,9 @@ public:
     std::function<QString(const QString &explorerFileName)> chooseExplorer; // the file selection window
     std::function<QString(const QString &startFolder, const QString &fileName, const QString &defaultExt)>
         chooseSaveFile; // "Speichern unter", starting in the source folder
+    // Whether (and how long) the content a store replaces at `path` is kept as a version; by
+    // default none is.
+    std::function<VersionKeeping(const QString &path, const QString &origin)> versionKeeping;
 
     // What became of the edits of the program in the editor when a command was about to drop
     // them (see askToSaveEdits).
@@ -70,7 +74,7 @@ public:
     // überschreiben?" decides (Nein writes nothing and returns false); without edits there is
     // nothing of the program's to write and the file stays as it is. A failure has been
     // reported when it returns false.
-    bool saveProgram(const QString &path);
+    bool saveProgram(const QString &path, const QString &origin = ProgramVersions::Saved);
     // Ctrl+S: the editor's text to the program's own file; the program stays open, under its
     // name, editable or not as it was.
     void saveInPlace();
@@ -95,6 +99,7 @@ signals:
     void message(const QString &text);
 
 private:
+    VersionKeeping keepingFor(const QString &path, const QString &origin = ProgramVersions::Saved) const;
     void showClosed();
     // The program's file was changed by someone else: "„<Name>“ wurde außerhalb geändert. Neu
     // laden?"; with edits pending the edits can be kept under a new name first.

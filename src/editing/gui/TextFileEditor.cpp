@@ -164,12 +164,12 @@ bool TextFileEditor::loadFile(const QString &path)
     return true;
 }
 
-bool TextFileEditor::saveFile(const QString &path)
+bool TextFileEditor::saveFile(const QString &path, const VersionKeeping &keeping)
 {
     if (path.isEmpty() || !m_isOpen)
         return true;
     QString error;
-    if (!ProgramFile::write(path, m_document, m_makeBackup, m_backupExt, &error)) {
+    if (!ProgramFile::write(path, m_document, m_makeBackup, m_backupExt, &error, keeping)) {
         showApplicationError(error);
         return false;
     }

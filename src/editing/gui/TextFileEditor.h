@@ -2,6 +2,7 @@
 
 #include "editing/TextDocument.h"
 #include "editing/TextSearch.h"
+#include "versions/VersionKeeping.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -50,7 +51,7 @@ public:
     bool loadFile(const QString &path);
     // Writes the text with Cr Lf after every line, an empty last line left out, with the
     // backup rule of makeBackup. An empty path, or a closed editor, writes nothing.
-    bool saveFile(const QString &path);
+    bool saveFile(const QString &path, const VersionKeeping &keeping = {});
 
     // Whether the text differs from the file it was loaded from or last saved to: set by every
     // edit, cleared by loading, saving and closing. modificationChanged tells each change.

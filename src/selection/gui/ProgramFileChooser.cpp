@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
 #include <QStatusBar>
@@ -191,6 +192,10 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
     connect(m_folderCombo, &QComboBox::activated, this, &ProgramFileChooser::showChosenFolder);
     connect(m_fileList, &QTreeView::clicked, this, &ProgramFileChooser::chooseSelectedFile);
     connect(m_fileList, &QTreeView::doubleClicked, this, &ProgramFileChooser::takeSelectedFile);
+    // Two files may be selected (Ctrl+click) to compare them.
+    m_fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_fileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_fileList, &QWidget::customContextMenuRequested, this, &ProgramFileChooser::showListMenu);
     connect(m_fileList->header(), &QHeaderView::sectionClicked, this, &ProgramFileChooser::sortByColumn);
     connect(m_selectButton, &QToolButton::clicked, this, &ProgramFileChooser::acceptChosenFile);
     // By keyboard: the arrow keys choose the file as a click does, Enter takes it.
@@ -498,4 +503,30 @@ void ProgramFileChooser::storeState() const
     windows.writeInteger(QStringLiteral("Height"), normal.height());
     SettingsKey options(SettingsRoot::User, OptionsKey);
     options.writeInteger(QStringLiteral("Splitter.Position"), m_splitter->sizes().value(0, DividerAtStart));
+}
+
+QStringList ProgramFileChooser::selectedFiles() const
+{
+    QStringList files;
+    QModelIndexList rows = m_fileList->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    for (const QModelIndex &row : rows)
+        files << m_files->filePath(m_listModel->mapToSource(row));
+    return files;
+}
+
+void ProgramFileChooser::showListMenu(const QPoint &position)
+{
+    const QModelIndex under = m_fileList->indexAt(position);
+    const QString path = under.isValid() ? m_files->filePath(m_listModel->mapToSource(under)) : QString();
+    const QStringList selected = selectedFiles();
+    QMenu menu(this);
+    if (showVersions && !path.isEmpty())
+        menu.addAction(QStringLiteral("Versionen …"), this, [this, path] { showVersions(path); });
+    if (compareFiles && selected.size() == 2)
+        menu.addAction(QStringLiteral("Vergleichen"), this,
+                       [this, selected] { compareFiles(selected.at(0), selected.at(1)); });
+    if (!menu.isEmpty())
+        menu.exec(m_fileList->viewport()->mapToGlobal(position));
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QFileSystemModel;
 class QLabel;
@@ -33,6 +35,13 @@ public:
 
     // Shows the window modally with the given pattern; the chosen path, or an empty text.
     QString choose(const QString &fileName);
+
+    // The list's context menu: "Versionen …" for the file under the mouse, "Vergleichen" for
+    // two selected files. Each entry is there while its action is set.
+    std::function<void(const QString &path)> showVersions;
+    std::function<void(const QString &left, const QString &right)> compareFiles;
+    // The files selected in the list, in the order of the list.
+    QStringList selectedFiles() const;
 
     // For tests: what the list shows (file names in their order) and the status panels.
     QStringList listedFiles() const;
@@ -71,6 +80,7 @@ private:
     void updateFolderChoices(const QString &path);
     void updateFileCount();
     QString selectedListPath() const;
+    void showListMenu(const QPoint &position);
     // The list's in-place edit of a file name: renamed, or refused with a German message.
     bool renameFile(const QString &path, const QString &newName);
     void restoreState();

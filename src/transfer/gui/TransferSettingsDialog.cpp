@@ -142,7 +142,22 @@ QWidget *TransferSettingsDialog::buildFoldersPage()
            m_groupFolderButton, QStringLiteral("groupFolderButton"));
     addRow(2, QStringLiteral("Logbuchverzeichnis"), m_logbookFolderEdit, QStringLiteral("logbookFolderEdit"),
            m_logbookFolderButton, QStringLiteral("logbookFolderButton"));
-    grid->setRowStretch(6, 1);
+    // How long the versions of each program are kept (the machine's programs, replaced by a
+    // reception, a store, renumbering or a restore).
+    auto *versions = new QGroupBox(QStringLiteral("Versionen"), page);
+    auto *versionFields = new QFormLayout(versions);
+    m_versionDaysSpin = named(new QSpinBox(versions), QStringLiteral("versionDaysSpin"));
+    m_versionDaysSpin->setRange(0, 36500);
+    m_versionDaysSpin->setSpecialValueText(QStringLiteral("0 = alle behalten"));
+    m_versionDaysSpin->setToolTip(QStringLiteral("Jede Version der letzten Tage bleibt; 0 = alle behalten"));
+    m_versionMinimumSpin = named(new QSpinBox(versions), QStringLiteral("versionMinimumSpin"));
+    m_versionMinimumSpin->setRange(0, 100000);
+    m_versionMinimumSpin->setToolTip(
+        QStringLiteral("So viele der neuesten Versionen bleiben, wie alt sie auch sind"));
+    versionFields->addRow(QStringLiteral("Versionen aufbewahren (Tage)"), m_versionDaysSpin);
+    versionFields->addRow(QStringLiteral("Mindestens die letzten"), m_versionMinimumSpin);
+    grid->addWidget(versions, 6, 0, 1, 2);
+    grid->setRowStretch(7, 1);
     grid->setColumnMinimumWidth(0, 360);
     return page;
 }
@@ -293,6 +308,8 @@ void TransferSettingsDialog::showEvent(QShowEvent *event)
 void TransferSettingsDialog::fillFromProfile()
 {
     showControls(protocolControlsFromProfile(m_profile));
+    m_versionDaysSpin->setValue(m_profile.VersionDays);
+    m_versionMinimumSpin->setValue(m_profile.VersionMinimum);
     m_pages->setCurrentIndex(FoldersPage);
 }
 
@@ -383,6 +400,8 @@ ProtocolControls TransferSettingsDialog::controls() const
 
 void TransferSettingsDialog::save()
 {
+    m_profile.VersionDays = m_versionDaysSpin->value();
+    m_profile.VersionMinimum = m_versionMinimumSpin->value();
     const ProtocolSaveResult result = saveProtocolControls(controls(), m_profile);
     if (!result.Ok) {
         MessageBox::error(this, result.Message);

@@ -79,6 +79,8 @@ private:
     QToolButton *m_logbookFolderButton = nullptr;
 
     // page "Synchronisierung"
+    QSpinBox *m_versionDaysSpin = nullptr;
+    QSpinBox *m_versionMinimumSpin = nullptr;
     QSpinBox *m_startDelaySpin = nullptr;
     QSpinBox *m_sendDelaySpin = nullptr;
     QSpinBox *m_lineDelaySpin = nullptr;

@@ -1,0 +1,137 @@
+// Compares two 20 MB programs that differ in 1 % of their blocks, beside GNU diff on the same
+// files (time and peak memory), and measures what keeping a version adds to storing a
+// received 20 MB program over an older one.
+#include "BenchSupport.h"
+#include "transfer/ReceivedProgramFile.h"
+#include "versions/ProgramComparison.h"
+#include "versions/ProgramVersions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr qint64 ProgramBytes = 20 * 1000 * 1000;
+
+// A program of about 20 MB (`blocks` blocks); with `changed`, every hundredth block differs.
+QByteArray Program(bool changed, int blocks)
+{
+    QByteArray program;
+    program.reserve(ProgramBytes + blocks / 10 + 100);
+    program += "%\r\nO1234 (WELLE)\r\n";
+    for (int i = 0; i < blocks; ++i) {
+        program += "N" + QByteArray::number(i * 10) + " G1 X" + QByteArray::number((i * 7) % 1000) + " Y" +
+                   QByteArray::number((i * 13) % 500);
+        if (changed && i % 100 == 57)
+            program += " F350";
+        program += "\r\n";
+    }
+    return program + "M30\r\n";
+}
+
+void Write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+// The comparison alone, in a process of its own so that its peak memory is its own: prints
+// "<best seconds of 3> <peak resident bytes> <summary>".
+int CompareOnly(const QString &left, const QString &right)
+{
+    ProgramComparison comparison;
+    QString error;
+    const double seconds = Bench::BestSeconds(3, [&] {
+        if (!ProgramComparison::compareFiles(left, right, {}, &comparison, &error))
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+    });
+    std::printf("%.6f %.0f %s\n", seconds, Bench::PeakResidentBytes(), qPrintable(comparison.summary()));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--compare")
+        return CompareOnly(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+
+    QTemporaryDir dir;
+    const QString left = dir.filePath("links.nc");
+    const QString right = dir.filePath("rechts.nc");
+    const int blocks = 900000; // 20 MB
+    const QByteArray older = Program(false, blocks);
+    const QByteArray newer = Program(true, blocks);
+    Write(left, older);
+    Write(right, newer);
+    const double filesBytes = double(older.size() + newer.size());
+
+    // GNU diff first: the largest child so far is then diff itself.
+    const double diffSeconds =
+        Bench::BestCommandSeconds(3, QStringLiteral("exec diff '%1' '%2' > /dev/null").arg(left, right));
+    rusage children{};
+    getrusage(RUSAGE_CHILDREN, &children);
+    const double diffPeak = children.ru_maxrss * 1024.0;
+
+    QProcess ours;
+    ours.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--compare"), left, right});
+    ours.waitForFinished(-1);
+    const QList<QByteArray> fields = ours.readAllStandardOutput().trimmed().split(' ');
+    const double ourSeconds = fields.value(0).toDouble();
+    const double ourPeak = fields.value(1).toDouble();
+    std::fprintf(stderr, "summary: %s\n", fields.mid(2).join(' ').constData());
+
+    Bench::Figure(QStringLiteral("compare two 20 MB programs, 1 % of blocks changed (s)"), ourSeconds,
+                  QStringLiteral("GNU diff"), diffSeconds, QStringLiteral("s"), QStringLiteral("<= 2x diff"),
+                  ourSeconds <= 2 * diffSeconds);
+    Bench::Figure(QStringLiteral("compare two 20 MB programs: peak memory (MB)"), ourPeak / 1e6,
+                  QStringLiteral("GNU diff"), diffPeak / 1e6, QStringLiteral("MB"),
+                  QStringLiteral("< 4x the two files"), ourPeak < 4 * filesBytes);
+    Bench::Figure(QStringLiteral("compare two 20 MB programs: peak memory / both files"),
+                  ourPeak / filesBytes, QStringLiteral("GNU diff"), diffPeak / filesBytes,
+                  QStringLiteral("x"), QStringLiteral("< 4x"), ourPeak < 4 * filesBytes);
+
+    // Storing a received 20 MB program over an older one, without and with keeping a version.
+    const QString folder = dir.filePath("Quelle");
+    QDir().mkpath(folder);
+    VersionKeeping keeping;
+    keeping.Enabled = true;
+    keeping.Origin = ProgramVersions::Received;
+    int round = 0;
+    const auto store = [&](bool keep) {
+        // Each store brings a program of its own (its second line numbers it), so that there
+        // is always something to keep.
+        QByteArray content = (round % 2 == 0) ? newer : older;
+        content.replace(3, 13,
+                        QByteArray("O1234 (W") + QByteArray::number(round).rightJustified(4, '0') + ")");
+        ++round;
+        double seconds = 0;
+        seconds = Bench::BestSeconds(1, [&] {
+            const auto result = storeReceivedProgram(folder, QStringLiteral("WELLE"), content, {},
+                                                     keep ? keeping : VersionKeeping());
+            if (!result.Stored)
+                std::fprintf(stderr, "not stored: %s\n", qPrintable(result.ErrorText));
+        });
+        return seconds;
+    };
+    Write(QDir(folder).filePath(QStringLiteral("WELLE")), older);
+    double plain = 1e30, kept = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        plain = std::min(plain, store(false));
+        kept = std::min(kept, store(true));
+    }
+    Bench::Figure(QStringLiteral("store a received 20 MB program, keeping a version (s)"), kept,
+                  QStringLiteral("store without"), plain, QStringLiteral("s"), QStringLiteral("< +10 %"),
+                  kept < plain * 1.10);
+    const int versions = int(ProgramVersions::list(QDir(folder).filePath(QStringLiteral("WELLE"))).size());
+    Bench::Figure(QStringLiteral("versions kept by the stores above"), versions, QStringLiteral("stores"), 5,
+                  QStringLiteral(""), QStringLiteral("= 5"), versions == 5);
+    return 0;
+}
