@@ -11,6 +11,9 @@
 #include "library/ProfileStore.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "transfer/gui/TransferSettingsDialog.h"
+#include "versions/gui/CompareWindow.h"
+
+#include <QAction>
 
 #include <QDir>
 #include <QEventLoop>
@@ -117,6 +120,32 @@ int main(int argc, char *argv[])
     Wait(1800); // the port watch opens the line
     window.openProgram(window.profile().SourcePath + QStringLiteral("/O1000.nc"));
     bool ok = Save(&window, folder + QStringLiteral("/hauptfenster.png"));
+
+    // The toolpath beside the editor, the caret on the first cut.
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Werkzeugweg") && !action->isChecked())
+            action->trigger();
+    window.resize(1100, 560);
+    Wait(1200); // interpreted in the background
+    ok = Save(&window, folder + QStringLiteral("/werkzeugweg.png")) && ok;
+    for (QAction *action : window.findChildren<QAction *>())
+        if (action->text().remove(QLatin1Char('&')) == QStringLiteral("Werkzeugweg") && action->isChecked())
+            action->trigger();
+    window.resize(860, 560);
+
+    // What the machine punched back against what was sent.
+    const QString sent = window.profile().SourcePath + QStringLiteral("/O1000.nc");
+    const QString back = window.profile().SourcePath + QStringLiteral("/O1000-zurueck.nc");
+    QFile original(sent);
+    original.open(QIODevice::ReadOnly);
+    WriteText(back, original.readAll().replace("F200", "F150").replace("N70 Y45", "N70 Y45\r\nN75 X40"));
+    CompareWindow compare(sent, QStringLiteral("O1000.nc (gesendet)"), back,
+                          QStringLiteral("O1000-zurueck.nc (empfangen)"));
+    compare.resize(900, 420);
+    compare.show();
+    Wait(800);
+    ok = Save(&compare, folder + QStringLiteral("/vergleichen.png")) && ok;
+    compare.close();
 
     window.editTransferSettings();
     if (auto *protocol = window.findChild<TransferSettingsDialog *>()) {
