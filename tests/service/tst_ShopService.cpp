@@ -164,7 +164,8 @@ private slots:
                      out.contains("FRAES2: COM2 ") &&
                      out.contains("2 Maschinen würden bedient (2 mit offener Leitung), 0 abgelehnt"),
                  out.constData());
-        fraesLine.reset(); // the adapter pulled
+        // The adapter pulled: its device is gone (a name no other test's terminal can take).
+        PseudoTerminal::mapComPort(2, env->path(QStringLiteral("gezogener-adapter")));
         QCOMPARE(check(out), 1);
         QVERIFY2(out.contains("2 Maschinen würden bedient (1 mit offener Leitung)"), out.constData());
         // The line is free again for the window.
