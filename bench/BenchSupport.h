@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,18 @@
 
 // Small helpers shared by the benchmark programs.
 namespace Bench {
+
+// The resident memory of this process now (VmRSS), in KiB; 0 where the system does not say.
+inline long ResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toLong();
+    return 0;
+}
 
 // Prints one figure in the form bench/run collects.
 inline void Figure(const QString &name, double value, const QString &referenceName, double reference,

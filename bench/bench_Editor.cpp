@@ -21,17 +21,6 @@
 
 namespace {
 
-long ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
 long PeakKiB()
 {
     return static_cast<long>(Bench::PeakResidentBytes() / 1024);
@@ -104,7 +93,7 @@ int main(int argc, char *argv[])
     editor.resize(800, 600);
     editor.show();
     QApplication::processEvents();
-    const long before = ResidentKiB();
+    const long before = Bench::ResidentKiB();
 
     timer.restart();
     double cpu = CpuSeconds();
@@ -113,7 +102,7 @@ int main(int argc, char *argv[])
     editor.repaint(); // the first screen is part of opening
     const double openSeconds = Seconds(timer);
     const double openCpu = CpuSeconds() - cpu;
-    const long afterOpen = ResidentKiB();
+    const long afterOpen = Bench::ResidentKiB();
     const int lines = editor.document().lineCount();
 
     // A screen of highlighted lines near the end, laid out and painted afresh: the slowest

@@ -81,17 +81,6 @@ double Seconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e9;
 }
 
-long ResidentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').front().toLong();
-    return 0;
-}
-
 void SendMouse(QWidget *widget, QEvent::Type type, QPoint at, Qt::MouseButton button,
                Qt::MouseButtons buttons)
 {
@@ -140,7 +129,7 @@ int main(int argc, char *argv[])
     if (!editor.loadFile(path))
         return 1;
     QApplication::processEvents();
-    const long before = ResidentKiB();
+    const long before = Bench::ResidentKiB();
     ToolpathView view;
     view.resize(1000, 760);
     QObject::connect(&editor, &TextFileEditor::contentChanged, &view, &ToolpathView::programChanged);
