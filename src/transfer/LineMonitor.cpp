@@ -128,12 +128,52 @@ void LineMonitor::clear()
     m_xoffReceived = 0;
     m_xoffSince = -1;
     m_xoffHeld = 0;
+    m_cts = LowTime();
+    m_dsr = LowTime();
     emit changed();
 }
 
 qint64 LineMonitor::xoffHeldMilliseconds() const
 {
     return m_xoffHeld + (m_xoffSince >= 0 ? std::max<qint64>(0, m_clock() - m_xoffSince) : 0);
+}
+
+void LineMonitor::recordModemLines(QSerialPort::PinoutSignals pins)
+{
+    const qint64 now = m_clock();
+    trackLow(m_cts, !(pins & QSerialPort::ClearToSendSignal), now);
+    trackLow(m_dsr, !(pins & QSerialPort::DataSetReadySignal), now);
+}
+
+void LineMonitor::trackLow(LowTime &line, bool low, qint64 now)
+{
+    if (low && line.since < 0) {
+        line.since = now;
+    } else if (!low && line.since >= 0) {
+        line.total += std::max<qint64>(0, now - line.since);
+        line.since = -1;
+    }
+}
+
+qint64 LineMonitor::lowMilliseconds(const LowTime &line) const
+{
+    return line.total + (line.since >= 0 ? std::max<qint64>(0, m_clock() - line.since) : 0);
+}
+
+qint64 LineMonitor::ctsLowForMilliseconds() const
+{
+    return m_cts.since >= 0 ? std::max<qint64>(0, m_clock() - m_cts.since) : 0;
+}
+
+QStringList LineMonitor::hints(bool softwareHandshake, bool ctsRequired) const
+{
+    QStringList hints;
+    if (m_xoffReceived > 0 && !softwareHandshake)
+        hints.append(QStringLiteral("Die Maschine sendet XOFF, Protokoll XON/XOFF ist aus"));
+    if (ctsRequired && ctsLowForMilliseconds() > CtsHintMilliseconds)
+        hints.append(QStringLiteral("Die Maschine hält CTS seit %1 s aus, Protokoll RTS/CTS ist an")
+                         .arg(ctsLowForMilliseconds() / 1000));
+    return hints;
 }
 
 QString LineMonitor::mark(unsigned char byte)

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <functional>
@@ -63,6 +65,21 @@ public:
     // How long the machine's XOFFs have held our output, the running hold included.
     qint64 xoffHeldMilliseconds() const;
 
+    // The modem lines as just read (a view polls them). While CTS or DSR is low, the time
+    // counts; nothing is counted for a line without modem lines.
+    void recordModemLines(QSerialPort::PinoutSignals pins);
+    qint64 ctsLowMilliseconds() const { return lowMilliseconds(m_cts); }
+    qint64 dsrLowMilliseconds() const { return lowMilliseconds(m_dsr); }
+    // How long CTS has been low without a break; 0 while it is high or unknown.
+    qint64 ctsLowForMilliseconds() const;
+
+    // CTS low for this long while RTS/CTS is on is worth a hint.
+    static constexpr qint64 CtsHintMilliseconds = 3000;
+    // What the record says about the line's settings: an XOFF from the machine while the
+    // software handshake is off, CTS held low for long while the hardware handshake waits
+    // for it.
+    QStringList hints(bool softwareHandshake, bool ctsRequired) const;
+
     // A byte as the operator reads it: printable characters (code page 1252) as they are,
     // control characters as marks such as ⟨CR⟩ ⟨XOFF⟩, the rest as ⟨xx⟩.
     static QString mark(unsigned char byte);
@@ -83,6 +100,15 @@ signals:
     void changed();
 
 private:
+    // The time one modem line has been low: closed spells and the running one.
+    struct LowTime
+    {
+        qint64 total = 0;
+        qint64 since = -1;
+    };
+    static void trackLow(LowTime &line, bool low, qint64 now);
+    qint64 lowMilliseconds(const LowTime &line) const;
+
     void record(Direction direction, const QByteArray &bytes);
     void trimToCapacity();
 
@@ -100,4 +126,6 @@ private:
     int m_xoffReceived = 0;
     qint64 m_xoffSince = -1;
     qint64 m_xoffHeld = 0;
+    LowTime m_cts;
+    LowTime m_dsr;
 };

@@ -55,6 +55,9 @@ private slots:
     void xoffHoldsUntilXon();
     void otherFlowCharactersCount();
     void longLineWithoutLineFeedIsBroken();
+    void modemLinesCountTheirLowTime();
+    void hints_data();
+    void hints();
     void boundDropsOldestLinesButKeepsCounting();
     void clearForgetsLinesAndCounters();
     void savesRawBytesAndTranscript();
@@ -181,6 +184,63 @@ void TestLineMonitor::longLineWithoutLineFeedIsBroken()
     QVERIFY(monitor.lines()[1].complete);
     QCOMPARE(monitor.lines()[2].bytes.size(), 3);
     QVERIFY(!monitor.lines()[2].complete);
+}
+
+void TestLineMonitor::modemLinesCountTheirLowTime()
+{
+    LineMonitor monitor;
+    qint64 now = 0;
+    monitor.setClock([&now] { return now; });
+    const auto both = QSerialPort::ClearToSendSignal | QSerialPort::DataSetReadySignal;
+    monitor.recordModemLines(both);
+    now = 100;
+    monitor.recordModemLines(QSerialPort::DataSetReadySignal); // CTS drops
+    now = 600;
+    monitor.recordModemLines(QSerialPort::NoSignal); // DSR drops too
+    QCOMPARE(monitor.ctsLowForMilliseconds(), 500);
+    now = 1000;
+    monitor.recordModemLines(both);
+    QCOMPARE(monitor.ctsLowMilliseconds(), 900);
+    QCOMPARE(monitor.dsrLowMilliseconds(), 400);
+    QCOMPARE(monitor.ctsLowForMilliseconds(), 0);
+    now = 1200;
+    monitor.recordModemLines(QSerialPort::DataSetReadySignal);
+    now = 1500;
+    QCOMPARE(monitor.ctsLowMilliseconds(), 1200); // the running spell counts
+}
+
+void TestLineMonitor::hints_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<qint64>("ctsLowFor");
+    QTest::addColumn<bool>("softwareHandshake");
+    QTest::addColumn<bool>("ctsRequired");
+    QTest::addColumn<QStringList>("hints");
+    const QString xoff = QStringLiteral("Die Maschine sendet XOFF, Protokoll XON/XOFF ist aus");
+    const QString cts = QStringLiteral("Die Maschine hält CTS seit 4 s aus, Protokoll RTS/CTS ist an");
+    QTest::newRow("quiet line") << QByteArray("N10\r\n") << 0LL << false << true << QStringList{};
+    QTest::newRow("XOFF, handshake off") << QByteArray("\x13") << 0LL << false << false << QStringList{xoff};
+    QTest::newRow("XOFF, handshake on") << QByteArray("\x13") << 0LL << true << false << QStringList{};
+    QTest::newRow("CTS low briefly") << QByteArray() << 3000LL << false << true << QStringList{};
+    QTest::newRow("CTS low long, RTS/CTS on") << QByteArray() << 4200LL << false << true << QStringList{cts};
+    QTest::newRow("CTS low long, RTS/CTS off") << QByteArray() << 4200LL << false << false << QStringList{};
+    QTest::newRow("both") << QByteArray("\x13") << 4000LL << false << true << QStringList{xoff, cts};
+}
+
+void TestLineMonitor::hints()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(qint64, ctsLowFor);
+    QFETCH(bool, softwareHandshake);
+    QFETCH(bool, ctsRequired);
+    QFETCH(QStringList, hints);
+    LineMonitor monitor;
+    qint64 now = 0;
+    monitor.setClock([&now] { return now; });
+    monitor.recordModemLines(ctsLowFor > 0 ? QSerialPort::NoSignal : QSerialPort::ClearToSendSignal);
+    monitor.recordReceived(received);
+    now = ctsLowFor;
+    QCOMPARE(monitor.hints(softwareHandshake, ctsRequired), hints);
 }
 
 void TestLineMonitor::boundDropsOldestLinesButKeepsCounting()
