@@ -95,7 +95,10 @@ void LineMonitor::record(Direction direction, const QByteArray &bytes)
         qsizetype take = std::min(left, room);
         if (const void *lf = std::memchr(data, '\n', take))
             take = static_cast<const char *>(lf) - data + 1;
-        line.bytes.append(data, take);
+        if (line.bytes.isEmpty())
+            line.bytes = QByteArray(data, take); // exactly sized: most lines come whole
+        else
+            line.bytes.append(data, take);
         if (line.bytes.size() >= MaxLineBytes || data[take - 1] == '\n')
             line.complete = true;
         m_heldBytes += take;

@@ -22,6 +22,9 @@ namespace {
 
 // The view holds at most this many lines; the monitor itself holds its few megabytes.
 constexpr int MaxViewLines = 10000;
+// When more lines came since the last look (a flood), only the newest this many are written:
+// the view must not take the time the line needs.
+constexpr int MaxLinesPerRefresh = 500;
 
 const QColor ReceivedColor(0x1a, 0x4f, 0xa0);
 const QColor SentColor(0xa0, 0x3a, 0x10);
@@ -164,10 +167,10 @@ void LineMonitorWindow::refreshView()
     }
     if (m_nextLine < first) // dropped before they were shown
         m_nextLine = first;
-    // More new lines than the view holds: only the newest are written (a flood).
-    if (first + qint64(lines.size()) - m_nextLine > MaxViewLines) {
+    // More new lines than one look writes: the view starts again with the newest (a flood).
+    if (first + qint64(lines.size()) - m_nextLine > MaxLinesPerRefresh) {
         m_view->clear();
-        m_nextLine = first + qint64(lines.size()) - MaxViewLines;
+        m_nextLine = first + qint64(lines.size()) - MaxLinesPerRefresh;
         cursor = QTextCursor(m_view->document());
     }
     cursor.movePosition(QTextCursor::End);
