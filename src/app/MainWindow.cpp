@@ -95,6 +95,8 @@ void MainWindow::connectWorkshop()
 {
     connect(m_workshop, &Workshop::shownSessionChanged, this, &MainWindow::attachSession);
     connect(m_workshop, &Workshop::shownMachineChanged, this, &MainWindow::onShownMachineChanged);
+    connect(m_workshop, &Workshop::shownMachineChanged, this, &MainWindow::closeStaleLineMonitors);
+    connect(m_workshop, &Workshop::shownSessionChanged, this, &MainWindow::closeStaleLineMonitors);
     connect(m_workshop, &Workshop::machineListChanged, m_machineList, &MachineListInput::setMachines);
     connect(m_workshop, &Workshop::errorOccurred, this, &MainWindow::reportError);
     connect(m_workshop, &Workshop::settingsNotSaved, this, &MainWindow::reportUnsavedSettings);

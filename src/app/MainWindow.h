@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -29,6 +30,7 @@ class QWidget;
 
 class GlobalHotKeys;
 class ElidedLabel;
+class LineMonitorWindow;
 class LogbookWindow;
 class MachineListInput;
 class MachineOverviewWindow;
@@ -65,6 +67,7 @@ class Workshop;
 //   MainWindowMachine.cpp   machine switch and definition, the settings dialogs
 //   MainWindowEditing.cpp   renumbering, find and replace, printing
 //   MainWindowOverview.cpp  the overview of all machines ("Maschinen")
+//   MainWindowLineMonitor.cpp  the line monitors ("Leitungsmonitor")
 //
 // Controls carry their object names (objectName() == member name), so that tests find
 // them with findChild().
@@ -274,6 +277,19 @@ private:
     MachineOverviewWindow *m_machineOverviewWindow = nullptr;
     // The lines of the machines not shown, from their settings (read a few at a time).
     mutable StoredMachineLines m_storedMachineLines;
+
+    // ---- the line monitors (MainWindowLineMonitor.cpp) ----
+public slots:
+    // "Maschine" / "Leitungsmonitor": the monitor of the machine shown, on the port of the
+    // session that serves it; one window per machine, raised when it is open already.
+    void showLineMonitor();
+
+private:
+    // A monitor whose machine is no longer served by the port it watches (another machine
+    // took the session, always-on was switched) closes.
+    void closeStaleLineMonitors();
+    QAction *m_lineMonitorAction = nullptr;
+    QList<QPointer<LineMonitorWindow>> m_lineMonitors;
 
     // ---- state ----
     // Mirrors the check mark of "Einfacher Browser"; chooses the program picker.

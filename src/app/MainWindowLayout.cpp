@@ -297,6 +297,7 @@ void MainWindow::buildMainMenu()
     m_removeMachineAction = item(m_machineMenu, "removeMachineAction", QStringLiteral("&Entfernen"));
     m_machineMenu->addSeparator();
     m_machineOverviewAction = item(m_machineMenu, "machineOverviewAction", QStringLiteral("&Maschinen"));
+    m_lineMonitorAction = item(m_machineMenu, "lineMonitorAction", QStringLiteral("&Leitungsmonitor"));
 
     m_settingsMenu = menu("settingsMenu", QStringLiteral("&Einstellungen"));
     m_transferSettingsAction =
@@ -367,6 +368,7 @@ void MainWindow::connectHandlers()
     connect(m_removeMachineAction, &QAction::triggered, this, &MainWindow::removeMachine);
     connect(m_machineMenu, &QMenu::aboutToShow, this, &MainWindow::updateMachineMenu);
     connect(m_machineOverviewAction, &QAction::triggered, this, &MainWindow::showMachineOverview);
+    connect(m_lineMonitorAction, &QAction::triggered, this, &MainWindow::showLineMonitor);
     // menu "Einstellungen"
     connect(m_transferSettingsAction, &QAction::triggered, this, &MainWindow::editTransferSettings);
     connect(m_serialSettingsAction, &QAction::triggered, this, &MainWindow::editSerialSettings);

@@ -224,3 +224,16 @@ void SerialDeviceTransport::onError(QSerialPort::SerialPortError error)
         return;
     }
 }
+
+std::optional<QSerialPort::PinoutSignals> SerialDeviceTransport::modemLines()
+{
+    if (!m_serial.isOpen())
+        return std::nullopt;
+    const QSerialPort::PinoutSignals pins = m_serial.pinoutSignals();
+    if (m_serial.error() != QSerialPort::NoError) {
+        // No modem lines to read (a pseudo-terminal).
+        m_serial.clearError();
+        return std::nullopt;
+    }
+    return pins;
+}

@@ -31,6 +31,7 @@ public:
 
     void setDataTerminalReady(bool on) override;
     std::optional<bool> dataSetReady() override;
+    std::optional<QSerialPort::PinoutSignals> modemLines() override;
 
 private:
     bool isPseudoTerminal() const;

@@ -7,6 +7,7 @@
 #include "transfer/TcpAddress.h"
 #include "transfer/TcpTransport.h"
 
+#include <QMetaMethod>
 #include <QScopeGuard>
 #include <QSerialPort>
 
@@ -318,6 +319,8 @@ void SerialPort::pullInput()
             return;
         }
         const QByteArray bytes = m_transport->read(room);
+        if (!bytes.isEmpty() && watching())
+            emit bytesReceived(bytes);
         m_input.append(bytes);
         if (m_transport->bytesAvailable() > 0 && inputCount() >= BufferFull)
             m_inputHeld = true;
@@ -436,6 +439,8 @@ void SerialPort::pumpOutput()
     if (take > 0) {
         const qint64 written = m_transport->write(m_output.constData(), take);
         if (written > 0) {
+            if (watching())
+                emit bytesSent(m_output.left(written));
             m_output.remove(0, written);
             for (qint64 left = written; left > 0 && !m_outputTexts.empty();) {
                 const qint64 part = std::min(left, m_outputTexts.front());
@@ -457,6 +462,15 @@ bool SerialPort::isOutputHeldByDsr()
         return !(m_modemLines() & QSerialPort::DataSetReadySignal);
     // No modem lines to read (a pseudo-terminal, a device server): nothing can hold the output.
     return !m_transport->dataSetReady().value_or(true);
+}
+
+std::optional<QSerialPort::PinoutSignals> SerialPort::modemLines()
+{
+    if (!isOpen())
+        return std::nullopt;
+    if (m_modemLines)
+        return m_modemLines();
+    return m_transport->modemLines();
 }
 
 int SerialPort::outputPending() const
@@ -516,4 +530,41 @@ void SerialPort::handleDeviceLoss()
     if (!isOpen() || !m_lossPending)
         return;
     guarded([this] { closeDevice(true); });
+}
+
+// ---- line watching -----------------------------------------------------------------------
+
+void SerialPort::connectNotify(const QMetaMethod &signal)
+{
+    if (signal == QMetaMethod::fromSignal(&SerialPort::bytesReceived) ||
+        signal == QMetaMethod::fromSignal(&SerialPort::bytesSent))
+        updateLineWatched();
+}
+
+void SerialPort::disconnectNotify(const QMetaMethod &signal)
+{
+    // A disconnection by receiver alone names no signal.
+    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&SerialPort::bytesReceived) ||
+        signal == QMetaMethod::fromSignal(&SerialPort::bytesSent))
+        updateLineWatched();
+}
+
+void SerialPort::updateLineWatched()
+{
+    m_lineWatched = isLineWatched();
+}
+
+bool SerialPort::isLineWatched() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&SerialPort::bytesReceived)) ||
+           isSignalConnected(QMetaMethod::fromSignal(&SerialPort::bytesSent));
+}
+
+// An unwatched line costs one test of the flag. A receiver that is destroyed takes its
+// connection along without disconnectNotify, so a raised flag is checked again.
+bool SerialPort::watching()
+{
+    if (m_lineWatched)
+        updateLineWatched();
+    return m_lineWatched;
 }

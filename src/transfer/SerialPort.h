@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One machine's serial port (each transfer session has its own). Line settings are stored
@@ -150,6 +151,11 @@ public:
     // Reads the modem lines; tests replace the device's lines (a pseudo-terminal has none).
     using ModemLineReader = std::function<QSerialPort::PinoutSignals()>;
     void setModemLineReader(ModemLineReader reader) { m_modemLines = std::move(reader); }
+    // The modem lines as they stand now (CTS, DSR, DCD, RI in; RTS, DTR out); nothing while
+    // closed or where the line has none (a pseudo-terminal, a device server).
+    std::optional<QSerialPort::PinoutSignals> modemLines();
+    // True while something listens to bytesReceived or bytesSent.
+    bool isLineWatched() const;
 
     // True when the port can be opened now, or opening fails only because another program
     // holds it; false for port number 0 and for a device that does not exist. A well-formed
@@ -173,6 +179,15 @@ signals:
     void closed();
     // An error escaped one of the handlers of a port event; the event ended there.
     void errorOccurred(const QString &message);
+    // What passes the line, for a line monitor: bytes as they are taken from the device, and
+    // bytes as they are handed to it. Emitted only while something is connected to them, so
+    // that an unwatched line pays nothing for them.
+    void bytesReceived(const QByteArray &bytes);
+    void bytesSent(const QByteArray &bytes);
+
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     template <typename Emit> void guarded(Emit emitEvent);
@@ -204,6 +219,8 @@ private:
 
     void onTransportFailure();
     void handleDeviceLoss();
+    void updateLineWatched();
+    bool watching();
 
     const TickClock &m_clock;
     std::unique_ptr<SerialTransport> m_transport;
@@ -240,6 +257,7 @@ private:
     ModemLineReader m_modemLines;
     int m_discardedAtClose = 0;
     qint64 m_charactersRead = 0;
+    bool m_lineWatched = false; // something listens to bytesReceived or bytesSent
 
     std::vector<TimerTrigger> m_timerTriggers;
     TriggerHandle m_lastHandle = 0;

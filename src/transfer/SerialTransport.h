@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 
 #include <optional>
@@ -65,6 +66,8 @@ public:
     virtual void setDataTerminalReady(bool on) = 0;
     // The state of DSR; nothing when the line has no modem lines to read.
     virtual std::optional<bool> dataSetReady() = 0;
+    // All modem lines as they stand; nothing where the line has none to read.
+    virtual std::optional<QSerialPort::PinoutSignals> modemLines() { return std::nullopt; }
 
 signals:
     // Bytes wait to be read.

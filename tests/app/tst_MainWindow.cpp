@@ -439,7 +439,7 @@ private slots:
         QTest::newRow("findAction") << "searchMenu"
                                     << "Suchen ..|Weiter suchen|Ersetzen|-|Gehe zu Zeile ..";
         QTest::newRow("Maschine") << "machineMenu"
-                                  << "Definieren|Entfernen|-|Maschinen";
+                                  << "Definieren|Entfernen|-|Maschinen|Leitungsmonitor";
         QTest::newRow("Einstellungen") << "settingsMenu"
                                        << "Protokoll ..|-|Schnittstelle ..|-|Programm ..|Einfacher Browser";
         QTest::newRow("Info") << "infoMenu"
