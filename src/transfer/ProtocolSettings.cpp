@@ -4,6 +4,15 @@
 
 namespace {
 
+// The text that ends a name is trimmed like the other texts, except that a blank typed
+// alone stays one blank ("the name ends at the first blank"); trimmed away it would mean
+// "to the end of the line".
+QString endDelimiter(const QString &typed)
+{
+    const QString trimmed = typed.trimmed();
+    return trimmed.isEmpty() && typed.contains(QLatin1Char(' ')) ? QStringLiteral(" ") : trimmed;
+}
+
 const QString Cr = QStringLiteral("Cr");
 const QString Lf = QStringLiteral("Lf");
 
@@ -110,9 +119,9 @@ ProtocolSaveResult saveProtocolControls(const ProtocolControls &c, MachineProfil
     p.StartChar = c.StartChar.trimmed();
     p.EndCharStr = c.EndCharStr.trimmed();
     p.StartPrgName = c.StartPrgName.trimmed();
-    p.EndPrgName = c.EndPrgName.trimmed();
+    p.EndPrgName = endDelimiter(c.EndPrgName);
     p.StartCncName = c.StartCncName.trimmed();
-    p.EndCncName = c.EndCncName.trimmed();
+    p.EndCncName = endDelimiter(c.EndCncName);
     p.SearchName = c.SearchName.trimmed();
     p.SearchExt = c.SearchExt.trimmed();
     p.SendName = c.SendName.trimmed();

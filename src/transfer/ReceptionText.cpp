@@ -39,7 +39,12 @@ void extractDelimited(QString &destination, const QString &text, const QString &
             rest.remove(0, at + 1);
     }
     // Length of the name before the end text; the end text must be there when one is given.
-    const qsizetype length = endText.isEmpty() ? rest.size() : rest.indexOf(endText);
+    // Blanks between the start characters and the name are no end: a name that ends at a
+    // blank is looked for behind them.
+    qsizetype nameStart = 0;
+    while (nameStart < rest.size() && rest.at(nameStart) == QLatin1Char(' '))
+        ++nameStart;
+    const qsizetype length = endText.isEmpty() ? rest.size() : rest.indexOf(endText, nameStart);
     if (lastFound && length > 0)
         destination = trimBlanksAndControls(rest.left(length));
 }

@@ -98,7 +98,7 @@ private slots:
         c.StartCtlChar = QStringLiteral(" DC2 ");
         QVERIFY(saveProtocolControls(c, p).Ok);
         QCOMPARE(p.StartChar, QStringLiteral("$"));
-        QCOMPARE(p.EndCncName, QString()); // a blank alone becomes empty
+        QCOMPARE(p.EndCncName, QStringLiteral(" ")); // blanks alone stay one blank: the name ends there
         QCOMPARE(p.SaveName, QStringLiteral("CNC PRG"));
         QCOMPARE(p.RequestName, QStringLiteral("9999"));
         QCOMPARE(p.SourcePath, root + "/q");

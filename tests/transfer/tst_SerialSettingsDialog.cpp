@@ -1,6 +1,8 @@
 #include "transfer/gui/SerialSettingsDialog.h"
 
+#include "library/gui/MessageBox.h"
 #include "platform/SettingsKey.h"
+#include "transfer/ControlPreset.h"
 #include "transfer/SerialPort.h"
 
 #include "PseudoTerminal.h"
@@ -32,6 +34,7 @@ private slots:
     void portListHoldsThePortsThatProbeTrue();
     void portsNotPluggedInAreListed();
     void deviceServerPortShowsItsAddressAndOwnsTheLine();
+    void controlPresetShowsItsChangesFirst();
 
 private:
     // The caption of the checked button of a radio group, empty when none is checked.
@@ -224,6 +227,43 @@ void TestSerialSettingsDialog::okStoresTheControls()
     QTEST(chosen.XonChar, "xon");
     QCOMPARE(chosen.XoffChar, 19);
     QCOMPARE(m_profile.Baud, 2400); // the caller's profile is the caller's to change
+}
+
+// Picking a control lists what it changes; a cancel keeps the controls, OK sets them, and a
+// control changed afterwards turns the choice into the operator's own settings.
+void TestSerialSettingsDialog::controlPresetShowsItsChangesFirst()
+{
+    m_dialog->setProfile(m_profile);
+    m_dialog->show();
+    auto *presets = m_dialog->findChild<QComboBox *>(QStringLiteral("presetCombo"));
+    QCOMPARE(presets->currentText(), ControlPresets::CustomName);
+    const int haas = presets->findText(QStringLiteral("Haas"));
+    QVERIFY(haas > 0);
+
+    MessageBox::setNextAnswer(QMessageBox::Cancel);
+    emit presets->activated(haas);
+    QVERIFY(MessageBox::lastText().contains(QStringLiteral("Baudrate: 2400 → 9600")));
+    QCOMPARE(checkedCaption("baudBox"), QStringLiteral("2400"));
+    QCOMPARE(presets->currentText(), ControlPresets::CustomName);
+
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    emit presets->activated(haas);
+    QCOMPARE(checkedCaption("baudBox"), QStringLiteral("9600"));
+    QCOMPARE(checkedCaption("parityBox"), QStringLiteral("Even"));
+    QCOMPARE(checkedCaption("stopBitsBox"), QStringLiteral("2"));
+    QVERIFY(box("softwareTransmitCheck")->isChecked());
+    QCOMPARE(presets->currentText(), QStringLiteral("Haas"));
+    QVERIFY(m_dialog->findChild<QLabel *>(QStringLiteral("presetSourceLabel"))
+                ->text()
+                .contains(QStringLiteral("Haas")));
+    QCOMPARE(m_dialog->profile().Baud, 2400); // taken over only at OK
+
+    check("baudBox", QStringLiteral("19200"));
+    QCOMPARE(presets->currentText(), ControlPresets::CustomName);
+    check("baudBox", QStringLiteral("9600"));
+    clickSave();
+    QCOMPARE(m_dialog->profile().Baud, 9600);
+    QCOMPARE(m_dialog->profile().Parity, ParityKind::Even);
 }
 
 void TestSerialSettingsDialog::portListHoldsThePortsThatProbeTrue()

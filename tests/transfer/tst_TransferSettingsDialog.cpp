@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 #include "library/gui/MessageBox.h"
+#include "transfer/ControlPreset.h"
 #include "transfer/gui/TransferSettingsDialog.h"
 
 #include <QCheckBox>
@@ -211,6 +212,30 @@ private slots:
         QCOMPARE(dialog->result(), int(QDialog::Rejected));
         QVERIFY(dialog->profile() == before);
         QVERIFY(!QDir(root).exists());
+    }
+
+    // A control's format: its changes are listed first, then set; saved, they reach the profile.
+    void controlPresetSetsTheProgramFormat()
+    {
+        dialog->open();
+        auto *presets = control<QComboBox>("presetCombo");
+        QCOMPARE(presets->currentText(), ControlPresets::CustomName);
+        const QString sinumerik = ControlPresets::all().at(2).name;
+        emit presets->activated(presets->findText(sinumerik));
+        QVERIFY(MessageBox::lastText().contains(QStringLiteral("NC-Namen suchen von: % → %_N_")));
+        QCOMPARE(presets->currentText(), sinumerik);
+        QCOMPARE(control<QLineEdit>("cncNameEndEdit")->text(), QStringLiteral("_MPF"));
+        QCOMPARE(control<QLineEdit>("endCharEdit")->text(), QStringLiteral("26"));
+        QVERIFY(!control<QCheckBox>("addNameCheck")->isChecked());
+
+        control<QLineEdit>("cncNameEndEdit")->setText(QStringLiteral("_SPF"));
+        QCOMPARE(presets->currentText(), ControlPresets::CustomName);
+        control<QLineEdit>("cncNameEndEdit")->setText(QStringLiteral("_MPF"));
+        QCOMPARE(presets->currentText(), sinumerik);
+        click("saveButton");
+        QCOMPARE(dialog->profile().StartCncName, QStringLiteral("%_N_"));
+        QCOMPARE(dialog->profile().SaveName, QStringLiteral("CNC"));
+        QCOMPARE(dialog->profile().SndEndOfLine, QStringLiteral("CrLf"));
     }
 
     void eachShowingStartsFromTheProfile()

@@ -3,6 +3,7 @@
 #include "library/gui/EnterKeyConfirms.h"
 #include "library/gui/MessageBox.h"
 #include "platform/PlatformPaths.h"
+#include "transfer/ControlPreset.h"
 #include "transfer/ProtocolSettings.h"
 #include "transfer/SerialPort.h"
 #include "transfer/TcpAddress.h"
@@ -98,6 +99,12 @@ SerialSettingsDialog::SerialSettingsDialog(const SerialPort &port, QWidget *pare
     connect(m_saveButton, &QToolButton::clicked, this, &SerialSettingsDialog::save);
     new EnterKeyConfirms(this, m_saveButton);
     connect(m_cancelButton, &QToolButton::clicked, this, &QDialog::reject);
+
+    connect(m_presetCombo, &QComboBox::activated, this, &SerialSettingsDialog::choosePreset);
+    for (QButtonGroup *group : {m_baudButtons, m_parityButtons, m_dataBitsButtons, m_stopBitsButtons})
+        connect(group, &QButtonGroup::idToggled, this, &SerialSettingsDialog::showMatchingPreset);
+    for (QCheckBox *check : {m_dtrDsrCheck, m_rtsCtsCheck, m_softwareTransmitCheck, m_softwareReceiveCheck})
+        connect(check, &QCheckBox::toggled, this, &SerialSettingsDialog::showMatchingPreset);
 }
 
 SerialSettingsDialog::~SerialSettingsDialog()
@@ -130,6 +137,26 @@ void SerialSettingsDialog::buildControls()
     m_deviceServerLabel->setWordWrap(true);
     m_deviceServerLabel->hide();
     main->addWidget(m_deviceServerLabel);
+
+    auto *presetLine = new QHBoxLayout;
+    auto *presetLabel = new QLabel(QStringLiteral("S&teuerung:"), this);
+    m_presetCombo = new QComboBox(this);
+    m_presetCombo->setObjectName(QStringLiteral("presetCombo"));
+    m_presetCombo->addItem(ControlPresets::CustomName);
+    for (const ControlPreset &preset : ControlPresets::all())
+        m_presetCombo->addItem(preset.name);
+    presetLabel->setBuddy(m_presetCombo);
+    presetLine->addWidget(presetLabel);
+    presetLine->addWidget(m_presetCombo, 1);
+    main->addLayout(presetLine);
+    m_presetSourceLabel = new QLabel(this);
+    m_presetSourceLabel->setObjectName(QStringLiteral("presetSourceLabel"));
+    m_presetSourceLabel->setWordWrap(true);
+    m_presetSourceLabel->setMaximumWidth(520);
+    QFont small = m_presetSourceLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_presetSourceLabel->setFont(small);
+    main->addWidget(m_presetSourceLabel);
 
     auto *line = new QHBoxLayout;
     m_baudBox = new QGroupBox(QStringLiteral("&Baudrate:"), this);
@@ -251,22 +278,93 @@ void SerialSettingsDialog::showEvent(QShowEvent *event)
     fillFromProfile();
 }
 
+void SerialSettingsDialog::showLineSettings(const MachineProfile &profile)
+{
+    setItemIndex(m_baudButtons, baudIndex(profile.Baud));
+    setItemIndex(m_parityButtons, int(profile.Parity));
+    setItemIndex(m_dataBitsButtons, 8 - profile.Databits);
+    setItemIndex(m_stopBitsButtons, profile.Stopbits - 1);
+
+    m_dtrDsrCheck->setChecked(profile.HWFlowOptions & HwUseDTR);
+    m_rtsCtsCheck->setChecked(profile.HWFlowOptions & HwUseRTS);
+    m_softwareTransmitCheck->setChecked(profile.SWFlowOptions == SWFlowMode::Transmit ||
+                                        profile.SWFlowOptions == SWFlowMode::Both);
+    m_softwareReceiveCheck->setChecked(profile.SWFlowOptions == SWFlowMode::Receive ||
+                                       profile.SWFlowOptions == SWFlowMode::Both);
+
+    m_xonEdit->setText(QString::number(profile.XonChar));
+    m_xoffEdit->setText(QString::number(profile.XoffChar));
+    showMatchingPreset();
+}
+
+void SerialSettingsDialog::takeLineSettings(MachineProfile &profile) const
+{
+    if (m_baudButtons->checkedId() >= 0)
+        profile.Baud = BaudTable[m_baudButtons->checkedId()] * 10;
+    if (m_parityButtons->checkedId() >= 0)
+        profile.Parity = ParityKind(m_parityButtons->checkedId());
+    if (m_dataBitsButtons->checkedId() >= 0)
+        profile.Databits = 8 - m_dataBitsButtons->checkedId();
+    if (m_stopBitsButtons->checkedId() >= 0)
+        profile.Stopbits = m_stopBitsButtons->checkedId() + 1;
+
+    HWFlowOptionSet hardware = 0;
+    if (m_dtrDsrCheck->isChecked())
+        hardware |= HwUseDTR | HwRequireDSR;
+    if (m_rtsCtsCheck->isChecked())
+        hardware |= HwUseRTS | HwRequireCTS;
+    profile.HWFlowOptions = hardware;
+
+    if (m_softwareTransmitCheck->isChecked() && m_softwareReceiveCheck->isChecked())
+        profile.SWFlowOptions = SWFlowMode::Both;
+    else if (m_softwareTransmitCheck->isChecked())
+        profile.SWFlowOptions = SWFlowMode::Transmit;
+    else if (m_softwareReceiveCheck->isChecked())
+        profile.SWFlowOptions = SWFlowMode::Receive;
+    else
+        profile.SWFlowOptions = SWFlowMode::None;
+
+    profile.XonChar = charCodeFromText(m_xonEdit->text(), profile.XonChar);
+    profile.XoffChar = charCodeFromText(m_xoffEdit->text(), profile.XoffChar);
+}
+
+void SerialSettingsDialog::choosePreset(int index)
+{
+    const ControlPreset *preset = ControlPresets::find(m_presetCombo->itemText(index));
+    if (!preset) {
+        showMatchingPreset(); // "Eigene Einstellungen" changes nothing
+        return;
+    }
+    MachineProfile settings = m_profile;
+    takeLineSettings(settings);
+    const QList<PresetChange> changes = ControlPresets::lineChanges(settings, *preset);
+    if (!changes.isEmpty()) {
+        const QString text =
+            QStringLiteral("Die Steuerung »%1« ändert diese Einstellungen:\n\n%2\n\nÜbernehmen?")
+                .arg(preset->name, ControlPresets::changeList(changes));
+        if (MessageBox::question(this, text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+            showMatchingPreset();
+            return;
+        }
+    }
+    ControlPresets::applyLine(settings, *preset);
+    showLineSettings(settings);
+}
+
+void SerialSettingsDialog::showMatchingPreset()
+{
+    MachineProfile settings = m_profile;
+    takeLineSettings(settings);
+    const QString name = ControlPresets::lineMatch(settings);
+    m_presetCombo->setCurrentText(name);
+    const ControlPreset *preset = ControlPresets::find(name);
+    m_presetSourceLabel->setText(preset ? QStringLiteral("Quelle: ") + preset->source : QString());
+    m_presetSourceLabel->setVisible(preset != nullptr);
+}
+
 void SerialSettingsDialog::fillFromProfile()
 {
-    setItemIndex(m_baudButtons, baudIndex(m_profile.Baud));
-    setItemIndex(m_parityButtons, int(m_profile.Parity));
-    setItemIndex(m_dataBitsButtons, 8 - m_profile.Databits);
-    setItemIndex(m_stopBitsButtons, m_profile.Stopbits - 1);
-
-    m_dtrDsrCheck->setChecked(m_profile.HWFlowOptions & HwUseDTR);
-    m_rtsCtsCheck->setChecked(m_profile.HWFlowOptions & HwUseRTS);
-    m_softwareTransmitCheck->setChecked(m_profile.SWFlowOptions == SWFlowMode::Transmit ||
-                                        m_profile.SWFlowOptions == SWFlowMode::Both);
-    m_softwareReceiveCheck->setChecked(m_profile.SWFlowOptions == SWFlowMode::Receive ||
-                                       m_profile.SWFlowOptions == SWFlowMode::Both);
-
-    m_xonEdit->setText(QString::number(m_profile.XonChar));
-    m_xoffEdit->setText(QString::number(m_profile.XoffChar));
+    showLineSettings(m_profile);
     m_alwaysOnCheck->setChecked(m_profile.AlwaysOn);
 
     // The port list is built one port per pass of the event loop; meanwhile the profile's
@@ -362,33 +460,7 @@ void SerialSettingsDialog::choosePort(int index)
 
 void SerialSettingsDialog::save()
 {
-    if (m_baudButtons->checkedId() >= 0)
-        m_profile.Baud = BaudTable[m_baudButtons->checkedId()] * 10;
-    if (m_parityButtons->checkedId() >= 0)
-        m_profile.Parity = ParityKind(m_parityButtons->checkedId());
-    if (m_dataBitsButtons->checkedId() >= 0)
-        m_profile.Databits = 8 - m_dataBitsButtons->checkedId();
-    if (m_stopBitsButtons->checkedId() >= 0)
-        m_profile.Stopbits = m_stopBitsButtons->checkedId() + 1;
-
-    HWFlowOptionSet hardware = 0;
-    if (m_dtrDsrCheck->isChecked())
-        hardware |= HwUseDTR | HwRequireDSR;
-    if (m_rtsCtsCheck->isChecked())
-        hardware |= HwUseRTS | HwRequireCTS;
-    m_profile.HWFlowOptions = hardware;
-
-    if (m_softwareTransmitCheck->isChecked() && m_softwareReceiveCheck->isChecked())
-        m_profile.SWFlowOptions = SWFlowMode::Both;
-    else if (m_softwareTransmitCheck->isChecked())
-        m_profile.SWFlowOptions = SWFlowMode::Transmit;
-    else if (m_softwareReceiveCheck->isChecked())
-        m_profile.SWFlowOptions = SWFlowMode::Receive;
-    else
-        m_profile.SWFlowOptions = SWFlowMode::None;
-
-    m_profile.XonChar = charCodeFromText(m_xonEdit->text(), m_profile.XonChar);
-    m_profile.XoffChar = charCodeFromText(m_xoffEdit->text(), m_profile.XoffChar);
+    takeLineSettings(m_profile);
     m_profile.AlwaysOn = m_alwaysOnCheck->isChecked();
     // Handshake characters under which nothing is received are refused; the dialog stays.
     if (const QString silenced = handshakeSilencesReception(m_profile); !silenced.isEmpty()) {

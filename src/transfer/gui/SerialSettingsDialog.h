@@ -67,6 +67,13 @@ private:
     void showProfilePort();
     void showDevice(int comNumber);
     void showLineSettingsOwner(bool deviceServer);
+    // The line settings of `profile` into the controls, and the controls into `profile`.
+    void showLineSettings(const MachineProfile &profile);
+    void takeLineSettings(MachineProfile &profile) const;
+    // "Steuerung": the preset picked shows what it would change and changes it at OK; the
+    // list shows the preset the controls match, or "Eigene Einstellungen".
+    void choosePreset(int index);
+    void showMatchingPreset();
 
     MachineProfile m_profile; // the dialog's own copy
     const SerialPort &m_port;
@@ -98,6 +105,8 @@ private:
     QLineEdit *m_xonEdit = nullptr;
     QLineEdit *m_xoffEdit = nullptr;
     QCheckBox *m_alwaysOnCheck = nullptr;
+    QComboBox *m_presetCombo = nullptr;
+    QLabel *m_presetSourceLabel = nullptr;
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_cancelButton = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "library/gui/EnterKeyConfirms.h"
 #include "library/gui/MessageBox.h"
 #include "platform/PlatformPaths.h"
+#include "transfer/ControlPreset.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,7 +101,21 @@ TransferSettingsDialog::TransferSettingsDialog(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(m_saveButton);
     buttons->addWidget(m_cancelButton);
+    m_presetCombo = named(new QComboBox(this), QStringLiteral("presetCombo"));
+    m_presetCombo->addItem(ControlPresets::CustomName);
+    for (const ControlPreset &preset : ControlPresets::all())
+        m_presetCombo->addItem(preset.name);
+    m_presetSourceLabel = named(new QLabel(this), QStringLiteral("presetSourceLabel"));
+    m_presetSourceLabel->setWordWrap(true);
+    QFont small = m_presetSourceLabel->font();
+    small.setPointSizeF(small.pointSizeF() * 0.9);
+    m_presetSourceLabel->setFont(small);
+    auto *preset = new QFormLayout;
+    preset->addRow(QStringLiteral("S&teuerung:"), m_presetCombo);
+
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(preset);
+    layout->addWidget(m_presetSourceLabel);
     layout->addWidget(m_pages);
     layout->addLayout(request);
     layout->addLayout(buttons);
@@ -116,6 +131,16 @@ TransferSettingsDialog::TransferSettingsDialog(QWidget *parent)
     connect(m_receiveLfCheck, &QCheckBox::toggled, this, &TransferSettingsDialog::onReceiveLfToggled);
     connect(m_lineEndFirst, &QToolButton::clicked, this, &TransferSettingsDialog::toggleFirstLineEnd);
     connect(m_lineEndSecond, &QToolButton::clicked, this, &TransferSettingsDialog::cycleSecondLineEnd);
+
+    connect(m_presetCombo, &QComboBox::activated, this, &TransferSettingsDialog::choosePreset);
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        connect(edit, &QLineEdit::textChanged, this, &TransferSettingsDialog::showMatchingPreset);
+    for (QCheckBox *check : findChildren<QCheckBox *>())
+        connect(check, &QCheckBox::toggled, this, &TransferSettingsDialog::showMatchingPreset);
+    for (QToolButton *label : {m_lineEndFirst, m_lineEndSecond})
+        connect(label, &QToolButton::clicked, this, &TransferSettingsDialog::showMatchingPreset);
+    connect(m_saveNameCombo, &QComboBox::currentTextChanged, this,
+            &TransferSettingsDialog::showMatchingPreset);
 
     // The form's own initial values; every showing replaces them with the profile's.
     m_startDelaySpin->setValue(10);
@@ -354,6 +379,7 @@ void TransferSettingsDialog::showControls(const ProtocolControls &c)
     m_saveNameCombo->setCurrentText(c.SaveName);
 
     m_requestNameEdit->setText(c.RequestName);
+    showMatchingPreset();
 }
 
 ProtocolControls TransferSettingsDialog::controls() const
@@ -485,4 +511,38 @@ void TransferSettingsDialog::toggleFirstLineEnd()
 void TransferSettingsDialog::cycleSecondLineEnd()
 {
     m_lineEndSecond->setText(nextSecondLineEndName(m_lineEndSecond->text()));
+}
+
+void TransferSettingsDialog::choosePreset(int index)
+{
+    const ControlPreset *preset = ControlPresets::find(m_presetCombo->itemText(index));
+    if (!preset) {
+        showMatchingPreset(); // "Eigene Einstellungen" changes nothing
+        return;
+    }
+    ProtocolControls settings = controls();
+    const QList<PresetChange> changes = ControlPresets::formatChanges(settings, *preset);
+    if (!changes.isEmpty()) {
+        const QString text =
+            QStringLiteral("Die Steuerung »%1« ändert diese Einstellungen:\n\n%2\n\nÜbernehmen?")
+                .arg(preset->name, ControlPresets::changeList(changes));
+        if (MessageBox::question(this, text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
+            showMatchingPreset();
+            return;
+        }
+    }
+    ControlPresets::applyFormat(settings, *preset);
+    showControls(settings);
+    showMatchingPreset();
+}
+
+void TransferSettingsDialog::showMatchingPreset()
+{
+    if (!m_presetCombo)
+        return; // still being built
+    const QString name = ControlPresets::formatMatch(controls());
+    m_presetCombo->setCurrentText(name);
+    const ControlPreset *preset = ControlPresets::find(name);
+    m_presetSourceLabel->setText(preset ? QStringLiteral("Quelle: ") + preset->source : QString());
+    m_presetSourceLabel->setVisible(preset != nullptr);
 }

@@ -52,6 +52,10 @@ private slots:
     void onReceiveLfToggled(bool checked);
     void toggleFirstLineEnd();
     void cycleSecondLineEnd();
+    // "Steuerung": the preset picked shows what it would change and changes it at OK; the
+    // list shows the preset the controls match, or "Eigene Einstellungen".
+    void choosePreset(int index);
+    void showMatchingPreset();
 
 private:
     QWidget *buildFoldersPage();
@@ -66,6 +70,8 @@ private:
     FolderPicker m_folderPicker;
 
     QTabWidget *m_pages = nullptr;
+    QComboBox *m_presetCombo = nullptr;
+    class QLabel *m_presetSourceLabel = nullptr;
     QLineEdit *m_requestNameEdit = nullptr;
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_cancelButton = nullptr;
