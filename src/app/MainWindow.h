@@ -164,8 +164,6 @@ private:
     void showLineState(LineState state, const QString &message);
     // The progress bar's text while a program goes out: lines sent of all, time left.
     void showSendProgress();
-    SendProgressMeter m_sendProgress;
-    const SendLineStream *m_meteredProgram = nullptr;
     QTimer m_sendProgressRefresh; // the time left counts down between lines too
     // Esc in the main window: stops a running transmission, does nothing otherwise.
     void stopSending();

@@ -40,6 +40,7 @@ QList<MachineLineStatus> MainWindow::machineLineStatuses() const
         status.message = session->lineMessage();
         status.logbookFile = shown(name) ? profile().LogbookFile : fleet().profile(name)->LogbookFile;
         status.alwaysOn = fleet().serves(name);
+        status.sendProgress = session->sendProgressText();
         statuses.append(status);
     }
     return statuses;

@@ -95,14 +95,8 @@ void MainWindow::enableMachineChoice(bool enabled)
 
 void MainWindow::showSendProgress()
 {
-    const SendLineStream *program = m_session->transmission().state().Program.get();
-    const bool running = m_session->isSending() && program && program->linesTaken() > 0;
-    if (!running || program != m_meteredProgram) {
-        m_sendProgress.reset();
-        m_meteredProgram = running ? program : nullptr;
-    }
-    const QString text =
-        running ? m_sendProgress.update(*program, m_session->port().clock().now()) : QString();
+    const QString text = m_session->sendProgressText();
+    const bool running = !text.isEmpty();
     m_progressBar->setFormat(text);
     m_progressBar->setTextVisible(!text.isEmpty());
     if (running && !m_sendProgressRefresh.isActive())

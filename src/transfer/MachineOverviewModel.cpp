@@ -125,7 +125,8 @@ QVariant MachineOverviewModel::display(const Row &row, int column) const
     case DeviceColumn:
         return status.device;
     case LineColumn:
-        return SerialProblem::stateText(status.state);
+        return status.sendProgress.isEmpty() ? SerialProblem::stateText(status.state)
+                                             : QStringLiteral("sendet ") + status.sendProgress;
     case LastTransferColumn:
         return row.transfer.isValid() ? row.transfer.text() : QStringLiteral("–");
     }

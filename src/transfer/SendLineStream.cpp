@@ -58,6 +58,8 @@ SendLineStream::Result SendLineStream::open(const MachineProfile &profile, const
     m_lineNumber = 0;
     m_lineText.clear();
     m_linesTaken = 0;
+    m_bytesTaken = 0;
+    m_lineEndBytes = profile.SendLineEnd.size();
     m_progressIndex = 0;
     m_progressLast = 0;
     if (m_path.isEmpty())
@@ -340,6 +342,7 @@ bool SendLineStream::next(QString &line)
     m_pending.pop_front();
     m_lineNumber = taken.number;
     ++m_linesTaken;
+    m_bytesTaken += taken.text.size() + m_lineEndBytes;
     if (m_countLines)
         m_progressIndex = taken.number == 0
                               ? m_startNumber

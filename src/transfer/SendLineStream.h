@@ -59,6 +59,8 @@ public:
     const QString &lineText() const { return m_lineText; }
     // Lines taken by next() so far.
     qint64 linesTaken() const { return m_linesTaken; }
+    // Bytes of those lines with their line ends, as they go to the machine.
+    qint64 bytesTaken() const { return m_bytesTaken; }
 
     // Progress of the line last taken, as the pair progressPosition expects: its index in the
     // prepared queue and the index of the last line for a file read whole, else the bytes of
@@ -115,6 +117,8 @@ private:
     qint64 m_lineNumber = 0;
     QString m_lineText;
     qint64 m_linesTaken = 0;
+    qint64 m_bytesTaken = 0;
+    qint64 m_lineEndBytes = 0;
     qint64 m_progressIndex = 0;
     qint64 m_progressLast = 0;
     bool m_countLines = false;

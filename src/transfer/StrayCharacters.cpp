@@ -26,6 +26,8 @@ QString ParityName(ParityKind parity)
 void StrayCharacters::add(unsigned char byte)
 {
     ++m_count;
+    if (byte == 0x13)
+        ++m_xoffs;
     if (byte & 0x80)
         ++m_highBytes;
     // Seven data bits with even parity, read as eight data bits: the eighth bit makes the
@@ -38,6 +40,11 @@ void StrayCharacters::add(unsigned char byte)
 
 QString StrayCharacters::report(const MachineProfile &profile) const
 {
+    const bool heedsXoff =
+        profile.SWFlowOptions == SWFlowMode::Transmit || profile.SWFlowOptions == SWFlowMode::Both;
+    if (m_xoffs > 0 && !heedsXoff)
+        return QStringLiteral(
+            " [R] Die Maschine sendet XOFF, Protokoll XON/XOFF ist aus – Schnittstelle einstellen");
     if (m_count < MinimumBurst)
         return QString();
     // Bytes with the eighth bit set show that eight bits were read; without a parity set,

@@ -8,7 +8,9 @@
 // whose line settings or start character do not match yet. Counted until the line is quiet;
 // then the burst is judged once. When every byte fits seven data bits with a parity bit read
 // as an eighth data bit (a port set to 8 data bits without parity, the machine to 7 with
-// parity), the parity the machine uses is named.
+// parity), the parity the machine uses is named. An XOFF from the machine while this side
+// does not heed XON/XOFF is named whatever the burst's length: the machine asks for a pause
+// that a send would not make.
 class StrayCharacters
 {
 public:
@@ -28,6 +30,7 @@ public:
 private:
     int m_count = 0;
     int m_highBytes = 0;   // bytes with the eighth bit set
+    int m_xoffs = 0;       // DC3 bytes
     bool m_allEven = true; // every byte has an even number of bits set
     bool m_allOdd = true;  // every byte has an odd number of bits set
 };

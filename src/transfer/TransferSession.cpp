@@ -73,6 +73,17 @@ bool TransferSession::isSending() const
     return m_transmission->isActive();
 }
 
+QString TransferSession::sendProgressText() const
+{
+    const SendLineStream *program = m_transmission->state().Program.get();
+    const bool running = isSending() && program && program->linesTaken() > 0;
+    if (!running || program != m_meteredProgram) {
+        m_sendProgress.reset();
+        m_meteredProgram = running ? program : nullptr;
+    }
+    return running ? m_sendProgress.update(*program, m_port.clock().now()) : QString();
+}
+
 bool TransferSession::isTransferring() const
 {
     return isSending() || reception().Receiving;

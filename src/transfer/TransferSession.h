@@ -2,6 +2,7 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
+#include "transfer/SendProgressMeter.h"
 #include "transfer/SerialPort.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/StatusPanel.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <memory>
 
+class SendLineStream;
 class ReceptionJournal;
 class Transmission;
 struct RescuedReception;
@@ -64,6 +66,9 @@ public:
 
     // A transmission is prepared, running or draining.
     bool isSending() const;
+    // How far the program going out is ("120 von 480 Zeilen · 25 % · 3,1 kB – noch 3:00"), the
+    // time left at the pace so far; empty while no line of a program has gone out.
+    QString sendProgressText() const;
     // A transmission or a reception runs: the port must stay as it is.
     bool isTransferring() const;
     // True, with a status text that says why, when `what` (a machine switch, the interface)
@@ -166,6 +171,9 @@ private:
     QString m_lineMessage;
     std::array<QString, 3> m_statusTexts;
     int m_progress = 0;
+    // Metered anew for each program sent; asked by the window and by the overview alike.
+    mutable SendProgressMeter m_sendProgress;
+    mutable const SendLineStream *m_meteredProgram = nullptr;
     bool m_sendEnabled = true;
     bool m_machineChoiceEnabled = true;
     // The six trigger handles: valid while the port is open, 0 otherwise.

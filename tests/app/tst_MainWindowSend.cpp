@@ -191,9 +191,11 @@ private slots:
         for (int tick = 0; tick < 18 * 8 && !bar->isTextVisible(); ++tick)
             runTicks(1);
         // The start line, the name line the send puts in, the nine blocks.
-        QCOMPARE(bar->format(), QStringLiteral("1 von 11 Zeilen"));
+        QVERIFY2(bar->format().startsWith(QStringLiteral("1 von 11 Zeilen · 9 % · ")),
+                 qPrintable(bar->format()));
         runTicks(18 * 3);
-        const QRegularExpression midway(QStringLiteral("^([34]) von 11 Zeilen – noch 0:(\\d\\d)$"));
+        const QRegularExpression midway(
+            QStringLiteral("^([34]) von 11 Zeilen · \\d+ % · \\d+ Byte – noch 0:(\\d\\d)$"));
         const QRegularExpressionMatch match = midway.match(bar->format());
         QVERIFY2(match.hasMatch(), qPrintable(bar->format()));
         // The rest at the pace of a line a second, give or take the line's own time.

@@ -96,6 +96,13 @@ private slots:
         QCOMPARE(cell(0, M::LineColumn), QStringLiteral("geschlossen"));
         QCOMPARE(cell(0, M::LastTransferColumn), QStringLiteral("–"));
         QVERIFY(cell(0, M::MachineColumn, Qt::ToolTipRole).isEmpty());
+
+        // A program going out: how far it is stands in the line's cell.
+        lines[0].state = LineState::Open;
+        lines[0].sendProgress = QStringLiteral("3 von 10 Zeilen · 30 % · 96 Byte – noch 0:07");
+        model->refresh();
+        QCOMPARE(cell(0, M::LineColumn),
+                 QStringLiteral("sendet 3 von 10 Zeilen · 30 % · 96 Byte – noch 0:07"));
     }
 
     // A refresh that finds a line changed reports that cell only; one that finds nothing

@@ -277,6 +277,9 @@ private slots:
             << QByteArray("\xF3\x12\x9A\x55\x01\xFE\x33\x80\x7A\xC1\x0F\x44\xEE\x21\x99\x08\x77")
             << "17 Zeichen ohne Startzeichen empfangen – Baudrate, Parität und Startzeichen prüfen";
         QTest::newRow("a short burst says nothing") << QByteArray("\xF3\x12\x9A\x55") << QString();
+        QTest::newRow("XOFF while XON/XOFF is off")
+            << QByteArray("\x13")
+            << "Die Maschine sendet XOFF, Protokoll XON/XOFF ist aus – Schnittstelle einstellen";
         QTest::newRow("a trailer of NULs says nothing") << QByteArray(40, '\0') << QString();
     }
 
