@@ -9,11 +9,14 @@
 #include "app/WendrixApplication.h"
 #include "library/Logbook.h"
 #include "library/ProfileStore.h"
+#include "library/gui/MessageBox.h"
 #include "selection/gui/ProgramFileChooser.h"
+#include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
 #include "versions/gui/CompareWindow.h"
 
 #include <QAction>
+#include <QComboBox>
 
 #include <QDir>
 #include <QEventLoop>
@@ -151,6 +154,19 @@ int main(int argc, char *argv[])
     if (auto *protocol = window.findChild<TransferSettingsDialog *>()) {
         ok = Save(protocol, folder + QStringLiteral("/transfer-konfiguration.png")) && ok;
         protocol->reject();
+    }
+
+    // The interface dialog with a control's factory settings picked (its change list answered).
+    if (auto *line = window.findChild<SerialSettingsDialog *>()) {
+        line->setProfile(window.profile());
+        line->show();
+        Wait(300);
+        auto *presets = line->findChild<QComboBox *>(QStringLiteral("presetCombo"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        emit presets->activated(presets->findText(QStringLiteral("Haas")));
+        Wait(300);
+        ok = Save(line, folder + QStringLiteral("/schnittstelle.png")) && ok;
+        line->reject();
     }
 
     if (auto *files = window.findChild<ProgramFileChooser *>()) {
