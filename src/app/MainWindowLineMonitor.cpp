@@ -21,6 +21,7 @@ void MainWindow::showLineMonitor()
             return;
         }
     auto *window = new LineMonitorWindow(m_session->port(), machine, this);
+    connect(m_session, &TransferSession::lineHintFound, window, &LineMonitorWindow::addLineHint);
     m_lineMonitors.append(window);
     window->show();
 }

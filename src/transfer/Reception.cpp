@@ -259,6 +259,7 @@ void Reception::reportStrayCharacters()
     m_host.showStatus(StatusPanel::Mode, QStringLiteral("R"));
     m_host.showStatus(StatusPanel::Activity, QStringLiteral("Zeichen ohne Startzeichen"));
     m_host.showStatus(StatusPanel::Detail, text.mid(5)); // without " [R] "
+    m_host.reportLineHint(text.mid(5));
 }
 
 void Reception::keepStartTextHead(QStringView characters)

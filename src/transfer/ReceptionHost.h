@@ -34,4 +34,7 @@ public:
     virtual void lockMachineChoice(bool locked) = 0;
     // Something the operator must read (a program that could not be stored where it belongs).
     virtual void reportError(const QString &message) = 0;
+    // What the characters of no reception say about the line's settings (a parity that does
+    // not match, no start text, an XOFF that is not heeded), for whoever watches the line.
+    virtual void reportLineHint(const QString &hint) { Q_UNUSED(hint); }
 };

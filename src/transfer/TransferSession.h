@@ -119,6 +119,8 @@ signals:
     // One of the three status panels shows `text`.
     void statusChanged(StatusPanel panel, const QString &text);
     void progressChanged(int percent);
+    // What arrived outside a reception says about the line's settings (see ReceptionHost).
+    void lineHintFound(const QString &hint);
     // The send command may be given (or not).
     void sendEnabledChanged(bool enabled);
     // The machine, its definition and the line settings may be changed (or not, while a
@@ -148,6 +150,7 @@ private:
     void answerRequest(const QString &fileName) override;
     void lockMachineChoice(bool locked) override;
     void reportError(const QString &message) override;
+    void reportLineHint(const QString &hint) override { emit lineHintFound(hint); }
 
     void setPortLineSettings();
     void applyPortSettings();

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QTest>
 
@@ -89,6 +90,35 @@ private slots:
         drehLine.reset();
         MessageBox::setAutoAnswer(std::nullopt);
         env.reset();
+    }
+
+    // Characters of no reception: once the line is quiet, what the reception makes of them
+    // stands in the monitor too, in the session's virtual time.
+    void receptionFindingsShowInTheMonitor()
+    {
+        app.reset();
+        VirtualTickClock clock(5000);
+        app = std::make_unique<MainWindow>(nullptr, clock);
+        app->show();
+        for (int i = 0; i < 40 && !app->session().port().isOpen(); ++i) {
+            clock.advance(1);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(app->session().port().isOpen());
+        LineMonitorWindow *window = openMonitor();
+        QVERIFY(window);
+        const QByteArray noise("\xF3\x12\x9A\x55\x01\xFE\x33\x80\x7A\xC1\x0F\x44\xEE\x21\x99\x08\x77");
+        standardLine->write(noise);
+        QTRY_COMPARE(window->monitor().bytesIn(), qint64(noise.size()));
+        for (int i = 0; i <= Reception::QuietTicks; ++i) {
+            clock.advance(1);
+            QCoreApplication::processEvents();
+        }
+        auto *hints = window->findChild<QLabel *>(QStringLiteral("hintLabel"));
+        QTRY_VERIFY2(hints->text().contains(QStringLiteral("17 Zeichen ohne Startzeichen empfangen")),
+                     qPrintable(hints->text()));
+        QVERIFY(hints->isVisibleTo(window));
+        app.reset(); // before the clock goes
     }
 
     void opensOneMonitorPerMachineOnItsPort()

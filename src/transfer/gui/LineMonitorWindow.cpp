@@ -18,6 +18,8 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // The view holds at most this many lines; the monitor itself holds its few megabytes.
@@ -215,7 +217,15 @@ void LineMonitorWindow::clear()
     m_nextLine = m_monitor.firstLineNumber();
     m_openBlock = false;
     m_noticeLabel->clear();
+    m_lineHints.clear();
     refreshView();
+}
+
+void LineMonitorWindow::addLineHint(const QString &hint)
+{
+    if (!m_lineHints.contains(hint))
+        m_lineHints.append(hint);
+    showCounters();
 }
 
 void LineMonitorWindow::showCounters()
@@ -238,9 +248,14 @@ void LineMonitorWindow::showCounters()
                          QLocale(QLocale::German).toString(m_monitor.dsrLowMilliseconds() / 1000.0, 'f', 1));
     m_countersLabel->setText(text);
 
-    const QStringList hints = m_port ? m_monitor.hints(m_port->swFlowOptions() != SWFlowMode::None,
-                                                       (m_port->hwFlowOptions() & HwRequireCTS) != 0)
-                                     : QStringList();
+    QStringList hints = m_port ? m_monitor.hints(m_port->swFlowOptions() != SWFlowMode::None,
+                                                 (m_port->hwFlowOptions() & HwRequireCTS) != 0)
+                               : QStringList();
+    // A finding of the reception that says what the record says already is left out.
+    for (const QString &hint : std::as_const(m_lineHints))
+        if (std::none_of(hints.cbegin(), hints.cend(),
+                         [&hint](const QString &shown) { return hint.startsWith(shown); }))
+            hints.append(hint);
     m_hintLabel->setText(hints.join(QLatin1Char('\n')));
     m_hintLabel->setVisible(!hints.isEmpty());
 }

@@ -24,6 +24,10 @@ public:
     LineMonitorWindow(SerialPort &port, const QString &machine, QWidget *parent = nullptr);
     ~LineMonitorWindow() override;
 
+    // A finding about the line's settings from what the reception saw, shown with the hints
+    // of the record until "Leeren".
+    void addLineHint(const QString &hint);
+
     SerialPort *port() const { return m_port; }
     QString machine() const { return m_machine; }
     LineMonitor &monitor() { return m_monitor; }
@@ -66,5 +70,6 @@ private:
     QLabel *m_countersLabel = nullptr;
     QLabel *m_modemLabel = nullptr;
     QLabel *m_hintLabel = nullptr;
+    QStringList m_lineHints;
     QLabel *m_noticeLabel = nullptr;
 };
