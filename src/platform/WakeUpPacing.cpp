@@ -12,6 +12,11 @@ WakeUpPacing::WakeUpPacing(int restMs, QObject *parent) : QObject(parent), m_res
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &WakeUpPacing::rest);
 }
 
+int WakeUpPacing::restForLines(int lines)
+{
+    return qBound(DefaultRestMs, DefaultRestMs + lines / 8, LongestRestMs);
+}
+
 void WakeUpPacing::rest()
 {
     if (!m_sinceWake.isValid())

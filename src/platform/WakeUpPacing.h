@@ -16,9 +16,16 @@ class WakeUpPacing : public QObject
     Q_OBJECT
 public:
     static constexpr int DefaultRestMs = 20;
+    static constexpr int LongestRestMs = 50;
 
     // Paces the event loop of the calling thread.
     explicit WakeUpPacing(int restMs = DefaultRestMs, QObject *parent = nullptr);
+
+    void setRestMs(int restMs) { m_restNs = qint64(restMs) * 1000000; }
+    // The rest for a program serving `lines` lines: the more lines, the more each wake-up
+    // finds to do, so the longer the rest it is worth (20 ms, a millisecond more per eight
+    // lines, at most 50 ms: a line's driver buffer then still takes 80 KB/s).
+    static int restForLines(int lines);
 
 private:
     void rest();

@@ -15,8 +15,11 @@
 ShopService::ShopService(LineSink sink, const TickClock &clock, QObject *parent)
     : QObject(parent), m_sink(std::move(sink)), m_workshop(new Workshop(clock, this))
 {
-    new WakeUpPacing(WakeUpPacing::DefaultRestMs, this);
+    auto *pacing = new WakeUpPacing(WakeUpPacing::DefaultRestMs, this);
     connect(&m_workshop->fleet(), &MachineFleet::machineServed, this, &ShopService::watch);
+    connect(&m_workshop->fleet(), &MachineFleet::machineServed, pacing, [this, pacing] {
+        pacing->setRestMs(WakeUpPacing::restForLines(int(fleet().machines().size())));
+    });
     connect(m_workshop, &Workshop::errorOccurred, this,
             [this](const QString &machine, const QString &message) {
                 tell(machine, QStringLiteral("Fehler: ") + message);
