@@ -16,6 +16,7 @@
 #include <windows.h>
 #endif
 #ifdef Q_OS_LINUX
+#include <linux/serial.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #endif
@@ -236,4 +237,16 @@ std::optional<QSerialPort::PinoutSignals> SerialDeviceTransport::modemLines()
         return std::nullopt;
     }
     return pins;
+}
+
+std::optional<LineErrorCounts> SerialDeviceTransport::lineErrors()
+{
+#ifdef Q_OS_LINUX
+    // A UART's driver counts them; a pseudo-terminal or a USB adapter without the counters
+    // refuses the request.
+    serial_icounter_struct counts{};
+    if (m_serial.isOpen() && ::ioctl(int(m_serial.handle()), TIOCGICOUNT, &counts) == 0)
+        return LineErrorCounts{counts.frame, counts.parity, counts.overrun + counts.buf_overrun, counts.brk};
+#endif
+    return std::nullopt;
 }

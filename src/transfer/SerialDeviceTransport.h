@@ -32,6 +32,7 @@ public:
     void setDataTerminalReady(bool on) override;
     std::optional<bool> dataSetReady() override;
     std::optional<QSerialPort::PinoutSignals> modemLines() override;
+    std::optional<LineErrorCounts> lineErrors() override;
 
 private:
     bool isPseudoTerminal() const;

@@ -473,6 +473,15 @@ std::optional<QSerialPort::PinoutSignals> SerialPort::modemLines()
     return m_transport->modemLines();
 }
 
+std::optional<LineErrorCounts> SerialPort::lineErrors()
+{
+    if (!isOpen())
+        return std::nullopt;
+    if (m_lineErrors)
+        return m_lineErrors();
+    return m_transport->lineErrors();
+}
+
 int SerialPort::outputPending() const
 {
     if (!isOpen())

@@ -154,6 +154,11 @@ public:
     // The modem lines as they stand now (CTS, DSR, DCD, RI in; RTS, DTR out); nothing while
     // closed or where the line has none (a pseudo-terminal, a device server).
     std::optional<QSerialPort::PinoutSignals> modemLines();
+    // The receiver's error counts (framing, parity, overrun, breaks) as the driver keeps them;
+    // nothing while closed or where it keeps none. Tests give their own.
+    using LineErrorReader = std::function<std::optional<LineErrorCounts>()>;
+    void setLineErrorReader(LineErrorReader reader) { m_lineErrors = std::move(reader); }
+    std::optional<LineErrorCounts> lineErrors();
     // True while something listens to bytesReceived or bytesSent.
     bool isLineWatched() const;
 
@@ -255,6 +260,7 @@ private:
     std::deque<qsizetype> m_outputTexts; // sizes of the texts in m_output, first one first
     QTimer m_outputPoll;                 // looks again while output is held here
     ModemLineReader m_modemLines;
+    LineErrorReader m_lineErrors;
     int m_discardedAtClose = 0;
     qint64 m_charactersRead = 0;
     bool m_lineWatched = false; // something listens to bytesReceived or bytesSent

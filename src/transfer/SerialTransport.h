@@ -10,6 +10,19 @@
 
 #include <optional>
 
+// Errors the line's receiver has counted since the driver loaded: characters with a bad
+// stop bit (framing), a bad parity bit, characters lost because the driver's buffer was full
+// (overrun), and breaks.
+struct LineErrorCounts
+{
+    qint64 framing = 0;
+    qint64 parity = 0;
+    qint64 overrun = 0;
+    qint64 breaks = 0;
+
+    friend bool operator==(const LineErrorCounts &, const LineErrorCounts &) = default;
+};
+
 // What carries the bytes of a SerialPort: a serial device, or a TCP connection to a serial
 // device server. The port keeps its buffers, triggers and flow holds above this; a transport
 // only opens, moves bytes and tells what its line and its queues hold.
@@ -68,6 +81,9 @@ public:
     virtual std::optional<bool> dataSetReady() = 0;
     // All modem lines as they stand; nothing where the line has none to read.
     virtual std::optional<QSerialPort::PinoutSignals> modemLines() { return std::nullopt; }
+    // The receiver's error counts; nothing where the driver keeps none (a pseudo-terminal, a
+    // device server, a system without them).
+    virtual std::optional<LineErrorCounts> lineErrors() { return std::nullopt; }
 
 signals:
     // Bytes wait to be read.

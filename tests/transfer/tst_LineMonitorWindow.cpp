@@ -133,6 +133,28 @@ private slots:
         QVERIFY(child<QLabel>("modemLabel")->text().contains("○ DSR"));
     }
 
+    // The driver's error counts since the monitor opened; a pseudo-terminal keeps none.
+    void receiverErrorsSinceTheMonitorOpened()
+    {
+        window->refreshView();
+        QVERIFY(child<QLabel>("countersLabel")
+                    ->text()
+                    .contains(QStringLiteral("Rahmen-/Paritätsfehler: nicht gemeldet")));
+        LineErrorCounts counts{5, 2, 0, 0};
+        port->setLineErrorReader([&counts] { return std::optional<LineErrorCounts>(counts); });
+        window->refreshView();
+        QTRY_VERIFY(child<QLabel>("countersLabel")
+                        ->text()
+                        .contains(QStringLiteral("Rahmenfehler: 0   Paritätsfehler: 0")));
+        QVERIFY(child<QLabel>("hintLabel")->isHidden());
+        counts = {8, 3, 1, 0};
+        QTRY_VERIFY(child<QLabel>("countersLabel")
+                        ->text()
+                        .contains(QStringLiteral("Rahmenfehler: 3   Paritätsfehler: 1   Überlauf: 1")));
+        QVERIFY(child<QLabel>("hintLabel")->text().contains(QStringLiteral("Rahmen- oder Paritätsfehler")));
+        port->setLineErrorReader({});
+    }
+
     void savesRawBytesAndTranscript()
     {
         QVERIFY(machineSends(QByteArray("\0%\r\n", 4)));

@@ -218,6 +218,7 @@ void LineMonitorWindow::clear()
     m_openBlock = false;
     m_noticeLabel->clear();
     m_lineHints.clear();
+    m_errorBaseline.reset();
     refreshView();
 }
 
@@ -246,11 +247,28 @@ void LineMonitorWindow::showCounters()
         text += QStringLiteral("   CTS aus: %1 s   DSR aus: %2 s")
                     .arg(QLocale(QLocale::German).toString(m_monitor.ctsLowMilliseconds() / 1000.0, 'f', 1),
                          QLocale(QLocale::German).toString(m_monitor.dsrLowMilliseconds() / 1000.0, 'f', 1));
+    const std::optional<LineErrorCounts> errors = m_port ? m_port->lineErrors() : std::nullopt;
+    LineErrorCounts since;
+    if (errors) {
+        if (!m_errorBaseline)
+            m_errorBaseline = errors;
+        since = {errors->framing - m_errorBaseline->framing, errors->parity - m_errorBaseline->parity,
+                 errors->overrun - m_errorBaseline->overrun, errors->breaks - m_errorBaseline->breaks};
+        text += QStringLiteral("   Rahmenfehler: %1   Paritätsfehler: %2   Überlauf: %3")
+                    .arg(since.framing)
+                    .arg(since.parity)
+                    .arg(since.overrun);
+    } else {
+        text += QStringLiteral("   Rahmen-/Paritätsfehler: nicht gemeldet");
+    }
     m_countersLabel->setText(text);
 
     QStringList hints = m_port ? m_monitor.hints(m_port->swFlowOptions() != SWFlowMode::None,
                                                  (m_port->hwFlowOptions() & HwRequireCTS) != 0)
                                : QStringList();
+    if (since.framing > 0 || since.parity > 0)
+        hints.append(QStringLiteral("Rahmen- oder Paritätsfehler: Baudrate, Parität und Stoppbits mit der "
+                                    "Maschine vergleichen"));
     // A finding of the reception that says what the record says already is left out.
     for (const QString &hint : std::as_const(m_lineHints))
         if (std::none_of(hints.cbegin(), hints.cend(),

@@ -57,6 +57,9 @@ private:
     bool m_openBlock = false; // the view's last block shows a line still growing
     bool m_viewDirty = false;
     bool m_hasModemLines = false;
+    // The driver's error counts when the monitor opened or was last emptied: it shows what
+    // came since.
+    std::optional<LineErrorCounts> m_errorBaseline;
     QTimer m_refresh;   // the view follows the monitor at most this often
     QTimer m_modemPoll; // the modem lines tell nobody when they change
 
