@@ -3,6 +3,7 @@
 // received 20 MB program over an older one.
 #include "BenchSupport.h"
 #include "transfer/ReceivedProgramFile.h"
+#include "versions/ComparisonRows.h"
 #include "versions/ProgramComparison.h"
 #include "versions/ProgramVersions.h"
 
@@ -97,6 +98,29 @@ int main(int argc, char *argv[])
     Bench::Figure(QStringLiteral("compare two 20 MB programs: peak memory / both files"),
                   ourPeak / filesBytes, QStringLiteral("GNU diff"), diffPeak / filesBytes,
                   QStringLiteral("x"), QStringLiteral("< 4x"), ourPeak < 4 * filesBytes);
+
+    // The rows side by side that the comparison window shows: built once per comparison, and
+    // looked up for every row painted (a screen of 60 rows, at a thousand places).
+    {
+        const ProgramComparison comparison = ProgramComparison::compare(older, newer);
+        ComparisonRows rows;
+        const double buildSeconds = Bench::BestSeconds(3, [&] { rows = ComparisonRows(comparison); });
+        long checksum = 0;
+        const double lookSeconds = Bench::BestSeconds(3, [&] {
+            for (int screen = 0; screen < 1000; ++screen) {
+                const int top = int(qint64(rows.rowCount()) * screen / 1000);
+                for (int row = top; row < top + 60; ++row)
+                    checksum += rows.row(row).left;
+            }
+        });
+        std::fprintf(stderr, "rows: %d (checksum %ld)\n", rows.rowCount(), checksum);
+        Bench::Figure(QStringLiteral("comparison window: rows side by side for 20 MB (ms)"),
+                      buildSeconds * 1e3, QStringLiteral("compare"), ourSeconds * 1e3, QStringLiteral("ms"),
+                      QStringLiteral("< 10 ms"), buildSeconds < 0.010);
+        Bench::Figure(QStringLiteral("comparison window: rows of one screen looked up (us)"),
+                      lookSeconds * 1e3, QStringLiteral("a frame at 60 Hz"), 16667, QStringLiteral("us"),
+                      QStringLiteral("< 100 us"), lookSeconds * 1e3 < 100);
+    }
 
     // Storing a received 20 MB program over an older one, without and with keeping a version.
     const QString folder = dir.filePath("Quelle");

@@ -127,7 +127,7 @@ void VersionListDialog::openChosen()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("versionView"));
     window->setWindowTitle(QStringLiteral("%1 (schreibgeschützt)").arg(QDir::toNativeSeparators(version)));
-    window->setProgram(file.readAll(), {});
+    window->setProgram(file.readAll());
     window->resize(700, 600);
     window->show();
     emit windowOpened(window);
