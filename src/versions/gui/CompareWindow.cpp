@@ -41,7 +41,13 @@ QWidget *Titled(const QString &title, ProgramPane *pane, QWidget *parent)
 
 CompareWindow::CompareWindow(const QString &leftPath, const QString &leftTitle, const QString &rightPath,
                              const QString &rightTitle, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_paths{leftPath, rightPath}
+    : CompareWindow(Source{leftPath, leftTitle, std::nullopt}, Source{rightPath, rightTitle, std::nullopt},
+                    parent)
+{
+}
+
+CompareWindow::CompareWindow(const Source &left, const Source &right, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_sources{left, right}
 {
     setObjectName(QStringLiteral("compareWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -71,8 +77,8 @@ CompareWindow::CompareWindow(const QString &leftPath, const QString &leftTitle, 
     options->addWidget(m_previousButton);
     options->addWidget(m_nextButton);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(Titled(leftTitle, m_leftPane, splitter));
-    splitter->addWidget(Titled(rightTitle, m_rightPane, splitter));
+    splitter->addWidget(Titled(left.title, m_leftPane, splitter));
+    splitter->addWidget(Titled(right.title, m_rightPane, splitter));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addWidget(splitter, 1);
@@ -113,18 +119,18 @@ void CompareWindow::compare()
     auto outcome = std::make_shared<Outcome>();
     const bool loaded = m_loaded;
     const QByteArray bytes[2] = {m_bytes[0], m_bytes[1]};
-    const QString paths[2] = {m_paths[0], m_paths[1]};
+    const Source sources[2] = {m_sources[0], m_sources[1]};
     const ComparisonOptions chosen = options();
-    QThread *worker = QThread::create([outcome, loaded, bytes, paths, chosen] {
+    QThread *worker = QThread::create([outcome, loaded, bytes, sources, chosen] {
         for (int side = 0; side < 2; ++side) {
-            if (loaded) {
-                outcome->bytes[side] = bytes[side];
+            if (loaded || sources[side].text) {
+                outcome->bytes[side] = loaded ? bytes[side] : *sources[side].text;
                 continue;
             }
-            QFile file(paths[side]);
+            QFile file(sources[side].path);
             if (!file.open(QIODevice::ReadOnly)) {
                 outcome->error = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).")
-                                     .arg(QDir::toNativeSeparators(paths[side]), file.errorString());
+                                     .arg(QDir::toNativeSeparators(sources[side].path), file.errorString());
                 return;
             }
             outcome->bytes[side] = file.readAll();

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -23,8 +24,18 @@ class CompareWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // One side: a program file, or the text of a program not (yet) in its file, such as the
+    // editor's unsaved edits.
+    struct Source
+    {
+        QString path;
+        QString title;
+        std::optional<QByteArray> text; // used instead of the file's content when set
+    };
+
     CompareWindow(const QString &leftPath, const QString &leftTitle, const QString &rightPath,
                   const QString &rightTitle, QWidget *parent = nullptr);
+    CompareWindow(const Source &left, const Source &right, QWidget *parent = nullptr);
     ~CompareWindow() override;
 
     ComparisonOptions options() const;
@@ -49,7 +60,7 @@ private:
     void followRight(int row);
     void showBlock(int index);
 
-    QString m_paths[2];
+    Source m_sources[2];
     QByteArray m_bytes[2];
     bool m_loaded = false;
     ProgramComparison m_comparison;
