@@ -8,6 +8,7 @@
 #include "editing/gui/TextFileEditor.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "selection/gui/SimpleBrowser.h"
+#include "versions/SentProgramRecord.h"
 #include "versions/VersionKeeping.h"
 #include "versions/gui/CompareWindow.h"
 #include "versions/gui/VersionListDialog.h"
@@ -64,6 +65,7 @@ void MainWindow::createProgramFiles()
     };
     m_files->chooseExplorer = [this](const QString &explorerFileName) {
         m_fileChooser->setStartFolder(m_explorerFolder);
+        m_fileChooser->setSentRecordFile(SentProgramRecord::fileFor(profile()));
         return m_fileChooser->choose(explorerFileName);
     };
 }

@@ -33,6 +33,10 @@ public:
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
 
+    // The record of what was sent to the machine (SentProgramRecord): the list tells which
+    // programs changed since they were sent. Empty: none.
+    void setSentRecordFile(const QString &file);
+
     // Shows the window modally with the given pattern; the chosen path, or an empty text.
     QString choose(const QString &fileName);
 
