@@ -2,13 +2,17 @@
 // files (time and peak memory), and measures what keeping a version adds to storing a
 // received 20 MB program over an older one.
 #include "BenchSupport.h"
+#include "library/MachineProfile.h"
 #include "transfer/ReceivedProgramFile.h"
+#include "transfer/Reception.h"
+#include "transfer/ReceptionHost.h"
 #include "versions/ComparisonRows.h"
 #include "versions/ProgramComparison.h"
 #include "versions/ProgramVersions.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -54,6 +58,43 @@ int CompareOnly(const QString &left, const QString &right)
     });
     std::printf("%.6f %.0f %s\n", seconds, Bench::PeakResidentBytes(), qPrintable(comparison.summary()));
     return 0;
+}
+
+// A host that does nothing: the receive path alone, without port and window.
+class SilentHost : public ReceptionHost
+{
+public:
+    void showStatus(StatusPanel, const QString &) override {}
+    void armReceiveCountdown(int) override {}
+    void armQuietCountdown(int) override {}
+    void stopTransmission() override {}
+    void restartPacingCountdown(int) override {}
+    void setSendEnabled(bool) override {}
+    void setSendControlsEnabled(bool) override {}
+    void answerRequest(const QString &) override {}
+    void lockMachineChoice(bool) override {}
+    void reportError(const QString &) override {}
+};
+
+// Hands a program to the receive path as the serial component would.
+void Feed(Reception &reception, const QByteArray &bytes)
+{
+    const QString text = QString::fromLatin1(bytes);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n' && c != u'%')
+            continue;
+        if (i > from)
+            reception.charactersAvailable(QStringView(text).sliced(from, i - from));
+        from = i + 1;
+        if (c == u'\r')
+            reception.crArrived();
+        else if (c == u'\n')
+            reception.lfArrived();
+        else
+            reception.startCharArrived(c);
+    }
 }
 
 } // namespace
@@ -120,6 +161,40 @@ int main(int argc, char *argv[])
         Bench::Figure(QStringLiteral("comparison window: rows of one screen looked up (us)"),
                       lookSeconds * 1e3, QStringLiteral("a frame at 60 Hz"), 16667, QStringLiteral("us"),
                       QStringLiteral("< 100 us"), lookSeconds * 1e3 < 100);
+    }
+
+    // The end of a reception whose program replaces a 20 MB one: what it holds the session's
+    // thread (store, version, logbook), and when the line that says what changed follows.
+    {
+        MachineProfile profile;
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
+        profile.SourcePath = dir.filePath(QStringLiteral("Empfang"));
+        profile.LogPath = dir.filePath(QStringLiteral("Logbuch"));
+        computeDerivedValues(profile);
+        QDir().mkpath(profile.SourcePath);
+        QDir().mkpath(profile.LogPath);
+        SilentHost host;
+        Reception reception(profile, host);
+        Feed(reception, older);
+        reception.receiveCountdownExpired();
+        Feed(reception, newer);
+        QElapsedTimer timer;
+        timer.start();
+        reception.receiveCountdownExpired();
+        const double held = timer.nsecsElapsed() / 1e9;
+        const auto summaryWritten = [&] {
+            QFile logbook(profile.LogbookFile);
+            return logbook.open(QIODevice::ReadOnly) && logbook.readAll().contains(" [R] ersetzt");
+        };
+        while (!summaryWritten() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double summaryAfter = timer.nsecsElapsed() / 1e9;
+        Bench::Figure(QStringLiteral("reception replacing a 20 MB program: session thread held (s)"), held,
+                      QStringLiteral("the comparison"), ourSeconds, QStringLiteral("s"),
+                      QStringLiteral("< the comparison"), held < ourSeconds);
+        Bench::Figure(QStringLiteral("reception replacing a 20 MB program: change line written after (s)"),
+                      summaryAfter, QStringLiteral("the comparison"), ourSeconds, QStringLiteral("s"),
+                      QStringLiteral("< 2 s"), summaryAfter < 2.0);
     }
 
     // Storing a received 20 MB program over an older one, without and with keeping a version.
