@@ -300,6 +300,29 @@ private slots:
         dialog.reject();
     }
 
+    // The folders that hold versions of programs are not in the tree.
+    void versionFoldersAreLeftOut()
+    {
+        QDir().mkpath(m_source + "/Versionen/AB12.nc");
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
+        activate(dialog);
+        auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("folderTree"));
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        QVERIFY(folders);
+        const QModelIndex source = folders->index(m_source);
+        if (folders->canFetchMore(source))
+            folders->fetchMore(source);
+        QTRY_COMPARE(folders->rowCount(source), 2);
+        QStringList shown;
+        for (int row = 0; row < folders->rowCount(source); ++row)
+            if (!tree->isRowHidden(row, source))
+                shown << folders->index(row, 0, source).data().toString();
+        QCOMPARE(shown, QStringList{"unter.nc"});
+        dialog.reject();
+    }
+
     void folderPicker_data()
     {
         QTest::addColumn<QString>("how");

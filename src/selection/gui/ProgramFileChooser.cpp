@@ -7,6 +7,7 @@
 #include "platform/SettingsKey.h"
 #include "selection/ExplorerFilter.h"
 #include "selection/FileRename.h"
+#include "versions/ProgramVersions.h"
 #include "versions/SentProgramRecord.h"
 
 #include <QComboBox>
@@ -191,6 +192,8 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
     for (int column = 1; column < m_folders->columnCount(); ++column)
         m_folderTree->hideColumn(column);
     m_folderTree->setHeaderHidden(true);
+    // The folders that hold the versions of programs are Wendrix's own: not shown.
+    connect(m_folders, &QAbstractItemModel::rowsInserted, this, &ProgramFileChooser::hideVersionFolders);
     m_folderTree->setRootIsDecorated(false);
     m_folderTree->setFrameShape(QFrame::NoFrame);
 
@@ -269,6 +272,13 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
 }
 
 ProgramFileChooser::~ProgramFileChooser() = default;
+
+void ProgramFileChooser::hideVersionFolders(const QModelIndex &parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        if (m_folders->index(row, 0, parent).data().toString() == ProgramVersions::FolderName)
+            m_folderTree->setRowHidden(row, parent, true);
+}
 
 void ProgramFileChooser::setSentRecordFile(const QString &file)
 {

@@ -80,6 +80,7 @@ private:
     // folder), not at the top of the file system; the list above the tree leads further up.
     void rootTreeAbove(const QString &folder);
     void onFolderLoaded();
+    void hideVersionFolders(const QModelIndex &parent, int first, int last);
     void showFolder(const QString &path);
     void updateFolderChoices(const QString &path);
     void updateFileCount();
