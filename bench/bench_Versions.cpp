@@ -2,12 +2,17 @@
 // files (time and peak memory), and measures what keeping a version adds to storing a
 // received 20 MB program over an older one.
 #include "BenchSupport.h"
+#include "library/MachineProfile.h"
 #include "transfer/ReceivedProgramFile.h"
+#include "transfer/Reception.h"
+#include "transfer/ReceptionHost.h"
+#include "versions/ComparisonRows.h"
 #include "versions/ProgramComparison.h"
 #include "versions/ProgramVersions.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -55,6 +60,43 @@ int CompareOnly(const QString &left, const QString &right)
     return 0;
 }
 
+// A host that does nothing: the receive path alone, without port and window.
+class SilentHost : public ReceptionHost
+{
+public:
+    void showStatus(StatusPanel, const QString &) override {}
+    void armReceiveCountdown(int) override {}
+    void armQuietCountdown(int) override {}
+    void stopTransmission() override {}
+    void restartPacingCountdown(int) override {}
+    void setSendEnabled(bool) override {}
+    void setSendControlsEnabled(bool) override {}
+    void answerRequest(const QString &) override {}
+    void lockMachineChoice(bool) override {}
+    void reportError(const QString &) override {}
+};
+
+// Hands a program to the receive path as the serial component would.
+void Feed(Reception &reception, const QByteArray &bytes)
+{
+    const QString text = QString::fromLatin1(bytes);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n' && c != u'%')
+            continue;
+        if (i > from)
+            reception.charactersAvailable(QStringView(text).sliced(from, i - from));
+        from = i + 1;
+        if (c == u'\r')
+            reception.crArrived();
+        else if (c == u'\n')
+            reception.lfArrived();
+        else
+            reception.startCharArrived(c);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -97,6 +139,63 @@ int main(int argc, char *argv[])
     Bench::Figure(QStringLiteral("compare two 20 MB programs: peak memory / both files"),
                   ourPeak / filesBytes, QStringLiteral("GNU diff"), diffPeak / filesBytes,
                   QStringLiteral("x"), QStringLiteral("< 4x"), ourPeak < 4 * filesBytes);
+
+    // The rows side by side that the comparison window shows: built once per comparison, and
+    // looked up for every row painted (a screen of 60 rows, at a thousand places).
+    {
+        const ProgramComparison comparison = ProgramComparison::compare(older, newer);
+        ComparisonRows rows;
+        const double buildSeconds = Bench::BestSeconds(3, [&] { rows = ComparisonRows(comparison); });
+        long checksum = 0;
+        const double lookSeconds = Bench::BestSeconds(3, [&] {
+            for (int screen = 0; screen < 1000; ++screen) {
+                const int top = int(qint64(rows.rowCount()) * screen / 1000);
+                for (int row = top; row < top + 60; ++row)
+                    checksum += rows.row(row).left;
+            }
+        });
+        std::fprintf(stderr, "rows: %d (checksum %ld)\n", rows.rowCount(), checksum);
+        Bench::Figure(QStringLiteral("comparison window: rows side by side for 20 MB (ms)"),
+                      buildSeconds * 1e3, QStringLiteral("compare"), ourSeconds * 1e3, QStringLiteral("ms"),
+                      QStringLiteral("< 10 ms"), buildSeconds < 0.010);
+        Bench::Figure(QStringLiteral("comparison window: rows of one screen looked up (us)"),
+                      lookSeconds * 1e3, QStringLiteral("a frame at 60 Hz"), 16667, QStringLiteral("us"),
+                      QStringLiteral("< 100 us"), lookSeconds * 1e3 < 100);
+    }
+
+    // The end of a reception whose program replaces a 20 MB one: what it holds the session's
+    // thread (store, version, logbook), and when the line that says what changed follows.
+    {
+        MachineProfile profile;
+        setProfileDefaults(profile, QStringLiteral("FRAES1"));
+        profile.SourcePath = dir.filePath(QStringLiteral("Empfang"));
+        profile.LogPath = dir.filePath(QStringLiteral("Logbuch"));
+        computeDerivedValues(profile);
+        QDir().mkpath(profile.SourcePath);
+        QDir().mkpath(profile.LogPath);
+        SilentHost host;
+        Reception reception(profile, host);
+        Feed(reception, older);
+        reception.receiveCountdownExpired();
+        Feed(reception, newer);
+        QElapsedTimer timer;
+        timer.start();
+        reception.receiveCountdownExpired();
+        const double held = timer.nsecsElapsed() / 1e9;
+        const auto summaryWritten = [&] {
+            QFile logbook(profile.LogbookFile);
+            return logbook.open(QIODevice::ReadOnly) && logbook.readAll().contains(" [R] ersetzt");
+        };
+        while (!summaryWritten() && timer.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double summaryAfter = timer.nsecsElapsed() / 1e9;
+        Bench::Figure(QStringLiteral("reception replacing a 20 MB program: session thread held (s)"), held,
+                      QStringLiteral("the comparison"), ourSeconds, QStringLiteral("s"),
+                      QStringLiteral("< the comparison"), held < ourSeconds);
+        Bench::Figure(QStringLiteral("reception replacing a 20 MB program: change line written after (s)"),
+                      summaryAfter, QStringLiteral("the comparison"), ourSeconds, QStringLiteral("s"),
+                      QStringLiteral("< 2 s"), summaryAfter < 2.0);
+    }
 
     // Storing a received 20 MB program over an older one, without and with keeping a version.
     const QString folder = dir.filePath("Quelle");

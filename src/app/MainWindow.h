@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -185,9 +186,12 @@ public:
     // failure has been reported when it returns false; the caller ends its command then.
     bool saveFile(const QString &path, const QString &origin = ProgramVersions::Saved);
     // The version list of the program at `path` (the program shown, or the one the name
-    // fields name, when empty), and the comparison window for two files.
+    // fields name, when empty), and the comparison window for two files. The program in the
+    // editor is compared as the editor holds it, unsaved edits included.
     void showVersions(const QString &path = QString());
     void compareFiles(const QString &left, const QString &right);
+    // The editor's text of the program at `path` when the editor holds it with unsaved edits.
+    std::optional<QByteArray> unsavedTextOf(const QString &path) const;
 
 public slots:
     void openNamedProgram();

@@ -3,10 +3,12 @@
 
 #include "app/MainWindow.h"
 
+#include "editing/ProgramFile.h"
 #include "editing/gui/ProgramFiles.h"
 #include "editing/gui/TextFileEditor.h"
 #include "selection/gui/ProgramFileChooser.h"
 #include "selection/gui/SimpleBrowser.h"
+#include "versions/SentProgramRecord.h"
 #include "versions/VersionKeeping.h"
 #include "versions/gui/CompareWindow.h"
 #include "versions/gui/VersionListDialog.h"
@@ -63,6 +65,7 @@ void MainWindow::createProgramFiles()
     };
     m_files->chooseExplorer = [this](const QString &explorerFileName) {
         m_fileChooser->setStartFolder(m_explorerFolder);
+        m_fileChooser->setSentRecordFile(SentProgramRecord::fileFor(profile()));
         return m_fileChooser->choose(explorerFileName);
     };
 }
@@ -85,6 +88,7 @@ void MainWindow::showVersions(const QString &path)
             return true;
         return m_files->askToSaveEdits() != ProgramFiles::EditsOutcome::Cancelled;
     };
+    dialog->unsavedText = [this](const QString &target) { return unsavedTextOf(target); };
     connect(dialog, &VersionListDialog::restored, this, [this](const QString &target) {
         if (!currentFile().isEmpty() && QFileInfo(target) == QFileInfo(currentFile()))
             openProgram(currentFile()); // the editor shows what the file holds now
@@ -97,9 +101,23 @@ void MainWindow::showVersions(const QString &path)
 void MainWindow::compareFiles(const QString &left, const QString &right)
 {
     QWidget *over = m_fileChooser->isVisible() ? static_cast<QWidget *>(m_fileChooser) : this;
-    auto *window =
-        new CompareWindow(left, QDir::toNativeSeparators(left), right, QDir::toNativeSeparators(right), over);
+    // The program in the editor is compared as the editor holds it, unsaved edits included.
+    const auto source = [this](const QString &path) {
+        CompareWindow::Source side{path, QDir::toNativeSeparators(path), unsavedTextOf(path)};
+        if (side.text)
+            side.title = QStringLiteral("%1 (ungespeichert im Editor)").arg(side.title);
+        return side;
+    };
+    auto *window = new CompareWindow(source(left), source(right), over);
     window->show();
+}
+
+std::optional<QByteArray> MainWindow::unsavedTextOf(const QString &path) const
+{
+    if (!m_editor->isOpen() || !m_editor->isModified() || currentFile().isEmpty() ||
+        QFileInfo(path) != QFileInfo(currentFile()))
+        return std::nullopt;
+    return ProgramFile::contents(m_editor->document());
 }
 
 QString MainWindow::currentFile() const

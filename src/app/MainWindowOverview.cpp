@@ -9,6 +9,7 @@
 #include "transfer/MachineFleet.h"
 #include "transfer/TransferSession.h"
 #include "transfer/Workshop.h"
+#include "versions/SentProgramRecord.h"
 
 #include <QComboBox>
 
@@ -38,7 +39,9 @@ QList<MachineLineStatus> MainWindow::machineLineStatuses() const
         status.device = session->port().deviceName();
         status.state = session->lineState();
         status.message = session->lineMessage();
-        status.logbookFile = shown(name) ? profile().LogbookFile : fleet().profile(name)->LogbookFile;
+        const MachineProfile &served = shown(name) ? profile() : *fleet().profile(name);
+        status.logbookFile = served.LogbookFile;
+        status.sentRecordFile = SentProgramRecord::fileFor(served);
         status.alwaysOn = fleet().serves(name);
         status.sendProgress = session->sendProgressText();
         statuses.append(status);

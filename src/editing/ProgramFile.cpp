@@ -248,33 +248,52 @@ bool writeLines(const QString &path, int count, const LineSource &line, bool mak
         error, keeping);
 }
 
+namespace {
+
+// The number of lines a document writes (an empty last line is left out) and how each is
+// written: in UTF-8 for a document read from a UTF-8 file (a line not edited keeps its
+// bytes, an edited one is encoded), otherwise the code page 1252 bytes the document holds.
+int WrittenLineCount(const TextDocument &document)
+{
+    const int count = document.lineCount();
+    return document.lineLength(count - 1) == 0 ? count - 1 : count;
+}
+
+LineWriter DocumentLineWriter(const TextDocument &document)
+{
+    if (document.fileEncoding() == TextDocument::FileEncoding::Utf8) {
+        return [&document](int i, QByteArray &block) {
+            if (const std::optional<QByteArrayView> source = document.utf8SourceLine(i))
+                block += *source;
+            else
+                block += document.line(i).toUtf8();
+            block += "\r\n";
+        };
+    }
+    return [&document](int i, QByteArray &block) {
+        block += document.lineBytes(i);
+        block += "\r\n";
+    };
+}
+
+} // namespace
+
 bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
            QString *error, const VersionKeeping &keeping)
 {
-    int count = document.lineCount();
-    if (document.lineLength(count - 1) == 0)
-        --count;
-    if (document.fileEncoding() == TextDocument::FileEncoding::Utf8) {
-        // A UTF-8 file stays UTF-8: a line not edited keeps its bytes, an edited one is encoded.
-        return WriteEncoded(
-            path, count,
-            [&document](int i, QByteArray &block) {
-                if (const std::optional<QByteArrayView> source = document.utf8SourceLine(i))
-                    block += *source;
-                else
-                    block += document.line(i).toUtf8();
-                block += "\r\n";
-            },
-            makeBackup, backupExt, error, keeping);
-    }
-    // The document already holds code page 1252: its bytes go out as they are.
-    return WriteEncoded(
-        path, count,
-        [&document](int i, QByteArray &block) {
-            block += document.lineBytes(i);
-            block += "\r\n";
-        },
-        makeBackup, backupExt, error, keeping);
+    return WriteEncoded(path, WrittenLineCount(document), DocumentLineWriter(document), makeBackup, backupExt,
+                        error, keeping);
+}
+
+QByteArray contents(const TextDocument &document)
+{
+    const int count = WrittenLineCount(document);
+    const LineWriter appendLine = DocumentLineWriter(document);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(document.textSize()));
+    for (int i = 0; i < count; ++i)
+        appendLine(i, bytes);
+    return bytes;
 }
 
 bool write(const QString &path, const QStringList &lines, QString *error, const VersionKeeping &keeping)

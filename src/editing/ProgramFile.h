@@ -2,6 +2,7 @@
 
 #include "versions/VersionKeeping.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ bool writeLines(const QString &path, int count, const LineSource &line, bool mak
 // code page 1252.
 bool write(const QString &path, const TextDocument &document, bool makeBackup, const QString &backupExt,
            QString *error, const VersionKeeping &keeping = {});
+// What write() puts into the file for the document: its unsaved text as a program file.
+QByteArray contents(const TextDocument &document);
 // The given lines, each with Cr Lf (no backup).
 bool write(const QString &path, const QStringList &lines, QString *error, const VersionKeeping &keeping = {});
 

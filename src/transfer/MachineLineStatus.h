@@ -14,8 +14,9 @@ struct MachineLineStatus
     LineState state = LineState::Closed;
     QString message; // what is wrong with the line, if anything
     QString logbookFile;
-    bool alwaysOn = false; // the machine's line is served even while another is shown
-    QString sendProgress;  // how far the program going out is; empty while none goes out
+    QString sentRecordFile; // what was sent to the machine (SentProgramRecord)
+    bool alwaysOn = false;  // the machine's line is served even while another is shown
+    QString sendProgress;   // how far the program going out is; empty while none goes out
 
     friend bool operator==(const MachineLineStatus &, const MachineLineStatus &) = default;
 };

@@ -1,6 +1,7 @@
 #include "transfer/MachineOverviewModel.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 MachineOverviewModel::MachineOverviewModel(Source source, QObject *parent)
@@ -14,12 +15,28 @@ void MachineOverviewModel::refresh()
     QList<Row> fresh;
     QStringList logbooks;
     QSet<QString> names;
+    QSet<QString> sentRecords;
     for (const MachineLineStatus &status : statuses) {
-        fresh.append(Row{status, m_logbooks.lastTransfer(status.logbookFile)});
+        Row row{status, m_logbooks.lastTransfer(status.logbookFile), std::nullopt,
+                SentProgramRecord::State::NotSent};
+        if (!status.sentRecordFile.isEmpty()) {
+            // Looks at the record's file and the program's; hashes only a program whose time
+            // of change moved while its size stayed.
+            SentProgramRecord &record = m_sentRecords[status.sentRecordFile];
+            record.setFile(status.sentRecordFile);
+            record.reload();
+            row.sent = record.lastSent();
+            if (row.sent)
+                row.sentState = record.stateOf(row.sent->Path);
+            sentRecords.insert(status.sentRecordFile);
+        }
+        fresh.append(row);
         logbooks.append(status.logbookFile);
         names.insert(status.machine);
     }
     m_logbooks.keepOnly(logbooks);
+    for (auto it = m_sentRecords.begin(); it != m_sentRecords.end();)
+        it = sentRecords.contains(it.key()) ? std::next(it) : m_sentRecords.erase(it);
 
     for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
         if (names.contains(m_rows.at(i).status.machine))
@@ -127,6 +144,16 @@ QVariant MachineOverviewModel::display(const Row &row, int column) const
     case LineColumn:
         return status.sendProgress.isEmpty() ? SerialProblem::stateText(status.state)
                                              : QStringLiteral("sendet ") + status.sendProgress;
+    case SentProgramColumn: {
+        if (!row.sent)
+            return QStringLiteral("–");
+        const QString name = QFileInfo(row.sent->Path).fileName();
+        if (row.sentState == SentProgramRecord::State::Changed)
+            return QStringLiteral("%1 (geändert)").arg(name);
+        if (row.sentState == SentProgramRecord::State::Missing)
+            return QStringLiteral("%1 (fehlt)").arg(name);
+        return name;
+    }
     case LastTransferColumn:
         return row.transfer.isValid() ? row.transfer.text() : QStringLiteral("–");
     }
@@ -143,6 +170,17 @@ QVariant MachineOverviewModel::toolTip(const Row &row, int column) const
                                : QString();
     case LineColumn:
         return status.message;
+    case SentProgramColumn: {
+        if (!row.sent)
+            return QString();
+        QString text = QDir::toNativeSeparators(row.sent->Path) + QStringLiteral("\ngesendet am ") +
+                       row.sent->Sent.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (row.sentState == SentProgramRecord::State::Changed)
+            text += QStringLiteral("\ngeändert seit dem letzten Senden");
+        else if (row.sentState == SentProgramRecord::State::Missing)
+            text += QStringLiteral("\ndie Datei ist nicht mehr da");
+        return text;
+    }
     case LastTransferColumn:
         if (status.logbookFile.isEmpty())
             return QString();
@@ -165,6 +203,8 @@ QVariant MachineOverviewModel::headerData(int section, Qt::Orientation orientati
         return QStringLiteral("Gerät");
     case LineColumn:
         return QStringLiteral("Leitung");
+    case SentProgramColumn:
+        return QStringLiteral("Zuletzt gesendet");
     case LastTransferColumn:
         return QStringLiteral("Letzte Übertragung");
     }

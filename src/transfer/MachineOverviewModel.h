@@ -2,21 +2,32 @@
 
 #include "library/LastTransferReader.h"
 #include "transfer/MachineLineStatus.h"
+#include "versions/SentProgramRecord.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
 
 #include <functional>
 
 // The overview of all machines as a table, one row per machine: its name, port, device,
-// line state and last transfer (from its logbook). refresh() asks the source for the
+// line state, the program sent to it last (marked when it changed since) and last transfer
+// (from its logbook). refresh() asks the source for the
 // machines' lines and changes only the rows and cells that differ, so that a view keeps
 // its selection and scroll position while the table is refreshed every second.
 class MachineOverviewModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { MachineColumn, PortColumn, DeviceColumn, LineColumn, LastTransferColumn, ColumnCount };
+    enum Column {
+        MachineColumn,
+        PortColumn,
+        DeviceColumn,
+        LineColumn,
+        SentProgramColumn,
+        LastTransferColumn,
+        ColumnCount
+    };
 
     using Source = std::function<QList<MachineLineStatus>()>;
 
@@ -43,6 +54,8 @@ private:
     {
         MachineLineStatus status;
         LastTransfer transfer;
+        std::optional<SentProgramRecord::Entry> sent; // the program sent last
+        SentProgramRecord::State sentState = SentProgramRecord::State::NotSent;
     };
 
     QVariant display(const Row &row, int column) const;
@@ -53,4 +66,5 @@ private:
     Source m_source;
     QList<Row> m_rows;
     LastTransferReader m_logbooks;
+    QHash<QString, SentProgramRecord> m_sentRecords; // by record file
 };

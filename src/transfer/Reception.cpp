@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -130,6 +131,15 @@ ReceivedNames findReceivedNames(const MachineProfile &profile, const QStringList
 Reception::Reception(const MachineProfile &profile, ReceptionHost &host)
     : m_profile(profile), m_host(host), m_clock([] { return QDateTime::currentDateTime(); })
 {
+}
+
+Reception::~Reception()
+{
+    // The watchers die with m_summaryContext unheard; the lines are written here instead.
+    for (PendingSummary &pending : m_pendingSummaries) {
+        pending.watcher->disconnect();
+        writeReplacedLine(pending.name, pending.watcher->future().result(), m_clock());
+    }
 }
 
 void Reception::charactersAvailable(QStringView characters)
@@ -437,23 +447,43 @@ void Reception::logStored(const QString &path, bool replaced, const QDateTime &n
 }
 
 // " [R] ersetzt <name>: 3 Sätze geändert, Vorversion <path>": what came back against the
-// content it replaced (the header lines, which hold the times of the receptions, aside).
+// content it replaced (the header lines, which hold the times of the receptions, aside). A
+// large program is compared on a pool thread, and its line written when that is done (with
+// the time it is written, so that the logbook's times keep their order); the reception is
+// over meanwhile and the line is free for the next one.
 void Reception::logReplaced(const ReceivedProgramStoreResult &result, const QDateTime &now)
 {
     const QString name = QFileInfo(result.Path).fileName();
-    QString summary = QStringLiteral("keine Änderungen");
-    if (!result.PreviousVersion.isEmpty()) {
+    if (result.PreviousVersion.isEmpty()) {
+        writeReplacedLine(name, QStringLiteral("keine Änderungen"), now);
+        return;
+    }
+    const auto summarize = [previous = result.PreviousVersion, written = result.WrittenPath] {
         ComparisonOptions options;
         options.IgnoreReceptionHeader = true;
         ProgramComparison comparison;
         QString error;
-        if (ProgramComparison::compareFiles(result.PreviousVersion, result.WrittenPath, options, &comparison,
-                                            &error))
-            summary = comparison.summary();
-        else
-            summary = error;
-        summary += QStringLiteral(", Vorversion ") + QDir::toNativeSeparators(result.PreviousVersion);
+        QString summary = ProgramComparison::compareFiles(previous, written, options, &comparison, &error)
+                              ? comparison.summary()
+                              : error;
+        return summary + QStringLiteral(", Vorversion ") + QDir::toNativeSeparators(previous);
+    };
+    if (QFileInfo(result.WrittenPath).size() < BackgroundSummaryBytes) {
+        writeReplacedLine(name, summarize(), now);
+        return;
     }
+    m_pendingSummaries.push_back({name, new QFutureWatcher<QString>(&m_summaryContext)});
+    const auto pending = std::prev(m_pendingSummaries.end());
+    QObject::connect(pending->watcher, &QFutureWatcherBase::finished, &m_summaryContext, [this, pending] {
+        writeReplacedLine(pending->name, pending->watcher->result(), m_clock());
+        pending->watcher->deleteLater();
+        m_pendingSummaries.erase(pending);
+    });
+    pending->watcher->setFuture(QtConcurrent::run(summarize));
+}
+
+void Reception::writeReplacedLine(const QString &name, const QString &summary, const QDateTime &now)
+{
     // Written whole: the path of the version is what the line is for.
     appendToLogbook(m_profile.LogbookFile,
                     logbookLine(QStringLiteral(" [R] ersetzt %1: %2").arg(shortened(name), summary), now));

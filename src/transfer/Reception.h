@@ -6,10 +6,13 @@
 #include "transfer/StrayCharacters.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QObject>
 #include <QStringList>
 #include <QStringView>
 
 #include <functional>
+#include <list>
 
 // The names the receive path finds in the lines of a reception (without the header line).
 struct ReceivedNames
@@ -40,7 +43,13 @@ public:
     // The longest logbook line written for a reception; longer names are shortened.
     static constexpr qsizetype MaxLogbookText = 200;
 
+    // A replaced program from this size on is compared with its previous version on a pool
+    // thread (a 20 MB program takes most of a second); a smaller one at once.
+    static constexpr qint64 BackgroundSummaryBytes = 1024 * 1024;
+
     Reception(const MachineProfile &profile, ReceptionHost &host);
+    // Waits for the comparisons still running and writes their logbook lines.
+    ~Reception();
 
     // Tests fix the clock that the logbook, the header line and time-stamp names read.
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
@@ -90,6 +99,7 @@ private:
     void log(const QString &text, const QDateTime &now);
     void logStored(const QString &path, bool replaced, const QDateTime &now);
     void logReplaced(const ReceivedProgramStoreResult &result, const QDateTime &now);
+    void writeReplacedLine(const QString &name, const QString &summary, const QDateTime &now);
     QString namesText(const char *separator) const;
     const QString &lineNamesText();
 
@@ -104,4 +114,13 @@ private:
     // start text of several characters.
     QString m_startTextHead;
     StrayCharacters m_strayCharacters;
+    // Change summaries of large replaced programs under way on the pool; each writes its
+    // logbook line on this thread when it is done (its watcher is a child of m_summaryContext).
+    struct PendingSummary
+    {
+        QString name;
+        QFutureWatcher<QString> *watcher = nullptr;
+    };
+    std::list<PendingSummary> m_pendingSummaries;
+    QObject m_summaryContext;
 };

@@ -3,6 +3,7 @@
 #include "library/MachineSelection.h"
 #include "library/ProfileStore.h"
 #include "platform/PlatformPaths.h"
+#include "versions/SentProgramRecord.h"
 
 #include <QSet>
 
@@ -23,6 +24,7 @@ MachineLineStatus StoredMachineLines::read(const QString &machine, const Machine
     line.device = PlatformPaths::serialDeviceName(profile.ComPort);
     line.state = LineState::Closed;
     line.logbookFile = profile.LogbookFile;
+    line.sentRecordFile = SentProgramRecord::fileFor(profile);
     line.alwaysOn = profile.AlwaysOn;
     return line;
 }

@@ -6,7 +6,9 @@
 #include "library/TextHelpers.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/SendTextRoutines.h"
+#include "versions/SentProgramRecord.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -323,6 +325,10 @@ void Transmission::finish()
     const bool showEnd = m_state.Transmitting;
     m_state.Transmitting = false;
     log(LogText::TransmitEnd);
+    // What the machine has now, so that the views can tell when the program changes since.
+    if (m_state.Program && !m_state.Program->path().isEmpty())
+        SentProgramRecord(SentProgramRecord::fileFor(m_profile))
+            .noteSent(m_state.Program->path(), QDateTime::currentDateTime());
     if (!showEnd)
         return;
     // The start countdown has long run out; its display's last tick must not cover the end.

@@ -350,26 +350,6 @@ QString ProgramComparison::summary() const
     return parts.join(QStringLiteral(", "));
 }
 
-std::vector<uint8_t> ProgramComparison::leftMarks() const
-{
-    std::vector<uint8_t> marks(size_t(m_leftLines), uint8_t(LineMark::Unchanged));
-    for (const ComparisonBlock &block : m_blocks)
-        for (int i = 0; i < block.leftCount; ++i)
-            marks[size_t(block.leftStart + i)] =
-                uint8_t(i < block.rightCount ? LineMark::Changed : LineMark::Removed);
-    return marks;
-}
-
-std::vector<uint8_t> ProgramComparison::rightMarks() const
-{
-    std::vector<uint8_t> marks(size_t(m_rightLines), uint8_t(LineMark::Unchanged));
-    for (const ComparisonBlock &block : m_blocks)
-        for (int i = 0; i < block.rightCount; ++i)
-            marks[size_t(block.rightStart + i)] =
-                uint8_t(i < block.leftCount ? LineMark::Changed : LineMark::Added);
-    return marks;
-}
-
 int ProgramComparison::blockAtOrAfterLeft(int leftLine) const
 {
     const auto it = std::lower_bound(m_blocks.begin(), m_blocks.end(), leftLine,

@@ -73,9 +73,6 @@ public:
     // the block it is in.
     int rightLineFor(int leftLine) const;
     int leftLineFor(int rightLine) const;
-    // A LineMark for every line of the left and of the right program.
-    std::vector<uint8_t> leftMarks() const;
-    std::vector<uint8_t> rightMarks() const;
 
     // The index of the first block that ends after `leftLine` (blocks().size() when none).
     int blockAtOrAfterLeft(int leftLine) const;

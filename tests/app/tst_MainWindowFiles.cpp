@@ -3,6 +3,9 @@
 #include "app/MainWindow.h"
 #include "editing/gui/TextFileEditor.h"
 #include "library/gui/MessageBox.h"
+#include "versions/ProgramVersions.h"
+#include "versions/gui/CompareWindow.h"
+#include "versions/gui/VersionListDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -196,6 +200,44 @@ private slots:
         QCOMPARE(accept, QStringLiteral("Speichern"));
         QCOMPARE(cancel, QStringLiteral("Abbrechen"));
         QCOMPARE(window.currentFile(), QDir(source).filePath("P1.nc")); // cancelled: still shown
+    }
+
+    // "Vergleichen" takes the program in the editor as the editor holds it, unsaved edits
+    // included: against another file and against a version.
+    void compareTakesUnsavedEdits()
+    {
+        TestEnvironment env;
+        MessageBox::setAutoAnswer(QMessageBox::Ok);
+        MainWindow window;
+        MessageBox::setAutoAnswer(std::nullopt);
+        const QString program = QDir(window.profile().SourcePath).filePath(QStringLiteral("P1.nc"));
+        const QString other = QDir(window.profile().SourcePath).filePath(QStringLiteral("P2.nc"));
+        WriteFile(program, "%\r\nN10 X1\r\n");
+        WriteFile(other, "%\r\nN10 X1\r\n");
+        VersionKeeping keeping;
+        keeping.Enabled = true;
+        keeping.Origin = ProgramVersions::Saved;
+        QVERIFY(ProgramVersions::keep(program, keeping).Ok);
+        QVERIFY(window.openProgram(program));
+        window.findChild<QToolButton *>(QStringLiteral("editButton"))->click();
+        QTest::keyClicks(window.findChild<TextFileEditor *>(QStringLiteral("editor")), QStringLiteral("G0"));
+
+        window.compareFiles(other, program);
+        auto *compare = window.findChild<CompareWindow *>();
+        QVERIFY(compare);
+        QTRY_COMPARE(compare->summaryText(), QStringLiteral("1 Satz geändert"));
+        compare->close();
+
+        window.showVersions(program);
+        auto *versions = window.findChild<VersionListDialog *>();
+        QVERIFY(versions);
+        QSignalSpy opened(versions, &VersionListDialog::windowOpened);
+        versions->findChild<QPushButton *>(QStringLiteral("compareButton"))->click();
+        QCOMPARE(opened.size(), 1);
+        compare = qobject_cast<CompareWindow *>(opened.at(0).at(0).value<QWidget *>());
+        QVERIFY(compare);
+        QTRY_COMPARE(compare->summaryText(), QStringLiteral("1 Satz geändert"));
+        QCOMPARE(ReadFile(program), QByteArray("%\r\nN10 X1\r\n")); // nothing saved
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/SettingsKey.h"
 #include "selection/gui/FolderChooser.h"
 #include "selection/gui/ProgramFileChooser.h"
+#include "versions/SentProgramRecord.h"
 
 #include <QApplication>
 #include <QDir>
@@ -267,6 +268,59 @@ private slots:
         QVERIFY(qAbs(again.findChild<QSplitter *>(QStringLiteral("splitter"))->sizes().front() - divider) <=
                 1);
         again.reject();
+    }
+
+    // The list tells which programs were sent to the machine, and which changed since.
+    void changedSinceSentIsMarked()
+    {
+        const QString record = m_env->path(QStringLiteral("log/FRAES1 gesendet.txt"));
+        for (const char *name : {"AB12.nc", "AB12X.nc"})
+            QVERIFY(SentProgramRecord(record).noteSent(m_source + "/" + name, QDateTime::currentDateTime()));
+        QFile changed(m_source + "/AB12X.nc");
+        QVERIFY(changed.open(QIODevice::Append));
+        changed.write("M30\r\n");
+        changed.close();
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
+        dialog.setSentRecordFile(record);
+        activate(dialog);
+        QTRY_COMPARE(dialog.listedFiles(), (QStringList{"AB12.nc", "AB12X.nc", "X.cnc"}));
+        auto *list = dialog.findChild<QTreeView *>(QStringLiteral("fileList"));
+        QStringList marks;
+        for (int row = 0; row < 3; ++row)
+            marks << list->model()->index(row, 2, list->rootIndex()).data().toString();
+        QCOMPARE(marks, (QStringList{"gesendet", "geändert", ""}));
+        QVERIFY(list->model()
+                    ->index(1, 2, list->rootIndex())
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("geändert seit dem letzten Senden")));
+        QVERIFY(!list->isColumnHidden(2));
+        dialog.reject();
+    }
+
+    // The folders that hold versions of programs are not in the tree.
+    void versionFoldersAreLeftOut()
+    {
+        QDir().mkpath(m_source + "/Versionen/AB12.nc");
+        ProgramFileChooser dialog;
+        dialog.setStartFolder(m_source);
+        dialog.setFileName(m_source + "/*.nc");
+        activate(dialog);
+        auto *tree = dialog.findChild<QTreeView *>(QStringLiteral("folderTree"));
+        auto *folders = qobject_cast<QFileSystemModel *>(tree->model());
+        QVERIFY(folders);
+        const QModelIndex source = folders->index(m_source);
+        if (folders->canFetchMore(source))
+            folders->fetchMore(source);
+        QTRY_COMPARE(folders->rowCount(source), 2);
+        QStringList shown;
+        for (int row = 0; row < folders->rowCount(source); ++row)
+            if (!tree->isRowHidden(row, source))
+                shown << folders->index(row, 0, source).data().toString();
+        QCOMPARE(shown, QStringList{"unter.nc"});
+        dialog.reject();
     }
 
     void folderPicker_data()

@@ -76,12 +76,12 @@ private slots:
         lines[1].alwaysOn = true;
         model->refresh();
 
-        QCOMPARE(model->columnCount(), 5);
+        QCOMPARE(model->columnCount(), 6);
         QStringList headers;
         for (int column = 0; column < model->columnCount(); ++column)
             headers << model->headerData(column, Qt::Horizontal).toString();
-        QCOMPARE(headers,
-                 (QStringList{"Maschine", "Schnittstelle", "Gerät", "Leitung", "Letzte Übertragung"}));
+        QCOMPARE(headers, (QStringList{"Maschine", "Schnittstelle", "Gerät", "Leitung", "Zuletzt gesendet",
+                                       "Letzte Übertragung"}));
 
         using M = MachineOverviewModel;
         QCOMPARE(cell(1, M::MachineColumn), QStringLiteral("FRAES1"));
@@ -95,6 +95,7 @@ private slots:
         // A machine without a logbook yet.
         QCOMPARE(cell(0, M::LineColumn), QStringLiteral("geschlossen"));
         QCOMPARE(cell(0, M::LastTransferColumn), QStringLiteral("–"));
+        QCOMPARE(cell(0, M::SentProgramColumn), QStringLiteral("–"));
         QVERIFY(cell(0, M::MachineColumn, Qt::ToolTipRole).isEmpty());
 
         // A program going out: how far it is stands in the line's cell.
@@ -103,6 +104,31 @@ private slots:
         model->refresh();
         QCOMPARE(cell(0, M::LineColumn),
                  QStringLiteral("sendet 3 von 10 Zeilen · 30 % · 96 Byte – noch 0:07"));
+    }
+
+    // The program sent last is marked once it changes since it was sent.
+    void sentProgramChangedSinceSent()
+    {
+        const QString program = env->path("WELLE.nc");
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%\r\nN10 G1 X5\r\n");
+        file.close();
+        lines[1].sentRecordFile = env->path("FRAES1 gesendet.txt");
+        QVERIFY(SentProgramRecord(lines[1].sentRecordFile).noteSent(program, QDateTime::currentDateTime()));
+        model->refresh();
+        using M = MachineOverviewModel;
+        QCOMPARE(cell(1, M::SentProgramColumn), QStringLiteral("WELLE.nc"));
+        QVERIFY(cell(1, M::SentProgramColumn, Qt::ToolTipRole).contains(QDir::toNativeSeparators(program)));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("M30\r\n");
+        file.close();
+        QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+        model->refresh();
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(cell(1, M::SentProgramColumn), QStringLiteral("WELLE.nc (geändert)"));
+        QVERIFY(cell(1, M::SentProgramColumn, Qt::ToolTipRole)
+                    .contains(QStringLiteral("geändert seit dem letzten Senden")));
     }
 
     // A refresh that finds a line changed reports that cell only; one that finds nothing

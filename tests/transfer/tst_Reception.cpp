@@ -4,6 +4,7 @@
 #include "library/Cp1252.h"
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
+#include "versions/ProgramVersions.h"
 
 #include <QtTest>
 
@@ -413,6 +414,37 @@ private slots:
             QStringList({"14.12.24 10:58:03 [R] Gespeichert als " + profile.SourcePath + "/WELLE (3 Zeilen)",
                          "14.12.24 10:58:03 [R] Gespeichert als " + profile.SourcePath +
                              "/WELLE (3 Zeilen), vorige Datei ersetzt"}));
+    }
+
+    // A large program that comes back changed is compared with what it replaced beside the
+    // reception: its logbook line follows when that is done, or when the reception ends.
+    void largeReplacedProgramIsSummarizedBeside_data()
+    {
+        QTest::addColumn<bool>("endAtOnce");
+        QTest::newRow("line written when done") << false;
+        QTest::newRow("line written at the end") << true;
+    }
+    void largeReplacedProgramIsSummarizedBeside()
+    {
+        QFETCH(bool, endAtOnce);
+        QByteArray program = "%\n(WELLE)\n";
+        while (program.size() < Reception::BackgroundSummaryBytes + 1000)
+            program += "N" + QByteArray::number(program.size()) + " G1 X1 Y2 Z3\n";
+        FeedReception(*reception, program);
+        reception->receiveCountdownExpired();
+        const qsizetype changed = program.indexOf(" G1 X1", program.size() / 2);
+        program[changed + 5] = '9';
+        const qsizetype inserted = program.indexOf('\n', 5000) + 1;
+        FeedReception(*reception, program.left(inserted) + "N1 G4\n" + program.mid(inserted));
+        reception->receiveCountdownExpired();
+        QVERIFY(!reception->state().Receiving);
+        if (endAtOnce)
+            reception.reset();
+        const QList<ProgramVersions::Version> versions = ProgramVersions::list(profile.SourcePath + "/WELLE");
+        QCOMPARE(versions.size(), 1);
+        QTRY_COMPARE(Logbook().filter(" [R] ersetzt"),
+                     QStringList{"14.12.24 10:58:03 [R] ersetzt WELLE: 1 Satz geändert, 1 neu, Vorversion " +
+                                 versions.first().Path});
     }
 
     // A reception without any line end: every character is stored, and no logbook line

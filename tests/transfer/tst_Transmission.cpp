@@ -1,6 +1,7 @@
 #include "library/MachineProfile.h"
 #include "transfer/SerialPort.h"
 #include "transfer/Transmission.h"
+#include "versions/SentProgramRecord.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
@@ -204,6 +205,10 @@ private slots:
         QCOMPARE(rig.panels[2], QStringLiteral(" ...   "));
         QCOMPARE(rig.logbook(),
                  (QStringList{QStringLiteral(" [T] ") + path, QStringLiteral(" [T] Ende der Übertragung")}));
+        // The machine's record names the program as sent, with the content it had.
+        SentProgramRecord sent(SentProgramRecord::fileFor(rig.profile));
+        QCOMPARE(sent.stateOf(path), SentProgramRecord::State::Unchanged);
+        QCOMPARE(sent.lastSent()->Path, path);
     }
 
     void endOfTransmission_data()
@@ -373,6 +378,8 @@ private slots:
         rig.runTicks(100);
         QCOMPARE(rig.arrivals.size(), 7);
         QCOMPARE(rig.logbook().size(), 3);
+        // Cut off: the machine has not got the program, and nothing is noted as sent.
+        QVERIFY(!SentProgramRecord(SentProgramRecord::fileFor(rig.profile)).lastSent());
     }
 
     // A reception that began during the start delay: the trigger then does nothing.

@@ -1,3 +1,4 @@
+#include "versions/ComparisonRows.h"
 #include "versions/ProgramComparison.h"
 
 #include <QtTest>
@@ -18,6 +19,23 @@ QString Described(const ProgramComparison &comparison)
                      .arg(block.leftCount)
                      .arg(block.rightStart)
                      .arg(block.rightCount);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// The rows side by side as "0/0 -/1A 1/2": left and right line ("-": a gap) and the mark
+// (A added, R removed, C changed, none unchanged).
+QString Described(const ComparisonRows &rows)
+{
+    QStringList parts;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const ComparisonRow row = rows.row(r);
+        const auto side = [](int line) { return line < 0 ? QStringLiteral("-") : QString::number(line); };
+        const char *mark = row.mark == LineMark::Added     ? "A"
+                           : row.mark == LineMark::Removed ? "R"
+                           : row.mark == LineMark::Changed ? "C"
+                                                           : "";
+        parts << side(row.left) + QLatin1Char('/') + side(row.right) + QLatin1String(mark);
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -181,6 +199,50 @@ private slots:
         QCOMPARE(comparison.blockAtOrAfterLeft(0), 0);
         QCOMPARE(comparison.blockAtOrAfterLeft(2), 1);
         QCOMPARE(comparison.blockAtOrAfterLeft(4), 2);
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QByteArray>("left");
+        QTest::addColumn<QByteArray>("right");
+        QTest::addColumn<QString>("rows");
+
+        QTest::newRow("both empty") << QByteArray() << QByteArray() << "";
+        QTest::newRow("left empty") << QByteArray() << QByteArray("A\nB\n") << "-/0A -/1A";
+        QTest::newRow("right empty") << QByteArray("A\nB\n") << QByteArray() << "0/-R 1/-R";
+        QTest::newRow("equal") << QByteArray("A\nB\n") << QByteArray("A\nB\n") << "0/0 1/1";
+        QTest::newRow("insertion") << QByteArray("A\nB\nC\n") << QByteArray("A\nX\nY\nB\nC\n")
+                                   << "0/0 -/1A -/2A 1/3 2/4";
+        QTest::newRow("insertion at the start") << QByteArray("A\n") << QByteArray("X\nA\n") << "-/0A 0/1";
+        QTest::newRow("deletion") << QByteArray("A\nB\nC\nD\n") << QByteArray("A\nD\n")
+                                  << "0/0 1/-R 2/-R 3/1";
+        QTest::newRow("change, longer on the right")
+            << QByteArray("A\nB\nC\n") << QByteArray("A\nX\nY\nZ\nC\n") << "0/0 1/1C -/2A -/3A 2/4";
+        QTest::newRow("change, longer on the left")
+            << QByteArray("A\nB\nC\nD\nE\n") << QByteArray("A\nX\nE\n") << "0/0 1/1C 2/-R 3/-R 4/2";
+        QTest::newRow("insertion, then deletion")
+            << QByteArray("A\nB\nC\nD\n") << QByteArray("A\nN\nB\nD\n") << "0/0 -/1A 1/2 2/-R 3/3";
+    }
+
+    // Side by side, both programs have the same number of rows: an unchanged line stands on
+    // the row of its counterpart, and each line is found on its row again.
+    void rows()
+    {
+        QFETCH(QByteArray, left);
+        QFETCH(QByteArray, right);
+        QFETCH(QString, rows);
+        const ProgramComparison comparison = ProgramComparison::compare(left, right);
+        const ComparisonRows aligned(comparison);
+        QCOMPARE(Described(aligned), rows);
+        for (int r = 0; r < aligned.rowCount(); ++r) {
+            const ComparisonRow row = aligned.row(r);
+            if (row.left >= 0)
+                QCOMPARE(aligned.rowOfLeftLine(row.left), r);
+            if (row.right >= 0)
+                QCOMPARE(aligned.rowOfRightLine(row.right), r);
+        }
+        for (int b = 0; b < int(comparison.blocks().size()); ++b)
+            QVERIFY(aligned.row(aligned.rowOfBlock(b)).mark != LineMark::Unchanged);
     }
 };
 

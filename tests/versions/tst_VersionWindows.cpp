@@ -56,14 +56,41 @@ private slots:
         window.findChild<QPushButton *>("nextButton")->click();
         auto *left = window.findChild<ProgramPane *>("leftPane");
         auto *right = window.findChild<ProgramPane *>("rightPane");
-        QCOMPARE(left->topLine(), 1501 - 3);
-        QCOMPARE(right->topLine(), 1501 - 3);
+        QCOMPARE(left->topRow(), 1501 - 3);
+        QCOMPARE(right->topRow(), 1501 - 3);
         QVERIFY(window.summaryText().endsWith(QStringLiteral("Änderung 1 von 1")));
         // Scrolling one side scrolls the other.
-        left->setTopLine(100);
-        QCOMPARE(right->topLine(), 100);
+        left->setTopRow(100);
+        QCOMPARE(right->topRow(), 100);
         QCOMPARE(left->lineText(1501), QStringLiteral("N15000 G1 X1500"));
         QCOMPARE(right->lineText(1501), QStringLiteral("N7500 G1 X999"));
+    }
+
+    // After an insertion both sides stay in step: the added lines stand beside a gap, and
+    // the lines after them on the row of their counterpart.
+    void compareWindowRowsInStep()
+    {
+        TestEnvironment env;
+        QByteArray inserted = Program(100);
+        inserted.insert(inserted.indexOf("N500 "), "G4 P1\r\nG4 P2\r\n");
+        WriteFile(env.path("links.nc"), Program(100));
+        WriteFile(env.path("rechts.nc"), inserted);
+        CompareWindow window(env.path("links.nc"), "links", env.path("rechts.nc"), "rechts");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        QSignalSpy shown(&window, &CompareWindow::comparisonShown);
+        QVERIFY(shown.wait(10000));
+        QCOMPARE(window.summaryText(), QStringLiteral("2 neu"));
+        auto *left = window.findChild<ProgramPane *>("leftPane");
+        auto *right = window.findChild<ProgramPane *>("rightPane");
+        QCOMPARE(left->rowCount(), right->rowCount());
+        QCOMPARE(left->rowCount(), 104);
+        // Row 51 is the first added line ("%" is line 0, N500 line 51 on the left).
+        QCOMPARE(left->lineOfRow(51), -1);
+        QCOMPARE(right->lineText(right->lineOfRow(51)), QStringLiteral("G4 P1"));
+        QCOMPARE(left->lineText(left->lineOfRow(53)), QStringLiteral("N500 G1 X50"));
+        QCOMPARE(right->lineText(right->lineOfRow(53)), QStringLiteral("N500 G1 X50"));
+        right->setTopRow(60);
+        QCOMPARE(left->topRow(), 60);
     }
 
     void compareWindowNamesAMissingFile()

@@ -7,6 +7,8 @@
 #include "platform/SettingsKey.h"
 #include "selection/ExplorerFilter.h"
 #include "selection/FileRename.h"
+#include "versions/ProgramVersions.h"
+#include "versions/SentProgramRecord.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -44,16 +46,49 @@ void setInfoColour(QWidget *widget)
 } // namespace
 
 // The files of the list's folder that pass the name and extension fields, sorted by the
-// clicked column (names by default).
+// clicked column (names by default). The file system's type column tells instead whether a
+// program was sent to the machine and changed since ("geändert").
 class ExplorerListModel : public QSortFilterProxyModel
 {
 public:
+    static constexpr int SentColumn = 2;
+
     // `rename` renames a listed file (its path, the new name); false when it was refused.
     ExplorerListModel(QFileSystemModel *files, std::function<bool(const QString &, const QString &)> rename,
                       QObject *parent)
         : QSortFilterProxyModel(parent), m_files(files), m_rename(std::move(rename))
     {
         setSourceModel(files);
+    }
+
+    SentProgramRecord &sentRecord() { return m_sent; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (index.column() != SentColumn || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+            return QSortFilterProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (m_files->isDir(source))
+            return QVariant();
+        const QString path = m_files->filePath(source);
+        const SentProgramRecord::State state = sentState(source);
+        if (role == Qt::DisplayRole) {
+            return state == SentProgramRecord::State::Changed     ? QStringLiteral("geändert")
+                   : state == SentProgramRecord::State::Unchanged ? QStringLiteral("gesendet")
+                                                                  : QString();
+        }
+        if (state == SentProgramRecord::State::NotSent)
+            return QVariant();
+        const QString when = m_sent.entry(path)->Sent.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return state == SentProgramRecord::State::Changed
+                   ? QStringLiteral("geändert seit dem letzten Senden (%1)").arg(when)
+                   : QStringLiteral("so gesendet am %1").arg(when);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (section == SentColumn && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return QStringLiteral("Gesendet");
+        return QSortFilterProxyModel::headerData(section, orientation, role);
     }
 
     // A file's name may be edited in place (F2, a slow second click).
@@ -96,6 +131,8 @@ protected:
         switch (left.column()) {
         case 1:
             return m_files->size(left) < m_files->size(right);
+        case SentColumn:
+            return int(sentState(left)) < int(sentState(right));
         case 3:
             return m_files->lastModified(left) < m_files->lastModified(right);
         default:
@@ -104,7 +141,16 @@ protected:
     }
 
 private:
+    // The list knows size and time of change already: only a file whose time changed and
+    // whose size did not is read (once) to tell.
+    SentProgramRecord::State sentState(const QModelIndex &source) const
+    {
+        return m_sent.stateOf(m_files->filePath(source), m_files->size(source),
+                              m_files->lastModified(source));
+    }
+
     QFileSystemModel *m_files;
+    mutable SentProgramRecord m_sent;
     std::function<bool(const QString &, const QString &)> m_rename;
     QString m_name;
     QString m_extension;
@@ -146,6 +192,8 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
     for (int column = 1; column < m_folders->columnCount(); ++column)
         m_folderTree->hideColumn(column);
     m_folderTree->setHeaderHidden(true);
+    // The folders that hold the versions of programs are Wendrix's own: not shown.
+    connect(m_folders, &QAbstractItemModel::rowsInserted, this, &ProgramFileChooser::hideVersionFolders);
     m_folderTree->setRootIsDecorated(false);
     m_folderTree->setFrameShape(QFrame::NoFrame);
 
@@ -162,7 +210,9 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
     // A name is edited in place with F2 or a slow second click; a double click takes the file.
     m_fileList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     m_fileList->header()->resizeSection(0, 260);
-    m_fileList->hideColumn(2); // the system's file types name .nc files after other programs
+    // The column of the system's file types (which name .nc files after other programs)
+    // tells whether a program changed since it was sent, after the time of change.
+    m_fileList->header()->moveSection(ExplorerListModel::SentColumn, 3);
 
     m_splitter->setObjectName(QStringLiteral("splitter"));
     m_splitter->setChildrenCollapsible(false);
@@ -223,6 +273,18 @@ ProgramFileChooser::ProgramFileChooser(QWidget *parent)
 
 ProgramFileChooser::~ProgramFileChooser() = default;
 
+void ProgramFileChooser::hideVersionFolders(const QModelIndex &parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+        if (m_folders->index(row, 0, parent).data().toString() == ProgramVersions::FolderName)
+            m_folderTree->setRowHidden(row, parent, true);
+}
+
+void ProgramFileChooser::setSentRecordFile(const QString &file)
+{
+    m_listModel->sentRecord().setFile(file);
+}
+
 bool ProgramFileChooser::renameFile(const QString &path, const QString &newName)
 {
     const QFileInfo file(path);
@@ -275,6 +337,8 @@ void ProgramFileChooser::showEvent(QShowEvent *event)
         restoreState();
         m_stateRestored = true;
     }
+    // A send since the last showing (by this process or another) shows in the list.
+    m_listModel->sentRecord().reload();
     QDialog::showEvent(event);
     layoutHeader();
 }

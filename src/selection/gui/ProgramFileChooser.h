@@ -33,6 +33,10 @@ public:
     void setFileName(const QString &fileName) { m_fileName = fileName; }
     QString fileName() const { return m_fileName; }
 
+    // The record of what was sent to the machine (SentProgramRecord): the list tells which
+    // programs changed since they were sent. Empty: none.
+    void setSentRecordFile(const QString &file);
+
     // Shows the window modally with the given pattern; the chosen path, or an empty text.
     QString choose(const QString &fileName);
 
@@ -76,6 +80,7 @@ private:
     // folder), not at the top of the file system; the list above the tree leads further up.
     void rootTreeAbove(const QString &folder);
     void onFolderLoaded();
+    void hideVersionFolders(const QModelIndex &parent, int first, int last);
     void showFolder(const QString &path);
     void updateFolderChoices(const QString &path);
     void updateFileCount();

@@ -21,6 +21,7 @@ struct Outcome
 {
     QByteArray bytes[2];
     ProgramComparison comparison;
+    std::shared_ptr<const ComparisonRows> rows;
     QString error;
 };
 
@@ -40,7 +41,13 @@ QWidget *Titled(const QString &title, ProgramPane *pane, QWidget *parent)
 
 CompareWindow::CompareWindow(const QString &leftPath, const QString &leftTitle, const QString &rightPath,
                              const QString &rightTitle, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_paths{leftPath, rightPath}
+    : CompareWindow(Source{leftPath, leftTitle, std::nullopt}, Source{rightPath, rightTitle, std::nullopt},
+                    parent)
+{
+}
+
+CompareWindow::CompareWindow(const Source &left, const Source &right, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_sources{left, right}
 {
     setObjectName(QStringLiteral("compareWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -70,8 +77,8 @@ CompareWindow::CompareWindow(const QString &leftPath, const QString &leftTitle, 
     options->addWidget(m_previousButton);
     options->addWidget(m_nextButton);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
-    splitter->addWidget(Titled(leftTitle, m_leftPane, splitter));
-    splitter->addWidget(Titled(rightTitle, m_rightPane, splitter));
+    splitter->addWidget(Titled(left.title, m_leftPane, splitter));
+    splitter->addWidget(Titled(right.title, m_rightPane, splitter));
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addWidget(splitter, 1);
@@ -82,8 +89,8 @@ CompareWindow::CompareWindow(const QString &leftPath, const QString &leftTitle, 
     connect(m_previousButton, &QPushButton::clicked, this, &CompareWindow::previousChange);
     for (QCheckBox *check : {m_ignoreBlockNumbersCheck, m_ignoreBlanksCheck, m_ignoreCommentsCheck})
         connect(check, &QCheckBox::toggled, this, &CompareWindow::compare);
-    connect(m_leftPane, &ProgramPane::topLineChanged, this, &CompareWindow::followLeft);
-    connect(m_rightPane, &ProgramPane::topLineChanged, this, &CompareWindow::followRight);
+    connect(m_leftPane, &ProgramPane::topRowChanged, this, &CompareWindow::followLeft);
+    connect(m_rightPane, &ProgramPane::topRowChanged, this, &CompareWindow::followRight);
     compare();
 }
 
@@ -112,23 +119,24 @@ void CompareWindow::compare()
     auto outcome = std::make_shared<Outcome>();
     const bool loaded = m_loaded;
     const QByteArray bytes[2] = {m_bytes[0], m_bytes[1]};
-    const QString paths[2] = {m_paths[0], m_paths[1]};
+    const Source sources[2] = {m_sources[0], m_sources[1]};
     const ComparisonOptions chosen = options();
-    QThread *worker = QThread::create([outcome, loaded, bytes, paths, chosen] {
+    QThread *worker = QThread::create([outcome, loaded, bytes, sources, chosen] {
         for (int side = 0; side < 2; ++side) {
-            if (loaded) {
-                outcome->bytes[side] = bytes[side];
+            if (loaded || sources[side].text) {
+                outcome->bytes[side] = loaded ? bytes[side] : *sources[side].text;
                 continue;
             }
-            QFile file(paths[side]);
+            QFile file(sources[side].path);
             if (!file.open(QIODevice::ReadOnly)) {
                 outcome->error = QStringLiteral("Die Datei \"%1\" kann nicht gelesen werden (%2).")
-                                     .arg(QDir::toNativeSeparators(paths[side]), file.errorString());
+                                     .arg(QDir::toNativeSeparators(sources[side].path), file.errorString());
                 return;
             }
             outcome->bytes[side] = file.readAll();
         }
         outcome->comparison = ProgramComparison::compare(outcome->bytes[0], outcome->bytes[1], chosen);
+        outcome->rows = std::make_shared<ComparisonRows>(outcome->comparison);
     });
     ++m_running;
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -141,49 +149,61 @@ void CompareWindow::compare()
             m_bytes[1] = outcome->bytes[1];
             m_loaded = true;
         }
-        showComparison(outcome->comparison, outcome->error, !loaded);
+        showComparison(outcome->comparison, outcome->rows, outcome->error, !loaded);
     });
     worker->start();
 }
 
-void CompareWindow::showComparison(const ProgramComparison &comparison, const QString &error, bool loaded)
+void CompareWindow::showComparison(const ProgramComparison &comparison,
+                                   const std::shared_ptr<const ComparisonRows> &rows, const QString &error,
+                                   bool loaded)
 {
     if (!error.isEmpty()) {
         m_summaryLabel->setText(error);
         emit comparisonShown();
         return;
     }
-    m_comparison = comparison;
-    if (loaded) {
-        m_leftPane->setProgram(m_bytes[0], comparison.leftMarks());
-        m_rightPane->setProgram(m_bytes[1], comparison.rightMarks());
-    } else {
-        m_leftPane->setMarks(comparison.leftMarks());
-        m_rightPane->setMarks(comparison.rightMarks());
+    // The left line at the top stays at the top when the options change.
+    int topLeftLine = 0;
+    for (int row = m_leftPane->topRow(); row < m_rows->rowCount(); ++row) {
+        if ((topLeftLine = m_leftPane->lineOfRow(row)) >= 0)
+            break;
     }
+    m_comparison = comparison;
+    m_rows = rows;
+    m_following = true;
+    if (loaded) {
+        m_leftPane->setProgram(m_bytes[0]);
+        m_rightPane->setProgram(m_bytes[1]);
+    }
+    m_leftPane->setRows(m_rows, ProgramPane::Side::Left);
+    m_rightPane->setRows(m_rows, ProgramPane::Side::Right);
+    m_following = false;
     m_currentBlock = -1;
     m_summaryLabel->setText(comparison.summary());
     m_nextButton->setEnabled(!comparison.isEqual());
     m_previousButton->setEnabled(!comparison.isEqual());
-    followLeft(m_leftPane->topLine());
+    m_leftPane->setTopRow(loaded ? 0 : m_rows->rowOfLeftLine(qMax(0, topLeftLine)));
+    followLeft(m_leftPane->topRow());
     emit comparisonShown();
 }
 
-void CompareWindow::followLeft(int line)
+// Both sides show the same rows, so the other side takes the same top row.
+void CompareWindow::followLeft(int row)
 {
     if (m_following)
         return;
     m_following = true;
-    m_rightPane->setTopLine(m_comparison.rightLineFor(line));
+    m_rightPane->setTopRow(row);
     m_following = false;
 }
 
-void CompareWindow::followRight(int line)
+void CompareWindow::followRight(int row)
 {
     if (m_following)
         return;
     m_following = true;
-    m_leftPane->setTopLine(m_comparison.leftLineFor(line));
+    m_leftPane->setTopRow(row);
     m_following = false;
 }
 
@@ -193,13 +213,9 @@ void CompareWindow::showBlock(int index)
     if (index < 0 || index >= int(blocks.size()))
         return;
     m_currentBlock = index;
-    const ComparisonBlock &block = blocks[size_t(index)];
     // A few lines of what stands before the change stay in view.
     constexpr int Context = 3;
-    m_following = true;
-    m_leftPane->setTopLine(qMax(0, block.leftStart - Context));
-    m_rightPane->setTopLine(qMax(0, block.rightStart - Context));
-    m_following = false;
+    m_leftPane->setTopRow(qMax(0, m_rows->rowOfBlock(index) - Context));
     m_summaryLabel->setText(QStringLiteral("%1 – Änderung %2 von %3")
                                 .arg(m_comparison.summary())
                                 .arg(index + 1)

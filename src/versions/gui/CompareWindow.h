@@ -1,9 +1,13 @@
 #pragma once
 
+#include "versions/ComparisonRows.h"
 #include "versions/ProgramComparison.h"
 
 #include <QByteArray>
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -11,7 +15,8 @@ class QPushButton;
 class ProgramPane;
 
 // "Vergleichen": two programs side by side, read-only, the changed, added and removed blocks
-// marked, both sides scrolling together, with the next and the previous change a click away
+// marked, both sides in step row by row (a gap beside what only one side has) and scrolling
+// together, with the next and the previous change a click away
 // and a summary ("12 Sätze geändert, 3 neu, 1 entfernt"). The files are read and compared
 // in the background, so the window answers at once even for programs of 20 MB; a change of
 // the options compares anew.
@@ -19,12 +24,23 @@ class CompareWindow : public QWidget
 {
     Q_OBJECT
 public:
+    // One side: a program file, or the text of a program not (yet) in its file, such as the
+    // editor's unsaved edits.
+    struct Source
+    {
+        QString path;
+        QString title;
+        std::optional<QByteArray> text; // used instead of the file's content when set
+    };
+
     CompareWindow(const QString &leftPath, const QString &leftTitle, const QString &rightPath,
                   const QString &rightTitle, QWidget *parent = nullptr);
+    CompareWindow(const Source &left, const Source &right, QWidget *parent = nullptr);
     ~CompareWindow() override;
 
     ComparisonOptions options() const;
     const ProgramComparison &comparison() const { return m_comparison; }
+    const ComparisonRows &rows() const { return *m_rows; }
     bool isComparing() const { return m_running > 0; }
     QString summaryText() const;
 
@@ -38,15 +54,17 @@ signals:
 
 private:
     void compare();
-    void showComparison(const ProgramComparison &comparison, const QString &error, bool loaded);
-    void followLeft(int line);
-    void followRight(int line);
+    void showComparison(const ProgramComparison &comparison,
+                        const std::shared_ptr<const ComparisonRows> &rows, const QString &error, bool loaded);
+    void followLeft(int row);
+    void followRight(int row);
     void showBlock(int index);
 
-    QString m_paths[2];
+    Source m_sources[2];
     QByteArray m_bytes[2];
     bool m_loaded = false;
     ProgramComparison m_comparison;
+    std::shared_ptr<const ComparisonRows> m_rows = std::make_shared<ComparisonRows>();
     int m_generation = 0;
     int m_running = 0;
     int m_currentBlock = -1;

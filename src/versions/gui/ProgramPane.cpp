@@ -14,12 +14,12 @@ ProgramPane::ProgramPane(QWidget *parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(true);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         viewport()->update();
-        emit topLineChanged(value);
+        emit topRowChanged(value);
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
-void ProgramPane::setProgram(QByteArray bytes, std::vector<uint8_t> marks)
+void ProgramPane::setProgram(QByteArray bytes)
 {
     m_bytes = std::move(bytes);
     m_starts.clear();
@@ -39,26 +39,40 @@ void ProgramPane::setProgram(QByteArray bytes, std::vector<uint8_t> marks)
             ++end;
         start = end + 1;
     }
-    m_marks = std::move(marks);
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     viewport()->update();
 }
 
-void ProgramPane::setMarks(std::vector<uint8_t> marks)
+void ProgramPane::setRows(std::shared_ptr<const ComparisonRows> rows, Side side)
 {
-    m_marks = std::move(marks);
+    m_rows = std::move(rows);
+    m_side = side;
+    updateScrollBars();
     viewport()->update();
 }
 
-int ProgramPane::topLine() const
+int ProgramPane::rowCount() const
+{
+    return m_rows ? m_rows->rowCount() : lineCount();
+}
+
+int ProgramPane::lineOfRow(int row) const
+{
+    if (!m_rows)
+        return row < lineCount() ? row : -1;
+    const ComparisonRow shown = m_rows->row(row);
+    return m_side == Side::Left ? shown.left : shown.right;
+}
+
+int ProgramPane::topRow() const
 {
     return verticalScrollBar()->value();
 }
 
-void ProgramPane::setTopLine(int line)
+void ProgramPane::setTopRow(int row)
 {
-    verticalScrollBar()->setValue(line);
+    verticalScrollBar()->setValue(row);
 }
 
 QString ProgramPane::lineText(int line) const
@@ -71,15 +85,15 @@ QString ProgramPane::lineText(int line) const
     return text;
 }
 
-int ProgramPane::visibleLines() const
+int ProgramPane::visibleRows() const
 {
     return qMax(1, viewport()->height() / qMax(1, fontMetrics().lineSpacing()));
 }
 
 void ProgramPane::updateScrollBars()
 {
-    verticalScrollBar()->setRange(0, qMax(0, lineCount() - visibleLines() + 1));
-    verticalScrollBar()->setPageStep(visibleLines());
+    verticalScrollBar()->setRange(0, qMax(0, rowCount() - visibleRows() + 1));
+    verticalScrollBar()->setPageStep(visibleRows());
     const int width = m_longestLine * fontMetrics().horizontalAdvance(QLatin1Char('0'));
     horizontalScrollBar()->setRange(0, qMax(0, width - viewport()->width() + 8));
     horizontalScrollBar()->setPageStep(viewport()->width());
@@ -97,16 +111,29 @@ void ProgramPane::paintEvent(QPaintEvent *event)
     const int height = fontMetrics().lineSpacing();
     const int ascent = fontMetrics().ascent();
     const int left = 4 - horizontalScrollBar()->value();
-    const int first = topLine();
-    const int last = qMin(lineCount() - 1, first + event->rect().bottom() / height + 1);
+    const int first = topRow();
+    const int last = qMin(rowCount() - 1, first + event->rect().bottom() / height + 1);
     static const QColor markColors[] = {QColor(), QColor(255, 236, 160), QColor(200, 240, 200),
                                         QColor(250, 200, 200)};
-    for (int line = first; line <= last; ++line) {
-        const int y = (line - first) * height;
-        const uint8_t mark = size_t(line) < m_marks.size() ? m_marks[size_t(line)] : 0;
-        if (mark > uint8_t(LineMark::Unchanged) && mark <= uint8_t(LineMark::Removed))
-            painter.fillRect(0, y, viewport()->width(), height, markColors[mark]);
-        painter.setPen(palette().color(QPalette::Text));
+    // A gap is greyed and hatched: no line of this program stands there.
+    const QColor gapColor = palette().color(QPalette::Window);
+    const QBrush gapHatch(palette().color(QPalette::Mid), Qt::BDiagPattern);
+    painter.setPen(palette().color(QPalette::Text));
+    for (int row = first; row <= last; ++row) {
+        const int y = (row - first) * height;
+        if (!m_rows) {
+            painter.drawText(left, y + ascent, lineText(row));
+            continue;
+        }
+        const ComparisonRow shown = m_rows->row(row);
+        const int line = m_side == Side::Left ? shown.left : shown.right;
+        if (line < 0) {
+            painter.fillRect(0, y, viewport()->width(), height, gapColor);
+            painter.fillRect(0, y, viewport()->width(), height, gapHatch);
+            continue;
+        }
+        if (shown.mark != LineMark::Unchanged)
+            painter.fillRect(0, y, viewport()->width(), height, markColors[int(shown.mark)]);
         painter.drawText(left, y + ascent, lineText(line));
     }
 }

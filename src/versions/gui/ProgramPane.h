@@ -1,33 +1,40 @@
 #pragma once
 
-#include "versions/ProgramComparison.h"
+#include "versions/ComparisonRows.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
 
-#include <cstdint>
+#include <memory>
 #include <vector>
 
 // One side of the comparison window, or a program shown read-only: the program's bytes (code
-// page 1252) and where its lines lie, painted line by line as they come into view, so that a
-// program of 20 MB shows at once. Lines of a block of changes are marked by their kind.
+// page 1252) and where its lines lie, painted row by row as they come into view, so that a
+// program of 20 MB shows at once. On its own a pane shows one line a row; given the rows of a
+// comparison, it shows its side of them: its line on each row (or a grey gap where only the
+// other side has a line), marked by the kind of change.
 class ProgramPane : public QAbstractScrollArea
 {
     Q_OBJECT
 public:
+    enum class Side { Left, Right };
+
     explicit ProgramPane(QWidget *parent = nullptr);
 
-    // The program and a mark for each of its lines (empty: none marked).
-    void setProgram(QByteArray bytes, std::vector<uint8_t> marks);
-    void setMarks(std::vector<uint8_t> marks);
+    void setProgram(QByteArray bytes);
+    // The rows both sides of a comparison share (none: one line a row, unmarked).
+    void setRows(std::shared_ptr<const ComparisonRows> rows, Side side);
     int lineCount() const { return int(m_starts.size()); }
-    int topLine() const;
-    void setTopLine(int line);
+    int rowCount() const;
+    // The line of this program on a row; -1 for a gap.
+    int lineOfRow(int row) const;
+    int topRow() const;
+    void setTopRow(int row);
     // The text of one line (for tests and copying).
     QString lineText(int line) const;
 
 signals:
-    void topLineChanged(int line);
+    void topRowChanged(int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,11 +42,12 @@ protected:
 
 private:
     void updateScrollBars();
-    int visibleLines() const;
+    int visibleRows() const;
 
     QByteArray m_bytes;
     std::vector<qsizetype> m_starts; // where each line begins
     std::vector<int> m_lengths;
-    std::vector<uint8_t> m_marks;
     int m_longestLine = 0;
+    std::shared_ptr<const ComparisonRows> m_rows;
+    Side m_side = Side::Left;
 };

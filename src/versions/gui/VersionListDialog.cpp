@@ -104,8 +104,13 @@ void VersionListDialog::compareChosen()
     if (version.isEmpty() || !QFileInfo::exists(m_programPath))
         return;
     const QString item = m_list->currentItem()->text(0) + QLatin1Char(' ') + m_list->currentItem()->text(1);
-    auto *window = new CompareWindow(version, QStringLiteral("Version vom %1").arg(item), m_programPath,
-                                     QStringLiteral("Jetzt: %1").arg(QDir::toNativeSeparators(m_programPath)),
+    CompareWindow::Source now{m_programPath,
+                              QStringLiteral("Jetzt: %1").arg(QDir::toNativeSeparators(m_programPath)),
+                              unsavedText ? unsavedText(m_programPath) : std::nullopt};
+    if (now.text)
+        now.title =
+            QStringLiteral("Jetzt, ungespeichert im Editor: %1").arg(QDir::toNativeSeparators(m_programPath));
+    auto *window = new CompareWindow({version, QStringLiteral("Version vom %1").arg(item), std::nullopt}, now,
                                      parentWidget() ? parentWidget() : this);
     window->show();
     emit windowOpened(window);
@@ -127,7 +132,7 @@ void VersionListDialog::openChosen()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("versionView"));
     window->setWindowTitle(QStringLiteral("%1 (schreibgeschützt)").arg(QDir::toNativeSeparators(version)));
-    window->setProgram(file.readAll(), {});
+    window->setProgram(file.readAll());
     window->resize(700, 600);
     window->show();
     emit windowOpened(window);

@@ -4,7 +4,10 @@
 
 #include <QDialog>
 
+#include <QByteArray>
+
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTreeWidget;
@@ -22,6 +25,9 @@ public:
     // Asked before a restore replaces the program; false stops it (the editor holds unsaved
     // edits of it that the user keeps). None set: always.
     std::function<bool(const QString &programPath)> mayReplace;
+    // The program's text with unsaved edits (the editor holds them), which "Vergleichen" shows
+    // in place of the file's content; an empty optional, or none set: the file.
+    std::function<std::optional<QByteArray>(const QString &programPath)> unsavedText;
 
     QString programPath() const { return m_programPath; }
     // The path of the version chosen in the list; empty when none is.
