@@ -121,8 +121,13 @@ void RestartHeader::addLine(const QString &line)
     const QList<Word> words = wordsOf(text);
 
     // Within a block the addresses act together: the T word of "T5 M6" or "M6 T5" is the
-    // tool the change takes, the P word goes with G54.1 wherever it stands.
+    // tool the change takes, the P word goes with G54.1 wherever it stands, and the S word
+    // of G50 or G92 is a lathe's speed limit, not the speed.
     QString pWord;
+    bool speedLimit = false;
+    for (const Word &word : words)
+        if (word.letter == QLatin1Char('G') && (codeOf(word.value) == 500 || codeOf(word.value) == 920))
+            speedLimit = true;
     for (const Word &word : words) {
         const QString written = word.letter + word.number;
         switch (word.letter.unicode()) {
@@ -131,7 +136,8 @@ void RestartHeader::addLine(const QString &line)
             m_selectedAfterChange = true;
             break;
         case 'S':
-            m_speed = written;
+            if (!speedLimit)
+                m_speed = written;
             break;
         case 'F':
             m_feed = written;

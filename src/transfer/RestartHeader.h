@@ -11,7 +11,7 @@
 // (G17/G18/G19), absolute or incremental (G90/G91), work offset (G54..G59, G54.1 with its P
 // word, G505..G599), the tool changed to last (the T word selected last when M6 came), a tool
 // selected after that change, spindle speed and direction (S, with G96/G97 when the program
-// sets it, M3/M4/M5), coolant (M7/M8/M9),
+// sets it, M3/M4/M5; not the speed limit of G50/G92), coolant (M7/M8/M9),
 // feed mode (G93/G94/G95) and feed (F). Comments in parentheses and after ";" do not count,
 // nor do block numbers. Nothing else is gathered: tool compensation, motion mode, cycles and
 // subprograms are the operator's to add.

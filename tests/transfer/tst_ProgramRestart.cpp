@@ -34,6 +34,9 @@ private slots:
             << QByteArray("N10 S800 M3\r\nN20 M5\r\nN30 X1\r\n") << "N30" << QStringList{"S800 M5"};
         QTest::newRow("M4 with a constant cutting speed")
             << QByteArray("N10 G96 S180 M4\r\nN20 X1\r\n") << "N20" << QStringList{"G96 S180 M4"};
+        QTest::newRow("a lathe's speed limit is no speed")
+            << QByteArray("N10 G97 S800 M3\r\nN20 G50 S3000\r\nN30 X1\r\n") << "N30"
+            << QStringList{"G97 S800 M3"};
         QTest::newRow("incremental section ended")
             << QByteArray("N10 G91 X1\r\nN20 G90\r\nN30 X2\r\n") << "N30" << QStringList{"G90"};
         QTest::newRow("inside an incremental section")
