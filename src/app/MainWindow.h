@@ -149,6 +149,7 @@ public slots:
     void sendProgramUnlessSending();
     void sendFromLine();
     void sendProgramFrom(qint64 fromLine);
+    void sendFromBlock();
     void stopOrClear();
     // The interface dialog round trip ("Schnittstelle ..").
     void editSerialSettings();
@@ -156,6 +157,9 @@ public slots:
     void saveReceptionJournal();
 
 private:
+    // The file the operator's send command sends, with the editor's edits saved; empty (with
+    // the reason reported) when nothing can be sent.
+    QString fileToSend();
     void connectSession();
     void createStopShortcut();
     void attachSession(TransferSession *session);
@@ -370,6 +374,7 @@ private:
     QAction *m_saveInPlaceAction = nullptr;
     QAction *m_sendAction = nullptr;
     QAction *m_sendFromLineAction = nullptr;
+    QAction *m_sendFromBlockAction = nullptr;
     QAction *m_printAction = nullptr;
     QAction *m_insertAction = nullptr;
     QAction *m_deleteAction = nullptr;

@@ -244,6 +244,7 @@ void MainWindow::buildMainMenu()
     m_fileMenu->addSeparator();
     m_sendAction = item(m_fileMenu, "sendAction", QStringLiteral("S&tanzen    F1")); // F1 is a hot key only
     m_sendFromLineAction = item(m_fileMenu, "sendFromLineAction", QStringLiteral("Senden &ab Zeile …"));
+    m_sendFromBlockAction = item(m_fileMenu, "sendFromBlockAction", QStringLiteral("Senden ab Sat&z …"));
     m_printAction = item(m_fileMenu, "printAction", QStringLiteral("&Drucken"));
     m_fileMenu->addSeparator();
     m_insertAction = item(m_fileMenu, "insertAction", QStringLiteral("E&infügen"));
@@ -338,6 +339,7 @@ void MainWindow::connectHandlers()
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openNamedProgram);
     connect(m_sendAction, &QAction::triggered, this, &MainWindow::sendProgramUnlessSending);
     connect(m_sendFromLineAction, &QAction::triggered, this, &MainWindow::sendFromLine);
+    connect(m_sendFromBlockAction, &QAction::triggered, this, &MainWindow::sendFromBlock);
     connect(m_logbookAction, &QAction::triggered, this, &MainWindow::showLogbook);
     // menu "Bearbeiten"
     connect(m_editMenu, &QMenu::aboutToShow, this, &MainWindow::updateFindNextAction);

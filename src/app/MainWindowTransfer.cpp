@@ -12,12 +12,14 @@
 #include "library/gui/MessageBox.h"
 #include "platform/ServiceInstance.h"
 #include "transfer/MachineFleet.h"
+#include "transfer/ProgramRestart.h"
 #include "transfer/ReceptionRescue.h"
 #include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
 #include "transfer/Transmission.h"
 #include "transfer/Workshop.h"
+#include "transfer/gui/RestartHeaderDialog.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 
 #include <QAction>
@@ -122,8 +124,18 @@ void MainWindow::sendProgram()
 // whole program with 1.
 void MainWindow::sendProgramFrom(qint64 fromLine)
 {
+    const QString fileName = fileToSend();
+    if (fileName.isEmpty())
+        return;
+    closeProgram();
+    m_session->send(fileName, fromLine);
+    setSendPicture(0);
+}
+
+QString MainWindow::fileToSend()
+{
     if (m_workshop->isClosing())
-        return; // the program is ending: nothing new goes out
+        return QString(); // the program is ending: nothing new goes out
     // The service serves this machine's port: the window cannot send through it. Said in full
     // (a status panel would cut it), and the program stays in the editor.
     if (m_session->lineState() == LineState::Service) {
@@ -133,7 +145,7 @@ void MainWindow::sendProgramFrom(qint64 fromLine)
         showStatus(StatusPanel::Detail, message);
         MessageBox::information(this, message);
         setSendPicture(0);
-        return;
+        return QString();
     }
     QString fileName = m_editor->fileName();
     // With no program in the editor, the program the name fields name goes out straight from
@@ -142,15 +154,13 @@ void MainWindow::sendProgramFrom(qint64 fromLine)
         fileName = locateSendFile(profile(), QFileInfo(m_files->NamedFile).fileName());
     if (!m_session->checkSendFile(fileName)) {
         setSendPicture(0);
-        return;
+        return QString();
     }
     // A program whose edits cannot be written stays in the editor and is not sent: the
     // machine would get the old text, and the closing would drop the edits.
     if (!currentFile().isEmpty() && !saveFile(currentFile()))
-        return;
-    closeProgram();
-    m_session->send(fileName, fromLine);
-    setSendPicture(0);
+        return QString();
+    return fileName;
 }
 
 // "Senden ab Zeile …": goes on with a program whose send ended early, from the line the
@@ -167,6 +177,52 @@ void MainWindow::sendFromLine()
         return;
     setSendPicture(0);
     sendProgramFrom(line);
+}
+
+// "Senden ab Satz …": restarts a program at a block named by its number or a text. The
+// header that brings the machine into the program's state there is shown to the operator,
+// who may change it, and goes out after the program's head, before the block.
+void MainWindow::sendFromBlock()
+{
+    if (m_session->refuseSendWhileSending())
+        return;
+    bool ok = false;
+    const QString point =
+        QInputDialog::getText(
+            this, QStringLiteral("Senden ab Satz"),
+            QStringLiteral("Satznummer (z. B. N120) oder Text der Zeile, ab der neu gestartet wird:"),
+            QLineEdit::Normal, QString(), &ok)
+            .trimmed();
+    if (!ok || point.isEmpty())
+        return;
+    setSendPicture(0);
+    const QString fileName = fileToSend();
+    if (fileName.isEmpty())
+        return;
+    // The restart is looked for in the file that goes out: the one of that name in the
+    // machine's folders.
+    const QString path = locateSendFile(profile(), QFileInfo(fileName).fileName());
+    if (path.isEmpty()) {
+        MessageBox::information(
+            this, QStringLiteral("Die Datei %1 ist in den Ordnern der Maschine nicht zu finden.")
+                      .arg(QFileInfo(fileName).fileName()));
+        return;
+    }
+    ProgramRestart restart = findProgramRestartInFile(path, point);
+    if (restart.result != ProgramRestart::Result::Found) {
+        MessageBox::information(this, restart.message());
+        return;
+    }
+    RestartHeaderDialog dialog(restart, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    restart.header = dialog.headerLines();
+    // A transfer began while the dialog was open (a machine's request, F1): it is not cut off.
+    if (m_session->refuseSendWhileSending())
+        return;
+    closeProgram();
+    m_session->sendRestart(fileName, restart);
+    setSendPicture(0);
 }
 
 void MainWindow::sendProgramUnlessSending()

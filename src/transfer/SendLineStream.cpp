@@ -36,7 +36,8 @@ void SendLineStream::close()
 }
 
 SendLineStream::Result SendLineStream::open(const MachineProfile &profile, const QString &name,
-                                            qint64 fromLine, SendFileScope scope)
+                                            qint64 fromLine, SendFileScope scope,
+                                            const QStringList &afterHead)
 {
     close();
     m_path = locateSendFile(profile, name, scope);
@@ -142,6 +143,21 @@ SendLineStream::Result SendLineStream::open(const MachineProfile &profile, const
     }
     if (haveFollowing)
         m_pending.push_back(std::move(following));
+
+    // The lines given for after the head follow its last line.
+    auto insertAt = m_pending.begin();
+    for (auto line = m_pending.begin(); line != m_pending.end(); ++line)
+        if (line->head)
+            insertAt = line + 1;
+    const qint64 headEnd = (insertAt - 1)->endByte;
+    for (const QString &text : afterHead) {
+        Line inserted;
+        inserted.text = text;
+        inserted.endByte = headEnd;
+        inserted.head = true;
+        inserted.afterHead = true;
+        insertAt = m_pending.insert(insertAt, std::move(inserted)) + 1;
+    }
 
     if (m_countLines)
         m_progressLast = queueSize + (m_nameInserted ? 1 : 0) - 1;
@@ -343,11 +359,12 @@ bool SendLineStream::next(QString &line)
     m_lineNumber = taken.number;
     ++m_linesTaken;
     m_bytesTaken += taken.text.size() + m_lineEndBytes;
-    if (m_countLines)
+    // A line given for after the head leaves the progress where the head left it.
+    if (!taken.afterHead && m_countLines)
         m_progressIndex = taken.number == 0
                               ? m_startNumber
                               : taken.number - 1 + (m_nameInserted && taken.number > m_startNumber ? 1 : 0);
-    else
+    else if (!taken.afterHead)
         m_progressIndex = taken.endByte;
     m_lineText = taken.text;
     line = std::move(taken.text);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 
@@ -21,6 +22,10 @@ struct MachineProfile;
 // still goes out as for the whole program (from the first line to send through the start
 // line and the name line), then the file's lines from the chosen one on. Lines are counted
 // from 1 as the editor shows them.
+//
+// A restart ("Senden ab Satz") puts lines of its own between the head and the chosen line:
+// they go out as any line of the file does, count as no file line (number 0) and leave the
+// progress where the head left it.
 class SendLineStream
 {
 public:
@@ -36,9 +41,10 @@ public:
 
     // Looks up the file `name` as prepareSendQueue does, opens it and reads up to the start
     // line. Ready when there is something to send; the file stays open until close() or the
-    // next open(). `fromLine` is the file line to go on with after the head (1: everything).
+    // next open(). `fromLine` is the file line to go on with after the head (1: everything);
+    // `afterHead` are lines sent between the head and that line.
     Result open(const MachineProfile &profile, const QString &name, qint64 fromLine = 1,
-                SendFileScope scope = SendFileScope::FollowLinks);
+                SendFileScope scope = SendFileScope::FollowLinks, const QStringList &afterHead = {});
     void close();
 
     bool isOpen() const { return m_file.isOpen(); }
@@ -74,9 +80,10 @@ private:
     struct Line
     {
         QString text;
-        qint64 number = 0;  // in the file, from 1; 0 for an inserted name line
-        qint64 endByte = 0; // file offset after the line and its line break
-        bool head = false;  // part of the program's head: sent whatever fromLine says
+        qint64 number = 0;      // in the file, from 1; 0 for an inserted name line
+        qint64 endByte = 0;     // file offset after the line and its line break
+        bool head = false;      // part of the program's head: sent whatever fromLine says
+        bool afterHead = false; // a line given to open(), sent after the head
     };
 
     bool readRawLine(QByteArray &bytes, qint64 &endByte);

@@ -463,6 +463,11 @@ void TransferSession::send(const QString &editorFileName, qint64 fromLine)
     m_transmission->startSendCommand(editorFileName, fromLine);
 }
 
+void TransferSession::sendRestart(const QString &editorFileName, const ProgramRestart &restart)
+{
+    m_transmission->startRestartCommand(editorFileName, restart);
+}
+
 bool TransferSession::stop()
 {
     return m_transmission->stop();

@@ -16,6 +16,7 @@
 class SendLineStream;
 class ReceptionJournal;
 class Transmission;
+struct ProgramRestart;
 struct RescuedReception;
 
 // The serial line of one machine and everything that runs on it: the port watch that opens
@@ -96,6 +97,9 @@ public:
     // from its line `fromLine` on after the program's head ("Senden ab Zeile").
     bool checkSendFile(const QString &editorFileName);
     void send(const QString &editorFileName, qint64 fromLine = 1);
+    // The same from a restart line on, with the restart's header after the program's head
+    // ("Senden ab Satz").
+    void sendRestart(const QString &editorFileName, const ProgramRestart &restart);
     // The operator's stop: a transmission ends at once. False when none ran.
     bool stop();
 

@@ -74,21 +74,38 @@ bool Transmission::checkSendCommandFile(const QString &editorFileName)
 
 void Transmission::startSendCommand(const QString &editorFileName, qint64 fromLine)
 {
+    startSend(editorFileName, fromLine, {});
+}
+
+void Transmission::startRestartCommand(const QString &editorFileName, const ProgramRestart &restart)
+{
+    // The restart's own logbook line follows the delay's, so that the send's start is still
+    // read from the logbook as an operator's send.
+    if (startSend(editorFileName, restart.line, restart.header))
+        log(QStringLiteral(" [T] ") + restart.logbookText());
+}
+
+bool Transmission::startSend(const QString &editorFileName, qint64 fromLine, const QStringList &afterHead)
+{
     startSeconds(m_state.StartCountdown, m_profile.StartDelay, m_port.clock());
     emit countdownRunningChanged(true);
     emit sendControlsEnabledChanged(false);
     // Shown only when the send begins: after a failed preparation its report stays.
-    if (prepareSend(QFileInfo(editorFileName).fileName(), fromLine))
+    const bool started =
+        prepareSend(QFileInfo(editorFileName).fileName(), fromLine, SendFileScope::FollowLinks, afterHead);
+    if (started)
         emit statusChanged(StatusPanel::Activity, DelayAtStart);
     log(LogText::SendDelayStart);
+    return started;
 }
 
-bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileScope scope)
+bool Transmission::prepareSend(const QString &name, qint64 fromLine, SendFileScope scope,
+                               const QStringList &afterHead)
 {
     if (m_halted)
         return false; // the window is closing: no new transmission starts
     auto program = std::make_unique<SendLineStream>();
-    const SendLineStream::Result result = program->open(m_profile, name, fromLine, scope);
+    const SendLineStream::Result result = program->open(m_profile, name, fromLine, scope, afterHead);
     switch (result) {
     case PreparedQueue::Result::FileNotFound:
         log(LogText::TransmitFileNotFound);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "transfer/ProgramRestart.h"
 #include "transfer/SendState.h"
 #include "transfer/SerialPort.h"
 #include "transfer/StatusPanel.h"
@@ -61,13 +62,17 @@ public:
     // and the "Verzögerung beim Start" report. From `fromLine` on, after the program's head
     // ("Senden ab Zeile").
     void startSendCommand(const QString &editorFileName, qint64 fromLine = 1);
+    // The same from a restart line on ("Senden ab Satz"): the restart's header goes out
+    // after the program's head, and the logbook names the restart block and the header.
+    void startRestartCommand(const QString &editorFileName, const ProgramRestart &restart);
 
     // Prepares the file `name` (a bare file name, looked up in the source folder, then the
     // group folder) and arms the transmit trigger with the start delay. Also the answer to a
     // machine's program request. True when a transmission is armed. The file is read while
-    // it is sent; `fromLine` is the file line to go on with after the program's head.
+    // it is sent; `fromLine` is the file line to go on with after the program's head, and
+    // `afterHead` lines are sent between the two.
     bool prepareSend(const QString &name, qint64 fromLine = 1,
-                     SendFileScope scope = SendFileScope::FollowLinks);
+                     SendFileScope scope = SendFileScope::FollowLinks, const QStringList &afterHead = {});
 
     // The transmit trigger has fired: the send loop starts.
     void transmitTriggerFired();
@@ -115,6 +120,8 @@ private:
     enum class Phase { Idle, WaitingForRoom, WaitingForDelay, Draining };
 
     void log(const QString &text);
+    // The user's send command's second half; true when the transmission is armed.
+    bool startSend(const QString &editorFileName, qint64 fromLine, const QStringList &afterHead);
     void stopLoop();
     void runLoop();
     bool writeLine();

@@ -427,10 +427,10 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("entries");
-        QTest::newRow("Datei")
-            << "fileMenu"
-            << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile …|Drucken|-|"
-               "Einfügen|Löschen|Versionen …|-|Logbuch anzeigen";
+        QTest::newRow("Datei") << "fileMenu"
+                               << "Erstellen|Laden  |Speichern|Sichern|-|Stanzen    F1|Senden ab Zeile "
+                                  "…|Senden ab Satz …|Drucken|-|"
+                                  "Einfügen|Löschen|Versionen …|-|Logbuch anzeigen";
         QTest::newRow("Bearbeiten") << "editMenu"
                                     << "Rückgängig|Wiederherstellen|-|Satznummern erneuern|Leerzeichen "
                                        "entfernen|-|Bearbeiten freigeben|-|Linien zeichnen|Zeilennummer "

@@ -4,6 +4,7 @@
 #include "library/gui/MessageBox.h"
 #include "transfer/TransferSession.h"
 #include "transfer/Transmission.h"
+#include "transfer/gui/RestartHeaderDialog.h"
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
@@ -13,8 +14,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +114,31 @@ class TestMainWindowSend : public QObject
             if (!line.isEmpty())
                 lines.append(QString::fromLatin1(line.mid(17)).chopped(1));
         return lines;
+    }
+
+    // Runs "Senden ab Satz …" for `point`; `edit` then changes the header shown and sends it
+    // (none: no header dialog is expected).
+    void restartAt(const QString &point, const std::function<void(QPlainTextEdit *)> &edit)
+    {
+        QTimer::singleShot(0, m_app.get(), [this, point, edit] {
+            auto *input = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(input);
+            input->setTextValue(point);
+            input->accept();
+            if (edit)
+                answerHeaderDialog(edit);
+        });
+        control<QAction>("sendFromBlockAction")->trigger();
+    }
+    void answerHeaderDialog(const std::function<void(QPlainTextEdit *)> &edit)
+    {
+        QTimer::singleShot(10, m_app.get(), [this, edit] {
+            auto *dialog = m_app->findChild<RestartHeaderDialog *>();
+            if (!dialog || !dialog->isVisible())
+                return answerHeaderDialog(edit);
+            edit(dialog->findChild<QPlainTextEdit *>(QStringLiteral("headerEdit")));
+            dialog->findChild<QPushButton *>(QStringLiteral("sendButton"))->click();
+        });
     }
 
 private slots:
@@ -236,6 +265,33 @@ private slots:
         QCOMPARE(m_app->statusText(StatusPanel::Detail), group.fileName());
         runTicks(18 * 5 + 20);
         QCOMPARE(m_received, QByteArray("%*\r\nO0815 (*)\r\nN10 G0 X0 Y0\r\nN20 M30\r\n%"));
+    }
+
+    // "Senden ab Satz …": a block that is not there is said and nothing goes out; a block
+    // that is there shows its header, which the operator changes, and the machine gets the
+    // head, that header and the rest.
+    void sendFromBlock()
+    {
+        writeProgram(QStringLiteral("TEIL.NC"),
+                     "%\r\nO0815 (WELLE)\r\nN10 G90 T2 M6\r\nN20 S900 M3\r\nN30 X1\r\nN40 M30\r\n%\r\n");
+        openProgram(QStringLiteral("TEIL.NC"));
+        restartAt(QStringLiteral("N90"), nullptr);
+        QCOMPARE(MessageBox::lastText(), QStringLiteral("Satz N90 nicht gefunden"));
+        QVERIFY(!m_app->session().isSending());
+        QCOMPARE(m_app->currentFile(), sourceFile(QStringLiteral("TEIL.NC")));
+
+        QString shown;
+        restartAt(QStringLiteral("30"), [&shown](QPlainTextEdit *header) {
+            shown = header->toPlainText();
+            header->appendPlainText(QStringLiteral("  M8  \n"));
+        });
+        QCOMPARE(shown, QStringLiteral("G90\nT2 M6\nS900 M3"));
+        QVERIFY(m_app->currentFile().isEmpty()); // saved and closed, as for any send
+        runTicks(18 * 5 + 20);
+        QCOMPARE(m_received,
+                 QByteArray("%*\r\nO0815 (*)\r\nG90\r\nT2 M6\r\nS900 M3\r\nM8\r\nN30 X1\r\nN40 M30\r\n%"));
+        QCOMPARE(logbook().value(2),
+                 QStringLiteral(" [T] Neustart ab Satz N30 (Zeile 5), Kopf: G90 | T2 M6 | S900 M3 | M8"));
     }
 
     // F1 runs the command of "Stanzen    F1"; with no program in the editor it reports so.

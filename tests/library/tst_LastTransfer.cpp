@@ -57,6 +57,13 @@ private slots:
             << QStringList{"16.12.26 14:00:05 [T] /w/NC/O7.NC ab Zeile 120", end} << Direction::Sent
             << Outcome::Completed << At("16.12.26 14:03:12") << "O7.NC" << true
             << "16.12.2026 14:03:12 · gesendet · O7.NC";
+        QTest::newRow("restart at a block")
+            << QStringList{"16.12.26 14:00:05 [T] /w/NC/O7.NC ab Zeile 57",
+                           "16.12.26 14:00:05 [?] Verzögerung beim Start",
+                           "16.12.26 14:00:05 [T] Neustart ab Satz N120 (Zeile 57), Kopf: G90 G54 | T5 M6",
+                           end}
+            << Direction::Sent << Outcome::Completed << At("16.12.26 14:03:12") << "O7.NC" << true
+            << "16.12.2026 14:03:12 · gesendet · O7.NC";
         QTest::newRow("request answered under another case")
             << QStringList{"16.12.26 14:00:01 [R] Empfang freigeben",
                            "16.12.26 14:00:04 [R] O1234  ...  o1234.nc",

@@ -156,6 +156,46 @@ private slots:
         QCOMPARE(streamed(QStringLiteral("TEIL.NC"), fromLine, &taken), expected);
         QCOMPARE(taken, numbers);
     }
+
+    // A restart's header goes out between the head and the chosen line, as lines of no file
+    // line; the progress stays where the head left it.
+    void restartHeaderFollowsTheHead_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("fromLine");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::newRow("name in the line after the start line")
+            << QByteArray("%\r\nO0815 (WELLE)\r\nN10 G0\r\nN20 G1\r\nN30 M30\r\n") << 5
+            << QStringList{"%*", "O0815 (*)", "G90", "T5 M6", "N30 M30"} << QList<qint64>{1, 2, 0, 0, 5};
+        QTest::newRow("inserted name line")
+            << QByteArray("%\r\nO0815\r\nN10 G0\r\nN20 M30\r\n") << 4
+            << QStringList{"%*", "(TEIL.NC)", "G90", "T5 M6", "N20 M30"} << QList<qint64>{1, 0, 0, 0, 4};
+    }
+    void restartHeaderFollowsTheHead()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, fromLine);
+        QFETCH(QStringList, expected);
+        QFETCH(QList<qint64>, numbers);
+        writeFile(QStringLiteral("TEIL.NC"), file);
+        SendLineStream stream;
+        QCOMPARE(stream.open(m_profile, QStringLiteral("TEIL.NC"), fromLine, SendFileScope::FollowLinks,
+                             {QStringLiteral("G90"), QStringLiteral("T5 M6")}),
+                 SendLineStream::Result::Ready);
+        QStringList lines;
+        QList<qint64> taken, progress;
+        for (QString line; stream.next(line);) {
+            lines.append(line);
+            taken.append(stream.lineNumber());
+            progress.append(stream.progressIndex());
+        }
+        QCOMPARE(lines, expected);
+        QCOMPARE(taken, numbers);
+        QCOMPARE(progress.at(2), progress.at(1));
+        QCOMPARE(progress.at(3), progress.at(1));
+        QCOMPARE(progress.last(), stream.progressLast());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSendLineStream)

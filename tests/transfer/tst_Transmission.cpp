@@ -1,4 +1,5 @@
 #include "library/MachineProfile.h"
+#include "transfer/ProgramRestart.h"
 #include "transfer/SerialPort.h"
 #include "transfer/Transmission.h"
 #include "versions/SentProgramRecord.h"
@@ -526,6 +527,31 @@ private slots:
                                           "N0000006 G1 X1 Y2\r\n%"));
         QCOMPARE(rig.logbook().first(),
                  " [T] " + rig.profile.SourcePath + QDir::separator() + QStringLiteral("TEIL.NC ab Zeile 5"));
+    }
+
+    // "Senden ab Satz": the program's head, the header as the operator left it, then the file
+    // from the restart line on, byte for byte; the logbook names the block and the header.
+    void sendFromBlock()
+    {
+        SendRig &rig = *m_rig;
+        rig.open();
+        rig.writeProgram(
+            QStringLiteral("WELLE.NC"),
+            "%\r\nO0815 (WELLE)\r\nN10 G21 G17 G90 G54\r\nN20 T5 M6 (SCHRUPPEN T1)\r\nN30 S1200 M3\r\n"
+            "N40 G0 X0 Y0 M8\r\nN50 G1 Z-2 F300\r\nN60 X10\r\nN70 M30\r\n%\r\n");
+        const QString path = rig.profile.SourcePath + QDir::separator() + QStringLiteral("WELLE.NC");
+        ProgramRestart restart = findProgramRestartInFile(path, QStringLiteral("N60"));
+        QCOMPARE(restart.line, 8);
+        restart.header.replace(3, QStringLiteral("M7")); // the operator's change
+        rig.send.startRestartCommand(path, restart);
+        rig.runTicks(91 + 10 * 2);
+        QCOMPARE(rig.received, QByteArray("%*\r\nO0815 (*)\r\nG21 G17 G90 G54\r\nT5 M6\r\nS1200 M3\r\nM7\r\n"
+                                          "F300\r\nN60 X10\r\nN70 M30\r\n%"));
+        QCOMPARE(rig.logbook().mid(0, 3),
+                 (QStringList{
+                     " [T] " + path + QStringLiteral(" ab Zeile 8"), " [?] Verzögerung beim Start",
+                     " [T] Neustart ab Satz N60 (Zeile 8), Kopf: G21 G17 G90 G54 | T5 M6 | S1200 M3 | M7 | "
+                     "F300"}));
     }
 
     // A send while one runs replaces the queue: the old program stops where it is, the new
