@@ -83,27 +83,28 @@ void LineMonitor::record(Direction direction, const QByteArray &bytes)
 
     if (!m_lines.empty() && m_lines.back().direction != direction)
         m_lines.back().complete = true;
+    // The line at the back ends where the held bytes end: these follow it directly.
+    qint64 at = m_bytesBase + m_bytes.size();
+    m_bytes.append(bytes);
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
         if (m_lines.empty() || m_lines.back().complete) {
-            m_lines.push_back(Line{direction, now, QByteArray(), false});
+            m_lines.push_back(Line{direction, now, at, 0, false});
             m_heldBytes += LineOverhead;
         }
         Line &line = m_lines.back();
-        const qsizetype room = MaxLineBytes - line.bytes.size();
+        const qsizetype room = MaxLineBytes - line.length;
         qsizetype take = std::min(left, room);
         if (const void *lf = std::memchr(data, '\n', take))
             take = static_cast<const char *>(lf) - data + 1;
-        if (line.bytes.isEmpty())
-            line.bytes = QByteArray(data, take); // exactly sized: most lines come whole
-        else
-            line.bytes.append(data, take);
-        if (line.bytes.size() >= MaxLineBytes || data[take - 1] == '\n')
+        line.length += int(take);
+        if (line.length >= MaxLineBytes || data[take - 1] == '\n')
             line.complete = true;
         m_heldBytes += take;
         data += take;
         left -= take;
+        at += take;
     }
     trimToCapacity();
     emit changed();
@@ -112,11 +113,19 @@ void LineMonitor::record(Direction direction, const QByteArray &bytes)
 void LineMonitor::trimToCapacity()
 {
     while (m_heldBytes > m_capacity && m_lines.size() > 1) {
-        const qsizetype size = m_lines.front().bytes.size();
+        const qsizetype size = m_lines.front().length;
         m_heldBytes -= size + LineOverhead;
         m_droppedBytes += size;
         m_lines.pop_front();
         ++m_firstLineNumber;
+    }
+    // The bytes of dropped lines go once they are half of what is kept: each byte is moved
+    // about once.
+    const qint64 dropped =
+        (m_lines.empty() ? m_bytesBase + m_bytes.size() : m_lines.front().start) - m_bytesBase;
+    if (dropped > 64 * 1024 && dropped * 2 > m_bytes.size()) {
+        m_bytes.remove(0, dropped);
+        m_bytesBase += dropped;
     }
 }
 
@@ -124,6 +133,8 @@ void LineMonitor::clear()
 {
     m_firstLineNumber += qint64(m_lines.size());
     m_lines.clear();
+    m_bytesBase += m_bytes.size();
+    m_bytes.clear();
     m_heldBytes = 0;
     m_bytesIn = 0;
     m_bytesOut = 0;
@@ -193,11 +204,11 @@ QString LineMonitor::mark(unsigned char byte)
     return QString(QChar(byte)); // code page 1252 equals Latin-1 here
 }
 
-QString LineMonitor::render(const QByteArray &bytes, Format format)
+QString LineMonitor::render(QByteArrayView bytes, Format format)
 {
     QString text;
     if (format == Format::Hex) {
-        text = QString::fromLatin1(bytes.toHex(' ').toUpper());
+        text = QString::fromLatin1(bytes.toByteArray().toHex(' ').toUpper());
         return text;
     }
     text.reserve(bytes.size() + 16);
@@ -211,11 +222,11 @@ QString LineMonitor::render(const QByteArray &bytes, Format format)
     return text;
 }
 
-QString LineMonitor::transcriptLine(const Line &line, Format format)
+QString LineMonitor::transcriptLine(const Line &line, Format format) const
 {
     return QDateTime::fromMSecsSinceEpoch(line.time).toString(QStringLiteral("HH:mm:ss.zzz")) +
            (line.direction == Direction::In ? QStringLiteral(" < ") : QStringLiteral(" > ")) +
-           render(line.bytes, format);
+           render(bytes(line), format);
 }
 
 QString LineMonitor::transcript(Format format) const
@@ -236,11 +247,11 @@ QString LineMonitor::transcript(Format format) const
 
 QByteArray LineMonitor::rawBytes(Direction direction) const
 {
-    QByteArray bytes;
+    QByteArray passed;
     for (const Line &line : m_lines)
         if (line.direction == direction)
-            bytes += line.bytes;
-    return bytes;
+            passed += bytes(line);
+    return passed;
 }
 
 bool LineMonitor::saveTranscript(const QString &path, Format format, QString *error) const

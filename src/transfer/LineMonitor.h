@@ -13,7 +13,9 @@
 // byte in and out as it happens, grouped into lines of one direction with the time the line
 // began, and counters over everything seen (which keep counting when old lines are dropped).
 // The lines held are bounded by `capacity` bytes (with a share per line for its bookkeeping);
-// beyond it the oldest lines go. Knows nothing of ports or windows: the owner feeds it.
+// beyond it the oldest lines go. The bytes are kept together in the order they passed and a
+// line is a stretch of them, so that recording a flood costs no allocation per line. Knows
+// nothing of ports or windows: the owner feeds it.
 class LineMonitor : public QObject
 {
     Q_OBJECT
@@ -24,8 +26,9 @@ public:
     struct Line
     {
         Direction direction = Direction::In;
-        qint64 time = 0; // milliseconds since the epoch when the line's first byte passed
-        QByteArray bytes;
+        qint64 time = 0;  // milliseconds since the epoch when the line's first byte passed
+        qint64 start = 0; // where its bytes begin, counted over everything recorded
+        int length = 0;
         bool complete = false; // ended by a line feed, a change of direction or its length
     };
 
@@ -50,6 +53,11 @@ public:
     void clear();
 
     const std::deque<Line> &lines() const { return m_lines; }
+    // The bytes of a held line; valid until the next recording.
+    QByteArrayView bytes(const Line &line) const
+    {
+        return QByteArrayView(m_bytes.constData() + (line.start - m_bytesBase), line.length);
+    }
     // The number of the first held line, counted from the start or the last clear; a view
     // tells by it which lines it has shown.
     qint64 firstLineNumber() const { return m_firstLineNumber; }
@@ -83,9 +91,9 @@ public:
     // A byte as the operator reads it: printable characters (code page 1252) as they are,
     // control characters as marks such as ⟨CR⟩ ⟨XOFF⟩, the rest as ⟨xx⟩.
     static QString mark(unsigned char byte);
-    static QString render(const QByteArray &bytes, Format format);
+    static QString render(QByteArrayView bytes, Format format);
     // One held line: "hh:mm:ss.zzz < text" (< received, > sent).
-    static QString transcriptLine(const Line &line, Format format);
+    QString transcriptLine(const Line &line, Format format) const;
     // Every held line, one a text line, with the counters at the head.
     QString transcript(Format format) const;
     // The held bytes of one direction, as they passed.
@@ -118,6 +126,8 @@ private:
     unsigned char m_xoff = 0x13;
 
     std::deque<Line> m_lines;
+    QByteArray m_bytes;     // the held lines' bytes (and a dropped stretch before them)
+    qint64 m_bytesBase = 0; // where m_bytes begins, counted over everything recorded
     qint64 m_firstLineNumber = 0;
     qint64 m_heldBytes = 0;
     qint64 m_bytesIn = 0;

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
@@ -100,9 +101,10 @@ private slots:
         VirtualTickClock clock(5000);
         app = std::make_unique<MainWindow>(nullptr, clock);
         app->show();
-        for (int i = 0; i < 40 && !app->session().port().isOpen(); ++i) {
+        QDeadlineTimer opening(5000);
+        while (!app->session().port().isOpen() && !opening.hasExpired()) {
             clock.advance(1);
-            QCoreApplication::processEvents();
+            QTest::qWait(10);
         }
         QVERIFY(app->session().port().isOpen());
         LineMonitorWindow *window = openMonitor();

@@ -38,7 +38,7 @@ QStringList shown(const LineMonitor &monitor, Format format)
     QStringList lines;
     for (const LineMonitor::Line &line : monitor.lines())
         lines.append(QString::number(line.time) + (line.direction == Direction::In ? u'<' : u'>') +
-                     LineMonitor::render(line.bytes, format));
+                     LineMonitor::render(monitor.bytes(line), format));
     return lines;
 }
 
@@ -180,9 +180,9 @@ void TestLineMonitor::longLineWithoutLineFeedIsBroken()
     LineMonitor monitor;
     monitor.recordReceived(QByteArray(LineMonitor::MaxLineBytes * 2 + 3, 'A'));
     QCOMPARE(monitor.lines().size(), size_t(3));
-    QCOMPARE(monitor.lines()[0].bytes.size(), LineMonitor::MaxLineBytes);
+    QCOMPARE(monitor.lines()[0].length, LineMonitor::MaxLineBytes);
     QVERIFY(monitor.lines()[1].complete);
-    QCOMPARE(monitor.lines()[2].bytes.size(), 3);
+    QCOMPARE(monitor.lines()[2].length, 3);
     QVERIFY(!monitor.lines()[2].complete);
 }
 

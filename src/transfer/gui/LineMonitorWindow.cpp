@@ -199,7 +199,7 @@ void LineMonitorWindow::appendLine(QTextCursor &cursor, const LineMonitor::Line 
     bytes.setForeground(in ? ReceivedColor : SentColor);
     const auto format =
         m_formatCombo->currentIndex() == 1 ? LineMonitor::Format::Hex : LineMonitor::Format::Text;
-    cursor.insertText(LineMonitor::render(line.bytes, format), bytes);
+    cursor.insertText(LineMonitor::render(m_monitor.bytes(line), format), bytes);
 }
 
 void LineMonitorWindow::showFormat()
