@@ -11,6 +11,8 @@
 #include "library/ProfileStore.h"
 #include "library/gui/MessageBox.h"
 #include "selection/gui/ProgramFileChooser.h"
+#include "transfer/ProgramRestart.h"
+#include "transfer/gui/RestartHeaderDialog.h"
 #include "transfer/gui/SerialSettingsDialog.h"
 #include "transfer/gui/TransferSettingsDialog.h"
 #include "versions/gui/CompareWindow.h"
@@ -167,6 +169,17 @@ int main(int argc, char *argv[])
         Wait(300);
         ok = Save(line, folder + QStringLiteral("/schnittstelle.png")) && ok;
         line->reject();
+    }
+
+    // "Senden ab Satz": the header gathered for a restart at N70 of the sample program.
+    {
+        const ProgramRestart restart = findProgramRestartInFile(
+            window.profile().SourcePath + QStringLiteral("/O1000.nc"), QStringLiteral("N70"));
+        RestartHeaderDialog dialog(restart, &window);
+        dialog.show();
+        Wait(300);
+        ok = Save(&dialog, folder + QStringLiteral("/senden-ab-satz.png")) && ok;
+        dialog.reject();
     }
 
     if (auto *files = window.findChild<ProgramFileChooser *>()) {
