@@ -233,11 +233,13 @@ void Reception::completeLineAtOtherLineEnd()
     m_state.OtherLineEndPending = false;
     m_state.OtherLineEnds = true;
     const bool lf = IsControlName(LastControlKind::LFD, m_profile.ReceiveLineEndName);
-    log(QStringLiteral(
-            " [R] Die Maschine beendet Zeilen mit %1, eingestellt ist %2 – Transfer Konfiguration anpassen")
+    const QString finding =
+        QStringLiteral(
+            "Die Maschine beendet Zeilen mit %1, eingestellt ist %2 – Transfer Konfiguration anpassen")
             .arg(lf ? QStringLiteral("Cr") : QStringLiteral("Lf"),
-                 lf ? QStringLiteral("Lf") : QStringLiteral("Cr")),
-        m_clock());
+                 lf ? QStringLiteral("Lf") : QStringLiteral("Cr"));
+    log(QStringLiteral(" [R] ") + finding, m_clock());
+    m_host.reportLineHint(finding);
     completeLine();
 }
 

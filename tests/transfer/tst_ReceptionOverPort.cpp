@@ -5,6 +5,7 @@
 #include "library/MachineProfile.h"
 #include "transfer/Reception.h"
 #include "transfer/TickClock.h"
+#include "transfer/TransferSession.h"
 #include "versions/ProgramVersions.h"
 
 #include <QRandomGenerator>
@@ -236,6 +237,7 @@ private slots:
             body += block + lineEnd;
             expected += block + "\r\n";
         }
+        QSignalSpy hints(rig->session.get(), &TransferSession::lineHintFound);
         QVERIFY(rig->deliver("%" + lineEnd + body + "M30" + lineEnd + "%" + QByteArray(10, '\0')));
         expected += "M30\r\n";
         EndReception();
@@ -247,6 +249,10 @@ private slots:
         QVERIFY(stored == expected);
         QCOMPARE(LogbookTexts().filter("beendet Zeilen"),
                  logged.isEmpty() ? QStringList() : QStringList{" [R] " + logged});
+        // The same finding for whoever watches the line.
+        QCOMPARE(hints.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty())
+            QCOMPARE(hints.at(0).at(0).toString(), logged);
     }
 
     // Characters that form no start text: one logbook line once the line is quiet for 2 s,
