@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <utility>
+
 JournalFlushRound::JournalFlushRound(int intervalMs, QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(intervalMs);
@@ -33,6 +35,7 @@ void JournalFlushRound::add(ReceptionJournal *journal)
 void JournalFlushRound::remove(ReceptionJournal *journal)
 {
     m_journals.removeAll(journal);
+    m_unsynced.removeAll(journal);
     if (m_journals.isEmpty())
         m_timer.stop();
 }
@@ -42,10 +45,23 @@ void JournalFlushRound::run()
     // All writes first, then the syncs: the disk gets the round's data at once. A journal
     // may give up while it writes: go over a copy.
     const QList<ReceptionJournal *> journals = m_journals;
-    QList<ReceptionJournal *> written;
     for (ReceptionJournal *journal : journals)
-        if (m_journals.contains(journal) && journal->writeNew())
-            written << journal;
-    for (ReceptionJournal *journal : std::as_const(written))
-        journal->sync();
+        if (m_journals.contains(journal) && journal->writeNew() && !m_unsynced.contains(journal))
+            m_unsynced << journal;
+    if (++m_round % roundsPerSync(m_journals.size()) == 0)
+        syncAll();
+}
+
+void JournalFlushRound::syncAll()
+{
+    m_round = 0;
+    const QList<ReceptionJournal *> due = std::exchange(m_unsynced, {});
+    for (ReceptionJournal *journal : due)
+        if (m_journals.contains(journal))
+            journal->sync();
+}
+
+int JournalFlushRound::roundsPerSync(qsizetype journals)
+{
+    return journals > 128 ? 4 : journals > 32 ? 2 : 1;
 }

@@ -11,6 +11,11 @@ class ReceptionJournal;
 // timer, not one per machine. The syncs stay on the event loop's thread: on a thread of
 // their own they took three times the CPU (measured with 256 machines), and a countdown of
 // silence that falls due meanwhile still sees the bytes that came in time.
+//
+// Every round writes (a crash of the program loses nothing written); the syncs, which cost a
+// context switch and a disk flush each, come every round while few journals run and less
+// often for a shop of many receiving machines: every second round above 32 journals, every
+// fourth above 128. A power cut then loses at most the last two seconds of each reception.
 class JournalFlushRound : public QObject
 {
     Q_OBJECT
@@ -25,10 +30,17 @@ public:
     void remove(ReceptionJournal *journal);
     bool contains(ReceptionJournal *journal) const { return m_journals.contains(journal); }
 
-    // Runs a round at once: writes what every journal has new, and syncs it.
+    // Runs a round at once: writes what every journal has new, and syncs what is due.
     void run();
+    // Forces every journal written since its last sync to the disk.
+    void syncAll();
+
+    // How many rounds go by between syncs while `journals` journals run.
+    static int roundsPerSync(qsizetype journals);
 
 private:
     QList<ReceptionJournal *> m_journals;
+    QList<ReceptionJournal *> m_unsynced; // written since their last sync
+    int m_round = 0;
     QTimer m_timer;
 };

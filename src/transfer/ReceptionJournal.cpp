@@ -81,8 +81,9 @@ void ReceptionJournal::start(const QString &machine, const ReceivedLineList &lin
 
 void ReceptionJournal::flush()
 {
-    if (writeNew())
-        sync();
+    // Synced even with nothing new: the last round may have written without a sync.
+    writeNew();
+    sync();
 }
 
 void ReceptionJournal::sync()

@@ -107,9 +107,12 @@ private slots:
     void oneRoundWritesEveryJournal()
     {
         JournalFlushRound round(60000); // run by hand here
+        // So many that the syncs come every second round only: every round still writes.
+        constexpr int Count = 40;
+        QCOMPARE(JournalFlushRound::roundsPerSync(Count), 2);
         std::vector<std::unique_ptr<ReceivedLineList>> lines;
         std::vector<std::unique_ptr<ReceptionJournal>> journals;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < Count; ++i) {
             lines.push_back(std::make_unique<ReceivedLineList>());
             lines.back()->append(QStringLiteral("%"));
             journals.push_back(std::make_unique<ReceptionJournal>());
@@ -121,7 +124,7 @@ private slots:
         for (const auto &l : lines)
             l->append(QStringLiteral("N10 G0 X0"));
         round.run();
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < Count; ++i)
             QCOMPARE(ReadFile(journalFile(QStringLiteral("M%1.empfang").arg(i))), "%\r\nN10 G0 X0\r\n");
         journals[0]->finish(true);
         QVERIFY(!round.contains(journals[0].get()));
