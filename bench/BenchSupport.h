@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -24,6 +27,20 @@ inline long ResidentKiB()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').front().toLong();
     return 0;
+}
+
+// Runs the event loop until `done` says so (asked every `pollMs`) or `timeoutMs` have passed.
+inline void RunUntil(const std::function<bool()> &done, int timeoutMs, int pollMs = 5)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(pollMs);
+    loop.exec();
 }
 
 // Prints one figure in the form bench/run collects.

@@ -71,19 +71,6 @@ double ProcessCpuSeconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void RunUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(20);
-    loop.exec();
-}
-
 void WriteAll(int fd, const char *data, qsizetype size)
 {
     while (size > 0) {
@@ -128,7 +115,7 @@ int StoredByteForByte(MachineFleet &fleet, const std::vector<QByteArray> &progra
                       const std::function<QString(int)> &storedPath, int timeoutMs)
 {
     const int count = int(programs.size());
-    RunUntil(
+    Bench::RunUntil(
         [&] {
             for (int i = 0; i < count; ++i)
                 if (!QFile::exists(storedPath(i)))
@@ -138,7 +125,7 @@ int StoredByteForByte(MachineFleet &fleet, const std::vector<QByteArray> &progra
                     return false;
             return true;
         },
-        timeoutMs);
+        timeoutMs, 20);
     int identical = 0;
     for (int i = 0; i < count; ++i) {
         QFile file(storedPath(i));
@@ -189,14 +176,14 @@ double ServeShop(int count, bool receive)
             firstServed = std::chrono::duration<double>(Clock::now() - started).count();
     });
     service.start();
-    RunUntil(
+    Bench::RunUntil(
         [&] {
             for (TransferSession *session : fleet.sessions())
                 if (!session->port().isOpen())
                     return false;
             return fleet.machines().size() == count;
         },
-        600000);
+        600000, 20);
     const double startup = std::chrono::duration<double>(Clock::now() - started).count();
     if (count == 256)
         Bench::Figure("service start-up until the first of 256 machines is served (s)", firstServed, "-", 0,
@@ -206,7 +193,7 @@ double ServeShop(int count, bool receive)
         return startup;
     }
 
-    RunUntil([] { return false; }, 300);
+    Bench::RunUntil([] { return false; }, 300, 20);
     std::vector<QByteArray> programs;
     constexpr int Rate = 960; // bytes a second at 9600 baud
     for (int i = 0; i < count; ++i) {
@@ -221,12 +208,12 @@ double ServeShop(int count, bool receive)
     const pid_t writer = StartPacedWriter(lines, programs, Rate / 100);
     int status = 0;
     double peak = 0;
-    RunUntil(
+    Bench::RunUntil(
         [&] {
             peak = std::max(peak, ResidentMegabytes());
             return ::waitpid(writer, &status, WNOHANG) == writer;
         },
-        120000);
+        120000, 20);
     const double wall = std::chrono::duration<double>(Clock::now() - receiving).count();
     const double share = (ProcessCpuSeconds() - cpuBefore) / wall * 100;
     const QString what = QStringLiteral("%1 machines").arg(count);
@@ -242,7 +229,7 @@ double ServeShop(int count, bool receive)
     Bench::Figure(what + ": programs stored byte for byte", identical, "of", count, "", "all",
                   identical == count);
     service.stop(QStringLiteral("Messung beendet"));
-    RunUntil([] { return false; }, 200);
+    Bench::RunUntil([] { return false; }, 200, 20);
     return startup;
 }
 
@@ -277,15 +264,15 @@ int main(int argc, char *argv[])
     ShopService service([](const QString &) {});
     service.start();
     MachineFleet &fleet = service.fleet();
-    RunUntil(
+    Bench::RunUntil(
         [&] {
             for (const QString &machine : fleet.machines())
                 if (!fleet.session(machine)->port().isOpen())
                     return false;
             return fleet.machines().size() == Machines;
         },
-        10000);
-    RunUntil([] { return false; }, 300);
+        10000, 20);
+    Bench::RunUntil([] { return false; }, 300, 20);
 
     // ---- sixteen receptions at once, at the pace of the line ----
     std::vector<QByteArray> programs;
@@ -295,7 +282,7 @@ int main(int argc, char *argv[])
     const auto started = Clock::now();
     const pid_t writer = StartPacedWriter(lines, programs);
     int status = 0;
-    RunUntil([&] { return ::waitpid(writer, &status, WNOHANG) == writer; }, 120000);
+    Bench::RunUntil([&] { return ::waitpid(writer, &status, WNOHANG) == writer; }, 120000, 20);
     const double wall = std::chrono::duration<double>(Clock::now() - started).count();
     const double share = (ProcessCpuSeconds() - cpuBefore) / wall * 100;
     Bench::Figure("16 machines receiving at 115200 baud each, CPU of the process (% of a core)", share, "-",
@@ -357,7 +344,7 @@ int main(int argc, char *argv[])
         }
         readerDone = true;
     });
-    RunUntil([&] { return bool(readerDone); }, 30000);
+    Bench::RunUntil([&] { return bool(readerDone); }, 30000, 20);
     reader.join();
     int answered = 0;
     double latest = 0;
@@ -372,7 +359,7 @@ int main(int argc, char *argv[])
     Bench::Figure("the last answer's first byte after its request's end (s)", latest, "StartDelay",
                   startDelay, "s", "< 2 s + StartDelay", latest < 2 + startDelay);
     service.stop(QStringLiteral("Messung beendet"));
-    RunUntil([] { return false; }, 200);
+    Bench::RunUntil([] { return false; }, 200, 20);
 
     // ---- a shop of 256 machines: start-up and receiving at once ----
     const double at16 = ServeShop(16, false);

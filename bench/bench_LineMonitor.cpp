@@ -44,30 +44,6 @@ void WriteAll(int fd, const QByteArray &bytes)
     }
 }
 
-void RunUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QDeadlineTimer deadline(timeoutMs);
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done() || deadline.hasExpired())
-            loop.quit();
-    });
-    poll.start(5);
-    loop.exec();
-}
-
-double ResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() * 1024.0;
-    return 0;
-}
-
 // Seconds the session needs to take the whole flood, with or without a monitor window.
 double Flood(const QByteArray &program, bool withMonitor, bool *complete)
 {
@@ -84,7 +60,7 @@ double Flood(const QByteArray &program, bool withMonitor, bool *complete)
     QElapsedTimer timer;
     timer.start();
     std::thread writer(WriteAll, fd, std::cref(program));
-    RunUntil([&] { return rig.session->port().charactersRead() >= target; }, 300000);
+    Bench::RunUntil([&] { return rig.session->port().charactersRead() >= target; }, 300000);
     const double seconds = timer.nsecsElapsed() / 1e9;
     writer.join();
     *complete = rig.session->port().charactersRead() >= target &&
@@ -104,7 +80,7 @@ int main(int argc, char *argv[])
     // 100 MB through the monitor, first, before the floods have grown the heap: it keeps its
     // few megabytes.
     {
-        const double idle = ResidentBytes();
+        const double idle = double(Bench::ResidentKiB()) * 1024;
         LineMonitor monitor;
         const QByteArray chunk = program.left(4096);
         for (qint64 passed = 0; passed < 100LL * 1024 * 1024; passed += chunk.size()) {
@@ -112,7 +88,7 @@ int main(int argc, char *argv[])
             if (passed % (1 << 20) < chunk.size())
                 monitor.recordSent("\x11");
         }
-        const double growth = (ResidentBytes() - idle) / 1e6;
+        const double growth = (double(Bench::ResidentKiB()) * 1024 - idle) / 1e6;
         Bench::Figure("line monitor, resident memory above idle after 100 MB (MB)", growth, "-", 0, "MB",
                       "< 64 MB", growth < 64);
     }

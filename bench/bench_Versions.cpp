@@ -2,6 +2,7 @@
 // files (time and peak memory), and measures what keeping a version adds to storing a
 // received 20 MB program over an older one.
 #include "BenchSupport.h"
+#include "SilentReceptionHost.h"
 #include "library/MachineProfile.h"
 #include "transfer/ReceivedProgramFile.h"
 #include "transfer/Reception.h"
@@ -59,22 +60,6 @@ int CompareOnly(const QString &left, const QString &right)
     std::printf("%.6f %.0f %s\n", seconds, Bench::PeakResidentBytes(), qPrintable(comparison.summary()));
     return 0;
 }
-
-// A host that does nothing: the receive path alone, without port and window.
-class SilentHost : public ReceptionHost
-{
-public:
-    void showStatus(StatusPanel, const QString &) override {}
-    void armReceiveCountdown(int) override {}
-    void armQuietCountdown(int) override {}
-    void stopTransmission() override {}
-    void restartPacingCountdown(int) override {}
-    void setSendEnabled(bool) override {}
-    void setSendControlsEnabled(bool) override {}
-    void answerRequest(const QString &) override {}
-    void lockMachineChoice(bool) override {}
-    void reportError(const QString &) override {}
-};
 
 // Hands a program to the receive path as the serial component would.
 void Feed(Reception &reception, const QByteArray &bytes)
@@ -173,7 +158,7 @@ int main(int argc, char *argv[])
         computeDerivedValues(profile);
         QDir().mkpath(profile.SourcePath);
         QDir().mkpath(profile.LogPath);
-        SilentHost host;
+        SilentReceptionHost host;
         Reception reception(profile, host);
         Feed(reception, older);
         reception.receiveCountdownExpired();

@@ -2,7 +2,6 @@
 
 #include "library/MachineProfile.h"
 #include "transfer/MachineLineStatus.h"
-#include "transfer/SendProgressMeter.h"
 #include "transfer/SerialProblem.h"
 #include "transfer/StatusPanel.h"
 #include "transfer/StoredMachineLines.h"
@@ -51,7 +50,6 @@ class ToolpathView;
 class QSplitter;
 class MachineFleet;
 class TransferSession;
-class SendLineStream;
 class Workshop;
 
 // The main window: a view of the workshop (the machines, the machine shown with its profile

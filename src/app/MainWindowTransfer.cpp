@@ -14,7 +14,6 @@
 #include "transfer/MachineFleet.h"
 #include "transfer/ProgramRestart.h"
 #include "transfer/ReceptionRescue.h"
-#include "transfer/SendLineStream.h"
 #include "transfer/SendPreparation.h"
 #include "transfer/TransferSession.h"
 #include "transfer/Transmission.h"

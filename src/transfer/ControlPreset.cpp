@@ -4,165 +4,6 @@
 
 namespace {
 
-ControlPreset fanuc()
-{
-    ControlPreset p;
-    p.name = QStringLiteral("Fanuc (0i, 16i/18i/21i, 30i; ISO-Code)");
-    p.source = QStringLiteral(
-        "FANUC Parameter-Handbuch B-63950EN, Kap. 3 (Leser-/Stanzer-Schnittstelle): ISO-Code mit LF als "
-        "Satzende, Programm zwischen %, O-Nummer mit Kommentar. Baudrate und Stoppbits stehen in den "
-        "Parametern 0103 und 0101 der Maschine: 4800 Bd mit 2 Stoppbits ist die übliche Einstellung, "
-        "an der Steuerung prüfen.");
-    p.baud = 4800;
-    p.parity = ParityKind::Even;
-    p.dataBits = 7;
-    p.stopBits = 2;
-    p.softwareFlow = SWFlowMode::Both;
-    p.startChar = QStringLiteral("%");
-    p.endChar = QStringLiteral("%");
-    p.endCharLineEnd = true;
-    p.sendLineEndFirst = QStringLiteral("Lf");
-    p.sendLineEndSecond = BlankLineEndName;
-    p.ncNameStart = QStringLiteral("O");
-    p.ncNameEnd = QStringLiteral("(");
-    p.programNameStart = QStringLiteral("(");
-    p.programNameEnd = QStringLiteral(")");
-    p.saveName = QStringLiteral("PRG");
-    return p;
-}
-
-ControlPreset haas()
-{
-    ControlPreset p;
-    p.name = QStringLiteral("Haas");
-    p.source = QStringLiteral(
-        "Haas Bedienungsanleitung Fräsmaschinen (96-8000), RS-232: Einstellungen 11 Baudrate 9600, "
-        "12 Parität gerade, 13 Stoppbits 2, 14 Synchronisierung XON/XOFF, 25 Satzende CR LF, "
-        "37 Datenbits 7; Programm zwischen %, O-Nummer mit Kommentar.");
-    p.baud = 9600;
-    p.parity = ParityKind::Even;
-    p.dataBits = 7;
-    p.stopBits = 2;
-    p.softwareFlow = SWFlowMode::Both;
-    p.startChar = QStringLiteral("%");
-    p.endChar = QStringLiteral("%");
-    p.endCharLineEnd = true;
-    p.sendLineEndFirst = QStringLiteral("Cr");
-    p.sendLineEndSecond = QStringLiteral("Lf");
-    p.ncNameStart = QStringLiteral("O");
-    p.ncNameEnd = QStringLiteral("(");
-    p.programNameStart = QStringLiteral("(");
-    p.programNameEnd = QStringLiteral(")");
-    p.saveName = QStringLiteral("PRG");
-    return p;
-}
-
-ControlPreset sinumerik()
-{
-    ControlPreset p;
-    p.name = QStringLiteral("Siemens Sinumerik 840D/810D (V.24)");
-    p.source = QStringLiteral(
-        "SINUMERIK 840D/810D Funktionshandbuch Grundmaschine (FB1), Kommunikation (K4), V.24-Parameter: "
-        "Geräteart RTS/CTS, 9600 Bd, 8 Datenbits, keine Parität, 1 Stoppbit; Sonderbits ab Werk "
-        "01001100 (Satzende CR LF, Stopp beim Übertragungsendezeichen 1AH, Lochstreifenformat, ohne "
-        "Vor- und Nachspann); Programmkopf %_N_NAME_MPF.");
-    p.baud = 9600;
-    p.parity = ParityKind::None;
-    p.dataBits = 8;
-    p.stopBits = 1;
-    p.rtsCts = true;
-    p.startChar = QStringLiteral("%");
-    p.endChar = QStringLiteral("26");
-    p.sendLineEndFirst = QStringLiteral("Cr");
-    p.sendLineEndSecond = QStringLiteral("Lf");
-    p.ncNameStart = QStringLiteral("%_N_");
-    p.ncNameEnd = QStringLiteral("_MPF");
-    p.programNameStart = QStringLiteral("(");
-    p.programNameEnd = QStringLiteral(")");
-    p.saveName = QStringLiteral("CNC");
-    return p;
-}
-
-ControlPreset heidenhain()
-{
-    ControlPreset p;
-    p.name = QStringLiteral("Heidenhain TNC (Klartext, Betriebsart EXT)");
-    p.source = QStringLiteral(
-        "HEIDENHAIN Technisches Handbuch TNC / Serviceanleitung Datenschnittstellen, MP5020 "
-        "(Standard-Datenschnittstelle: 7 Datenbits, gerade Parität, 1 Stoppbit, Übertragungsstopp "
-        "durch DC3) und MP5010 (Programmende ETX); Programm von BEGIN PGM NAME MM bis END PGM. "
-        "Die Baudrate wählt der Bediener an der TNC (9600 Bd üblich).");
-    p.baud = 9600;
-    p.parity = ParityKind::Even;
-    p.dataBits = 7;
-    p.stopBits = 1;
-    p.softwareFlow = SWFlowMode::Both;
-    p.startChar = QStringLiteral("BEGIN PGM");
-    p.endChar = QStringLiteral("3");
-    p.sendLineEndFirst = QStringLiteral("Cr");
-    p.sendLineEndSecond = QStringLiteral("Lf");
-    // Each start character is looked for behind the one before, so "PGM" finds the name
-    // after "BEGIN PGM" whether or not the block number comes first; a blank ends it.
-    p.ncNameStart = QStringLiteral("PGM");
-    p.ncNameEnd = QStringLiteral(" ");
-    p.programNameStart = QStringLiteral("(");
-    p.programNameEnd = QStringLiteral(")");
-    p.saveName = QStringLiteral("CNC");
-    return p;
-}
-
-ControlPreset mazak()
-{
-    ControlPreset p;
-    p.name = QStringLiteral("Mazak (Mazatrol, ISO/EIA-Programme)");
-    p.source = QStringLiteral(
-        "Mazak-Handbuch, Anhang »Cable of Data Communication«, Maschinenparameter der Datenübertragung: "
-        "8 Datenbits, keine Parität, 2 Stoppbits; Mazatrol M1/M2 fest 4800 Bd, M PLUS/M32 über "
-        "Parameter G1 (2 = 4800 Bd); Handshake XON/XOFF oder RTS/CTS je nach Kabel.");
-    p.baud = 4800;
-    p.parity = ParityKind::None;
-    p.dataBits = 8;
-    p.stopBits = 2;
-    p.softwareFlow = SWFlowMode::Both;
-    p.startChar = QStringLiteral("%");
-    p.endChar = QStringLiteral("%");
-    p.endCharLineEnd = true;
-    p.sendLineEndFirst = QStringLiteral("Cr");
-    p.sendLineEndSecond = QStringLiteral("Lf");
-    p.ncNameStart = QStringLiteral("O");
-    p.ncNameEnd = QStringLiteral("(");
-    p.programNameStart = QStringLiteral("(");
-    p.programNameEnd = QStringLiteral(")");
-    p.saveName = QStringLiteral("PRG");
-    return p;
-}
-
-ControlPreset okuma()
-{
-    ControlPreset p;
-    p.name = QStringLiteral("Okuma (OSP)");
-    p.source = QStringLiteral(
-        "Okuma America, »The Complete Handbook of Serial Communications« (ABC1000, 1998): OSP-Steuerungen "
-        "mit 7 Datenbits, gerader Parität, 2 Stoppbits und DC-Codes (XON/XOFF); Programmkopf "
-        "$NAME.MIN%. Die Baudrate steht in den Parametern der Steuerung (4800 Bd üblich).");
-    p.baud = 4800;
-    p.parity = ParityKind::Even;
-    p.dataBits = 7;
-    p.stopBits = 2;
-    p.softwareFlow = SWFlowMode::Both;
-    p.startChar = QStringLiteral("$");
-    p.endChar = QStringLiteral("%");
-    p.endCharLineEnd = true;
-    p.sendLineEndFirst = QStringLiteral("Cr");
-    p.sendLineEndSecond = QStringLiteral("Lf");
-    p.ncNameStart = QStringLiteral("$");
-    p.ncNameEnd = QStringLiteral(".");
-    p.programNameStart = QStringLiteral("(");
-    p.programNameEnd = QStringLiteral(")");
-    p.saveName = QStringLiteral("CNC");
-    return p;
-}
-
 QString parityName(ParityKind parity)
 {
     static const char *const names[] = {"None", "Odd", "Even", "Mark", "Space"};
@@ -306,8 +147,99 @@ namespace ControlPresets {
 
 const QList<ControlPreset> &all()
 {
-    static const QList<ControlPreset> presets = {fanuc(),      haas(),  sinumerik(),
-                                                 heidenhain(), mazak(), okuma()};
+    // The presets in the order listed; each names only what differs from the defaults of
+    // ControlPreset.
+    static const QList<ControlPreset> presets = {
+        {
+            .name = QStringLiteral("Fanuc (0i, 16i/18i/21i, 30i; ISO-Code)"),
+            .source = QStringLiteral(
+                "FANUC Parameter-Handbuch B-63950EN, Kap. 3 (Leser-/Stanzer-Schnittstelle): ISO-Code mit LF "
+                "als Satzende, Programm zwischen %, O-Nummer mit Kommentar. Baudrate und Stoppbits stehen in "
+                "den "
+                "Parametern 0103 und 0101 der Maschine: 4800 Bd mit 2 Stoppbits ist die übliche Einstellung, "
+                "an der Steuerung prüfen."),
+            .baud = 4800,
+            .parity = ParityKind::Even,
+            .dataBits = 7,
+            .stopBits = 2,
+            .softwareFlow = SWFlowMode::Both,
+            .sendLineEndFirst = QStringLiteral("Lf"),
+            .sendLineEndSecond = BlankLineEndName,
+        },
+        {
+            .name = QStringLiteral("Haas"),
+            .source = QStringLiteral(
+                "Haas Bedienungsanleitung Fräsmaschinen (96-8000), RS-232: Einstellungen 11 Baudrate 9600, "
+                "12 Parität gerade, 13 Stoppbits 2, 14 Synchronisierung XON/XOFF, 25 Satzende CR LF, "
+                "37 Datenbits 7; Programm zwischen %, O-Nummer mit Kommentar."),
+            .parity = ParityKind::Even,
+            .dataBits = 7,
+            .stopBits = 2,
+            .softwareFlow = SWFlowMode::Both,
+        },
+        {
+            .name = QStringLiteral("Siemens Sinumerik 840D/810D (V.24)"),
+            .source = QStringLiteral(
+                "SINUMERIK 840D/810D Funktionshandbuch Grundmaschine (FB1), Kommunikation (K4), "
+                "V.24-Parameter: "
+                "Geräteart RTS/CTS, 9600 Bd, 8 Datenbits, keine Parität, 1 Stoppbit; Sonderbits ab Werk "
+                "01001100 (Satzende CR LF, Stopp beim Übertragungsendezeichen 1AH, Lochstreifenformat, ohne "
+                "Vor- und Nachspann); Programmkopf %_N_NAME_MPF."),
+            .rtsCts = true,
+            .endChar = QStringLiteral("26"),
+            .endCharLineEnd = false,
+            .ncNameStart = QStringLiteral("%_N_"),
+            .ncNameEnd = QStringLiteral("_MPF"),
+            .saveName = QStringLiteral("CNC"),
+        },
+        {
+            .name = QStringLiteral("Heidenhain TNC (Klartext, Betriebsart EXT)"),
+            .source = QStringLiteral(
+                "HEIDENHAIN Technisches Handbuch TNC / Serviceanleitung Datenschnittstellen, MP5020 "
+                "(Standard-Datenschnittstelle: 7 Datenbits, gerade Parität, 1 Stoppbit, Übertragungsstopp "
+                "durch DC3) und MP5010 (Programmende ETX); Programm von BEGIN PGM NAME MM bis END PGM. "
+                "Die Baudrate wählt der Bediener an der TNC (9600 Bd üblich)."),
+            .parity = ParityKind::Even,
+            .dataBits = 7,
+            .softwareFlow = SWFlowMode::Both,
+            .startChar = QStringLiteral("BEGIN PGM"),
+            .endChar = QStringLiteral("3"),
+            .endCharLineEnd = false,
+            // Each start character is looked for behind the one before, so "PGM" finds the name
+            // after "BEGIN PGM" whether or not the block number comes first; a blank ends it.
+            .ncNameStart = QStringLiteral("PGM"),
+            .ncNameEnd = QStringLiteral(" "),
+            .saveName = QStringLiteral("CNC"),
+        },
+        {
+            .name = QStringLiteral("Mazak (Mazatrol, ISO/EIA-Programme)"),
+            .source = QStringLiteral(
+                "Mazak-Handbuch, Anhang »Cable of Data Communication«, Maschinenparameter der "
+                "Datenübertragung: "
+                "8 Datenbits, keine Parität, 2 Stoppbits; Mazatrol M1/M2 fest 4800 Bd, M PLUS/M32 über "
+                "Parameter G1 (2 = 4800 Bd); Handshake XON/XOFF oder RTS/CTS je nach Kabel."),
+            .baud = 4800,
+            .stopBits = 2,
+            .softwareFlow = SWFlowMode::Both,
+        },
+        {
+            .name = QStringLiteral("Okuma (OSP)"),
+            .source = QStringLiteral(
+                "Okuma America, »The Complete Handbook of Serial Communications« (ABC1000, 1998): "
+                "OSP-Steuerungen "
+                "mit 7 Datenbits, gerader Parität, 2 Stoppbits und DC-Codes (XON/XOFF); Programmkopf "
+                "$NAME.MIN%. Die Baudrate steht in den Parametern der Steuerung (4800 Bd üblich)."),
+            .baud = 4800,
+            .parity = ParityKind::Even,
+            .dataBits = 7,
+            .stopBits = 2,
+            .softwareFlow = SWFlowMode::Both,
+            .startChar = QStringLiteral("$"),
+            .ncNameStart = QStringLiteral("$"),
+            .ncNameEnd = QStringLiteral("."),
+            .saveName = QStringLiteral("CNC"),
+        },
+    };
     return presets;
 }
 

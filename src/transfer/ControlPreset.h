@@ -25,20 +25,21 @@ struct ControlPreset
     bool rtsCts = false;
     SWFlowMode softwareFlow = SWFlowMode::None;
 
-    // the program format, as the transfer configuration's controls hold it
-    QString startChar;
-    QString endChar;
-    bool endCharLineEnd = false;
+    // the program format, as the transfer configuration's controls hold it; the defaults are
+    // those most controls share
+    QString startChar = QStringLiteral("%");
+    QString endChar = QStringLiteral("%");
+    bool endCharLineEnd = true;
     int leader = 0;
     int trailer = 0;
-    QString sendLineEndFirst;  // "Cr" or "Lf"
-    QString sendLineEndSecond; // "Lf", "Cr" or two blanks
-    bool receiveAtCr = false;  // a received line ends at CR, else at LF
-    QString ncNameStart;
-    QString ncNameEnd;
-    QString programNameStart;
-    QString programNameEnd;
-    QString saveName; // "CNC", "CNC PRG", "PRG" or "PRG CNC"
+    QString sendLineEndFirst = QStringLiteral("Cr");  // "Cr" or "Lf"
+    QString sendLineEndSecond = QStringLiteral("Lf"); // "Lf", "Cr" or two blanks
+    bool receiveAtCr = false;                         // a received line ends at CR, else at LF
+    QString ncNameStart = QStringLiteral("O");
+    QString ncNameEnd = QStringLiteral("(");
+    QString programNameStart = QStringLiteral("(");
+    QString programNameEnd = QStringLiteral(")");
+    QString saveName = QStringLiteral("PRG"); // "CNC", "CNC PRG", "PRG" or "PRG CNC"
     // The program goes out as it is: its own number ("*") and no name put into its head,
     // whose form the control prescribes.
     QString sendName = QStringLiteral("*");

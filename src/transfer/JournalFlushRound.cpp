@@ -5,8 +5,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include <utility>
-
 JournalFlushRound::JournalFlushRound(int intervalMs, QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(intervalMs);
@@ -35,7 +33,6 @@ void JournalFlushRound::add(ReceptionJournal *journal)
 void JournalFlushRound::remove(ReceptionJournal *journal)
 {
     m_journals.removeAll(journal);
-    m_unsynced.removeAll(journal);
     if (m_journals.isEmpty())
         m_timer.stop();
 }
@@ -46,19 +43,13 @@ void JournalFlushRound::run()
     // may give up while it writes: go over a copy.
     const QList<ReceptionJournal *> journals = m_journals;
     for (ReceptionJournal *journal : journals)
-        if (m_journals.contains(journal) && journal->writeNew() && !m_unsynced.contains(journal))
-            m_unsynced << journal;
-    if (++m_round % roundsPerSync(m_journals.size()) == 0)
-        syncAll();
-}
-
-void JournalFlushRound::syncAll()
-{
-    m_round = 0;
-    const QList<ReceptionJournal *> due = std::exchange(m_unsynced, {});
-    for (ReceptionJournal *journal : due)
         if (m_journals.contains(journal))
-            journal->sync();
+            journal->writeNew();
+    if (++m_round < roundsPerSync(m_journals.size()))
+        return;
+    m_round = 0;
+    for (ReceptionJournal *journal : std::as_const(m_journals))
+        journal->sync(); // each syncs only what it wrote since its last sync
 }
 
 int JournalFlushRound::roundsPerSync(qsizetype journals)

@@ -32,15 +32,12 @@ public:
 
     // Runs a round at once: writes what every journal has new, and syncs what is due.
     void run();
-    // Forces every journal written since its last sync to the disk.
-    void syncAll();
 
     // How many rounds go by between syncs while `journals` journals run.
     static int roundsPerSync(qsizetype journals);
 
 private:
     QList<ReceptionJournal *> m_journals;
-    QList<ReceptionJournal *> m_unsynced; // written since their last sync
     int m_round = 0;
     QTimer m_timer;
 };

@@ -69,6 +69,7 @@ void ReceptionJournal::start(const QString &machine, const ReceivedLineList &lin
     m_lock->tryLock(0);
     m_lines = &lines;
     m_written = 0;
+    m_synced = -1; // the header line is still to be synced
     // The header line: a journal exists from the start of the reception; the next round
     // forces it to the disk with the others.
     writeNew();
@@ -81,17 +82,18 @@ void ReceptionJournal::start(const QString &machine, const ReceivedLineList &lin
 
 void ReceptionJournal::flush()
 {
-    // Synced even with nothing new: the last round may have written without a sync.
     writeNew();
     sync();
 }
 
 void ReceptionJournal::sync()
 {
-    if (!m_file.isOpen())
+    // Only what was written since the last sync, which may lie rounds back.
+    if (!m_file.isOpen() || m_synced == m_written)
         return;
-        // The file alone: a sync of the whole filesystem would also write out (and charge to
-        // this program) whatever other programs have written.
+    m_synced = m_written;
+    // The file alone: a sync of the whole filesystem would also write out (and charge to
+    // this program) whatever other programs have written.
 #ifdef Q_OS_WIN
     FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle())));
 #elif defined(Q_OS_MACOS)

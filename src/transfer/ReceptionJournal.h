@@ -77,5 +77,6 @@ private:
     QFile m_file;
     std::unique_ptr<QLockFile> m_lock; // held while the reception runs
     qint64 m_written = 0;              // bytes of m_lines already in the file
+    qint64 m_synced = 0;               // of those, forced to the disk
     QPointer<JournalFlushRound> m_round;
 };

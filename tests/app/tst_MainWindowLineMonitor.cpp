@@ -7,6 +7,7 @@
 
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
+#include "TestMachines.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,20 +17,6 @@
 #include <QTest>
 
 #include <memory>
-
-namespace {
-
-void StoreMachine(const QString &name, int comPort, bool alwaysOn = false)
-{
-    MachineProfile p;
-    setProfileDefaults(p, name);
-    p.ComPort = comPort;
-    p.AlwaysOn = alwaysOn;
-    writeOptionsGroup(p, SettingsRoot::User, optionsKeyPath(name));
-    writeComPortGroup(p, SettingsRoot::User, comPortKeyPath(name));
-}
-
-} // namespace
 
 // "Maschine" / "Leitungsmonitor" on the real main window: one monitor per machine on the port
 // of the session that serves it (STANDARD on COM1, FRAES1 on COM2, DREH1 always on, COM3).
@@ -67,9 +54,9 @@ private slots:
     {
         env = std::make_unique<TestEnvironment>();
         MessageBox::setAutoAnswer(QMessageBox::Ok);
-        StoreMachine("STANDARD", 1);
-        StoreMachine("FRAES1", 2);
-        StoreMachine("DREH1", 3, true);
+        StoreTestMachine("STANDARD", 1, false);
+        StoreTestMachine("FRAES1", 2, false);
+        StoreTestMachine("DREH1", 3, true);
         MachineProfile startup;
         startup.MachineName = "STANDARD";
         writeStartupMachine(startup, SettingsRoot::User);

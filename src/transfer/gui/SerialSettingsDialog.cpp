@@ -7,6 +7,7 @@
 #include "transfer/ProtocolSettings.h"
 #include "transfer/SerialPort.h"
 #include "transfer/TcpAddress.h"
+#include "transfer/gui/ControlPresetChooser.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -100,7 +101,7 @@ SerialSettingsDialog::SerialSettingsDialog(const SerialPort &port, QWidget *pare
     new EnterKeyConfirms(this, m_saveButton);
     connect(m_cancelButton, &QToolButton::clicked, this, &QDialog::reject);
 
-    connect(m_presetCombo, &QComboBox::activated, this, &SerialSettingsDialog::choosePreset);
+    connect(m_presets, &ControlPresetChooser::chosen, this, &SerialSettingsDialog::choosePreset);
     for (QButtonGroup *group : {m_baudButtons, m_parityButtons, m_dataBitsButtons, m_stopBitsButtons})
         connect(group, &QButtonGroup::idToggled, this, &SerialSettingsDialog::showMatchingPreset);
     for (QCheckBox *check : {m_dtrDsrCheck, m_rtsCtsCheck, m_softwareTransmitCheck, m_softwareReceiveCheck})
@@ -138,25 +139,8 @@ void SerialSettingsDialog::buildControls()
     m_deviceServerLabel->hide();
     main->addWidget(m_deviceServerLabel);
 
-    auto *presetLine = new QHBoxLayout;
-    auto *presetLabel = new QLabel(QStringLiteral("S&teuerung:"), this);
-    m_presetCombo = new QComboBox(this);
-    m_presetCombo->setObjectName(QStringLiteral("presetCombo"));
-    m_presetCombo->addItem(ControlPresets::CustomName);
-    for (const ControlPreset &preset : ControlPresets::all())
-        m_presetCombo->addItem(preset.name);
-    presetLabel->setBuddy(m_presetCombo);
-    presetLine->addWidget(presetLabel);
-    presetLine->addWidget(m_presetCombo, 1);
-    main->addLayout(presetLine);
-    m_presetSourceLabel = new QLabel(this);
-    m_presetSourceLabel->setObjectName(QStringLiteral("presetSourceLabel"));
-    m_presetSourceLabel->setWordWrap(true);
-    m_presetSourceLabel->setMaximumWidth(520);
-    QFont small = m_presetSourceLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    m_presetSourceLabel->setFont(small);
-    main->addWidget(m_presetSourceLabel);
+    m_presets = new ControlPresetChooser(this);
+    main->addWidget(m_presets);
 
     auto *line = new QHBoxLayout;
     m_baudBox = new QGroupBox(QStringLiteral("&Baudrate:"), this);
@@ -328,38 +312,22 @@ void SerialSettingsDialog::takeLineSettings(MachineProfile &profile) const
     profile.XoffChar = charCodeFromText(m_xoffEdit->text(), profile.XoffChar);
 }
 
-void SerialSettingsDialog::choosePreset(int index)
+void SerialSettingsDialog::choosePreset(const ControlPreset *preset)
 {
-    const ControlPreset *preset = ControlPresets::find(m_presetCombo->itemText(index));
-    if (!preset) {
-        showMatchingPreset(); // "Eigene Einstellungen" changes nothing
-        return;
-    }
     MachineProfile settings = m_profile;
     takeLineSettings(settings);
-    const QList<PresetChange> changes = ControlPresets::lineChanges(settings, *preset);
-    if (!changes.isEmpty()) {
-        const QString text =
-            QStringLiteral("Die Steuerung »%1« ändert diese Einstellungen:\n\n%2\n\nÜbernehmen?")
-                .arg(preset->name, ControlPresets::changeList(changes));
-        if (MessageBox::question(this, text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-            showMatchingPreset();
-            return;
-        }
+    if (preset && m_presets->confirm(*preset, ControlPresets::lineChanges(settings, *preset))) {
+        ControlPresets::applyLine(settings, *preset);
+        showLineSettings(settings);
     }
-    ControlPresets::applyLine(settings, *preset);
-    showLineSettings(settings);
+    showMatchingPreset(); // also after "Eigene Einstellungen" or a cancel: nothing changed
 }
 
 void SerialSettingsDialog::showMatchingPreset()
 {
     MachineProfile settings = m_profile;
     takeLineSettings(settings);
-    const QString name = ControlPresets::lineMatch(settings);
-    m_presetCombo->setCurrentText(name);
-    const ControlPreset *preset = ControlPresets::find(name);
-    m_presetSourceLabel->setText(preset ? QStringLiteral("Quelle: ") + preset->source : QString());
-    m_presetSourceLabel->setVisible(preset != nullptr);
+    m_presets->showMatch(ControlPresets::lineMatch(settings));
 }
 
 void SerialSettingsDialog::fillFromProfile()

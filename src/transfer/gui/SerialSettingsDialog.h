@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTimer>
 
+class ControlPresetChooser;
 class QButtonGroup;
+struct ControlPreset;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -72,7 +74,7 @@ private:
     void takeLineSettings(MachineProfile &profile) const;
     // "Steuerung": the preset picked shows what it would change and changes it at OK; the
     // list shows the preset the controls match, or "Eigene Einstellungen".
-    void choosePreset(int index);
+    void choosePreset(const ControlPreset *preset);
     void showMatchingPreset();
 
     MachineProfile m_profile; // the dialog's own copy
@@ -105,8 +107,7 @@ private:
     QLineEdit *m_xonEdit = nullptr;
     QLineEdit *m_xoffEdit = nullptr;
     QCheckBox *m_alwaysOnCheck = nullptr;
-    QComboBox *m_presetCombo = nullptr;
-    QLabel *m_presetSourceLabel = nullptr;
+    ControlPresetChooser *m_presets = nullptr;
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_cancelButton = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "library/gui/MessageBox.h"
 #include "platform/PlatformPaths.h"
 #include "transfer/ControlPreset.h"
+#include "transfer/gui/ControlPresetChooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -101,21 +102,10 @@ TransferSettingsDialog::TransferSettingsDialog(QWidget *parent)
     buttons->addStretch();
     buttons->addWidget(m_saveButton);
     buttons->addWidget(m_cancelButton);
-    m_presetCombo = named(new QComboBox(this), QStringLiteral("presetCombo"));
-    m_presetCombo->addItem(ControlPresets::CustomName);
-    for (const ControlPreset &preset : ControlPresets::all())
-        m_presetCombo->addItem(preset.name);
-    m_presetSourceLabel = named(new QLabel(this), QStringLiteral("presetSourceLabel"));
-    m_presetSourceLabel->setWordWrap(true);
-    QFont small = m_presetSourceLabel->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    m_presetSourceLabel->setFont(small);
-    auto *preset = new QFormLayout;
-    preset->addRow(QStringLiteral("S&teuerung:"), m_presetCombo);
+    m_presets = new ControlPresetChooser(this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(preset);
-    layout->addWidget(m_presetSourceLabel);
+    layout->addWidget(m_presets);
     layout->addWidget(m_pages);
     layout->addLayout(request);
     layout->addLayout(buttons);
@@ -132,7 +122,7 @@ TransferSettingsDialog::TransferSettingsDialog(QWidget *parent)
     connect(m_lineEndFirst, &QToolButton::clicked, this, &TransferSettingsDialog::toggleFirstLineEnd);
     connect(m_lineEndSecond, &QToolButton::clicked, this, &TransferSettingsDialog::cycleSecondLineEnd);
 
-    connect(m_presetCombo, &QComboBox::activated, this, &TransferSettingsDialog::choosePreset);
+    connect(m_presets, &ControlPresetChooser::chosen, this, &TransferSettingsDialog::choosePreset);
     for (QLineEdit *edit : findChildren<QLineEdit *>())
         connect(edit, &QLineEdit::textChanged, this, &TransferSettingsDialog::showMatchingPreset);
     for (QCheckBox *check : findChildren<QCheckBox *>())
@@ -513,36 +503,20 @@ void TransferSettingsDialog::cycleSecondLineEnd()
     m_lineEndSecond->setText(nextSecondLineEndName(m_lineEndSecond->text()));
 }
 
-void TransferSettingsDialog::choosePreset(int index)
+void TransferSettingsDialog::choosePreset(const ControlPreset *preset)
 {
-    const ControlPreset *preset = ControlPresets::find(m_presetCombo->itemText(index));
-    if (!preset) {
-        showMatchingPreset(); // "Eigene Einstellungen" changes nothing
+    ProtocolControls settings = controls();
+    if (preset && m_presets->confirm(*preset, ControlPresets::formatChanges(settings, *preset))) {
+        ControlPresets::applyFormat(settings, *preset);
+        showControls(settings); // shows the match as well
         return;
     }
-    ProtocolControls settings = controls();
-    const QList<PresetChange> changes = ControlPresets::formatChanges(settings, *preset);
-    if (!changes.isEmpty()) {
-        const QString text =
-            QStringLiteral("Die Steuerung »%1« ändert diese Einstellungen:\n\n%2\n\nÜbernehmen?")
-                .arg(preset->name, ControlPresets::changeList(changes));
-        if (MessageBox::question(this, text, QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok) {
-            showMatchingPreset();
-            return;
-        }
-    }
-    ControlPresets::applyFormat(settings, *preset);
-    showControls(settings);
-    showMatchingPreset();
+    showMatchingPreset(); // also after "Eigene Einstellungen" or a cancel: nothing changed
 }
 
 void TransferSettingsDialog::showMatchingPreset()
 {
-    if (!m_presetCombo)
+    if (!m_presets)
         return; // still being built
-    const QString name = ControlPresets::formatMatch(controls());
-    m_presetCombo->setCurrentText(name);
-    const ControlPreset *preset = ControlPresets::find(name);
-    m_presetSourceLabel->setText(preset ? QStringLiteral("Quelle: ") + preset->source : QString());
-    m_presetSourceLabel->setVisible(preset != nullptr);
+    m_presets->showMatch(ControlPresets::formatMatch(controls()));
 }

@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class ControlPresetChooser;
 class QCheckBox;
+struct ControlPreset;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -54,7 +56,7 @@ private slots:
     void cycleSecondLineEnd();
     // "Steuerung": the preset picked shows what it would change and changes it at OK; the
     // list shows the preset the controls match, or "Eigene Einstellungen".
-    void choosePreset(int index);
+    void choosePreset(const ControlPreset *preset);
     void showMatchingPreset();
 
 private:
@@ -70,8 +72,7 @@ private:
     FolderPicker m_folderPicker;
 
     QTabWidget *m_pages = nullptr;
-    QComboBox *m_presetCombo = nullptr;
-    class QLabel *m_presetSourceLabel = nullptr;
+    ControlPresetChooser *m_presets = nullptr;
     QLineEdit *m_requestNameEdit = nullptr;
     QToolButton *m_saveButton = nullptr;
     QToolButton *m_cancelButton = nullptr;
