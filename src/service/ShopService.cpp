@@ -109,6 +109,9 @@ int ShopService::check(int waitMs)
 void ShopService::watch(const QString &machine)
 {
     TransferSession *session = fleet().session(machine);
+    // The whole event loop rests after each wake-up (WakeUpPacing); a rest of each port on
+    // top would only add a timer per line and read.
+    session->port().setReadRestMs(0);
     m_machineOfLogbook.insert(fleet().profile(machine)->LogbookFile, machine);
     connect(session, &TransferSession::lineStateChanged, this,
             [this, machine, last = std::make_shared<LineState>(LineState::Closed)](LineState state,

@@ -5,10 +5,12 @@
 #include "transfer/PortLock.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 #ifdef Q_OS_WIN
 #include "transfer/DeviceControlFlow.h"
@@ -42,11 +44,17 @@ QSerialPort::Parity QtParity(ParityKind parity)
 
 } // namespace
 
-SerialDeviceTransport::SerialDeviceTransport(qint64 readBufferSize, QObject *parent) : SerialTransport(parent)
+SerialDeviceTransport::SerialDeviceTransport(qint64 readBufferSize, QObject *parent)
+    : SerialTransport(parent), m_readBufferSize(readBufferSize)
 {
     m_serial.setReadBufferSize(readBufferSize);
     connect(&m_serial, &QSerialPort::readyRead, this, &SerialTransport::readyRead);
     connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialDeviceTransport::onError);
+}
+
+SerialDeviceTransport::~SerialDeviceTransport()
+{
+    m_readWatch.reset(); // before the device closes
 }
 
 bool SerialDeviceTransport::open(int comNumber, const QString &device)
@@ -67,21 +75,116 @@ bool SerialDeviceTransport::open(int comNumber, const QString &device)
         return false;
     }
     m_openProblem = SerialProblem();
+#ifdef Q_OS_UNIX
+    stopQtWatch();
+    m_input.reserve(m_readBufferSize);
+    m_readWatch = std::make_unique<QSocketNotifier>(m_serial.handle(), QSocketNotifier::Read);
+    connect(m_readWatch.get(), &QSocketNotifier::activated, this, &SerialDeviceTransport::readDevice);
+#endif
     return true;
 }
 
-void SerialDeviceTransport::takeWaitingInput()
+QByteArray SerialDeviceTransport::read(qint64 maxBytes)
+{
+    if (!m_readWatch)
+        return m_serial.read(maxBytes);
+    takeQtInput();
+    // A copy of what is taken: m_input keeps its memory for the next read.
+    const qsizetype count = qsizetype(std::min<qint64>(maxBytes, m_input.size()));
+    QByteArray bytes(m_input.constData(), count);
+    m_input.remove(0, count);
+    updateReadWatch();
+    return bytes;
+}
+
+qint64 SerialDeviceTransport::bytesAvailable() const
+{
+    return m_input.size() + m_serial.bytesAvailable();
+}
+
+bool SerialDeviceTransport::takeWaitingInput()
 {
 #ifdef Q_OS_UNIX
     // Only when the driver holds bytes: a wait that finds nothing would set a timeout error.
     int waiting = 0;
-    if (m_serial.isOpen() && ::ioctl(m_serial.handle(), FIONREAD, &waiting) == 0 && waiting > 0)
+    if (!m_serial.isOpen() || ::ioctl(m_serial.handle(), FIONREAD, &waiting) != 0 || waiting <= 0)
+        return false;
+    if (m_readWatch)
+        readDevice();
+    else
         m_serial.waitForReadyRead(0);
+    return true;
+#else
+    return false;
 #endif
+}
+
+bool SerialDeviceTransport::setInputWatched(bool on)
+{
+    if (!m_readWatch)
+        return false;
+    m_inputWatched = on;
+    updateReadWatch();
+    return true;
+}
+
+// The device is watched while the port wants it watched and there is room to read into.
+void SerialDeviceTransport::updateReadWatch()
+{
+    if (m_readWatch)
+        m_readWatch->setEnabled(m_inputWatched && m_input.size() < m_readBufferSize);
+}
+
+void SerialDeviceTransport::readDevice()
+{
+#ifdef Q_OS_UNIX
+    takeQtInput();
+    const qint64 room = m_readBufferSize - m_input.size();
+    if (room <= 0) {
+        // Nothing is read until the port takes some: the driver and its flow control hold
+        // the machine meanwhile.
+        updateReadWatch();
+        return;
+    }
+    const qsizetype before = m_input.size();
+    m_input.resize(before + room);
+    const ssize_t count = ::read(m_serial.handle(), m_input.data() + before, size_t(room));
+    const int error = errno;
+    m_input.resize(before + std::max<qsizetype>(count, 0));
+    if (count > 0) {
+        emit readyRead();
+    } else if (count == 0 || (error != EAGAIN && error != EINTR)) {
+        // Readable without a byte, or an error: the device hung up or went away.
+        m_readWatch->setEnabled(false);
+        emit failed();
+    }
+#endif
+}
+
+// Bytes that Qt read itself (should its own watch ever run again) come before anything read
+// here later.
+void SerialDeviceTransport::takeQtInput()
+{
+    if (m_serial.bytesAvailable() == 0)
+        return;
+    m_input.append(m_serial.readAll());
+    stopQtWatch(); // taking Qt's last byte switches its watch on again
+}
+
+// Qt's serial port has no call to stop its watch: it is a read notifier of its own, a child
+// it makes at opening.
+void SerialDeviceTransport::stopQtWatch()
+{
+    for (QSocketNotifier *notifier : m_serial.findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly))
+        if (notifier->type() == QSocketNotifier::Read)
+            notifier->setEnabled(false);
 }
 
 void SerialDeviceTransport::close()
 {
+    m_readWatch.reset();
+    m_input.clear();
+    m_inputWatched = true;
     m_serial.close();
     m_serial.clearError();
 }

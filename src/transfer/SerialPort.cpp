@@ -14,10 +14,6 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-} // namespace
-
 // Runs an event handler from the event loop. An error that escapes a handler goes to the
 // port's owner as errorOccurred; it must not unwind through Qt's event loop.
 template <typename Emit> void SerialPort::guarded(Emit emitEvent)
@@ -39,6 +35,8 @@ SerialPort::SerialPort(const TickClock &clock, QObject *parent)
     // Held output moves on as the driver sends: it tells nobody, so look again soon.
     m_outputPoll.setInterval(10);
     connect(&m_outputPoll, &QTimer::timeout, this, &SerialPort::pumpOutput);
+    m_readRest.setSingleShot(true);
+    connect(&m_readRest, &QTimer::timeout, this, &SerialPort::endReadRest);
 }
 
 SerialPort::~SerialPort()
@@ -56,7 +54,7 @@ void SerialPort::useTransportFor(const QString &device)
     const bool tcp = TcpAddress::isTcpDevice(device);
     if (m_transport && tcp == m_tcpTransport)
         return;
-    // Qt keeps at most InSize for us; beyond it the driver's buffer and its flow control
+    // The transport reads at most InSize ahead of us; beyond it the driver's buffer and its flow control
     // (the network's, for a device server) hold the machine.
     if (tcp)
         m_transport = std::make_unique<TcpTransport>(InSize);
@@ -129,6 +127,8 @@ void SerialPort::openDevice()
 void SerialPort::closeDevice(bool lost)
 {
     m_timerAlarm.disarm();
+    m_readRest.stop();
+    m_inputWatched = true; // the transport watches a device it opens
     m_outputPoll.stop();
     // Qt puts the line settings of before the opening back at once: bytes still queued
     // would go out with them. The close waits for the output to drain where it can; what is
@@ -303,8 +303,12 @@ void SerialPort::fireTimers()
 void SerialPort::pullInput()
 {
     ++m_pulling;
-    const auto done = qScopeGuard([this] { --m_pulling; });
-    // Takes what Qt holds as far as the input buffer has room, and delivers it. When the
+    qint64 taken = 0;
+    const auto done = qScopeGuard([&] {
+        --m_pulling;
+        restAfterRead(taken);
+    });
+    // Takes what the transport holds as far as the input buffer has room, and delivers it. When the
     // handlers have read enough to release the hold, the rest is taken at once rather than
     // at another turn of the event loop.
     do {
@@ -312,13 +316,14 @@ void SerialPort::pullInput()
             return;
         const qint64 room = BufferFull - inputCount();
         if (room <= 0) {
-            // Leave the rest with Qt and the driver, whose flow control holds the machine.
+            // Leave the rest with the transport and the driver, whose flow control holds the machine.
             if (!m_inputHeld && (m_hwFlow & HwUseDTR))
                 m_transport->setDataTerminalReady(false);
             m_inputHeld = true;
             return;
         }
         const QByteArray bytes = m_transport->read(room);
+        taken += bytes.size();
         if (!bytes.isEmpty() && watching())
             emit bytesReceived(bytes);
         m_input.append(bytes);
@@ -326,6 +331,49 @@ void SerialPort::pullInput()
             m_inputHeld = true;
         deliverInput();
     } while (!m_inputHeld && isOpen() && m_transport->bytesAvailable() > 0);
+}
+
+// A line that brings bytes at its pace is not watched: a rest timer takes what gathered in the
+// driver meanwhile, and only a line that has gone quiet is watched again. So the reading costs
+// one wake-up per rest, without switching the watch on and off for every read.
+void SerialPort::restAfterRead(qint64 bytesTaken)
+{
+    // Only the outermost read decides.
+    if (m_pulling > 0 || bytesTaken <= 0)
+        return;
+    constexpr qint64 Second = 1000 * 1000 * 1000;
+    const qint64 sinceRead = m_sinceRead.isValid() ? std::min(m_sinceRead.nsecsElapsed(), Second) : Second;
+    m_sinceRead.start();
+    const bool flood = bytesTaken * Second >= RestBelowBytesPerSecond * sinceRead;
+    // Held input is taken up by readChar's release, which reads at once.
+    if (flood || m_readRestMs <= 0 || m_inputHeld || m_lossPending || !isOpen()) {
+        m_readRest.stop();
+        watchInput(true);
+        return;
+    }
+    watchInput(false);
+    if (!m_inputWatched)
+        m_readRest.start(m_readRestMs);
+}
+
+void SerialPort::endReadRest()
+{
+    if (!isOpen() || m_lossPending)
+        return;
+    // What gathered is read now, and that read decides on the next rest. A line that brought
+    // nothing (or whose driver reports a failure) is watched again.
+    m_transport->takeWaitingInput();
+    if (!m_readRest.isActive())
+        watchInput(true);
+}
+
+void SerialPort::watchInput(bool on)
+{
+    if (on == m_inputWatched)
+        return;
+    // A transport that cannot stop watching is read at once, as without rests.
+    if (m_transport->setInputWatched(on))
+        m_inputWatched = on;
 }
 
 void SerialPort::deliverInput()

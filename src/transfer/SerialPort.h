@@ -8,6 +8,7 @@
 #include "transfer/TickClock.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -101,6 +102,19 @@ public:
     const SerialProblem &openProblem() const { return m_openProblem; }
     // The device the port number stands for on this system.
     QString deviceName() const;
+
+    // While a line brings its bytes at a pace (not in a flood), the port lets them gather in
+    // the driver for this many milliseconds after each read before it reads again: a program
+    // receiving at 115,200 baud then wakes about 25 times a second instead of once per few
+    // bytes. The driver's buffer holds far more than a rest brings (4 KB, about a third of a
+    // second at 115,200 baud), and what must be answered at once (XON/XOFF, RTS/CTS) the
+    // driver does itself. 0 reads at once. Takes effect at the next read.
+    static constexpr int DefaultReadRestMs = 40;
+    // A line that brought at least this many bytes a second since the read before is read
+    // again at once: in a flood a rest would only slow the reading down.
+    static constexpr qint64 RestBelowBytesPerSecond = 32 * 1024;
+    void setReadRestMs(int ms) { m_readRestMs = ms; }
+    int readRestMs() const { return m_readRestMs; }
 
     void setAvailThreshold(int count);
     // A trigger on a text of at most 21 characters (an empty text never matches); throws for
@@ -212,6 +226,9 @@ private:
     TriggerHandle nextHandle();
 
     void pullInput();
+    void restAfterRead(qint64 bytesTaken);
+    void endReadRest();
+    void watchInput(bool on);
     void deliverInput();
     void releaseInputHold();
 
@@ -252,9 +269,13 @@ private:
     int m_availThreshold = 1;
     AvailHandler m_availHandler;
     DataHandler m_dataHandler;
-    bool m_inputHeld = false; // input waits with Qt and the driver until the program reads
+    bool m_inputHeld = false; // input waits with the transport and the driver until the program reads
     bool m_delivering = false;
     int m_pulling = 0; // pullInput runs (nested when a handler lets the event loop run)
+    int m_readRestMs = DefaultReadRestMs;
+    QTimer m_readRest;          // the rest after a read at a line's pace
+    QElapsedTimer m_sinceRead;  // since the last read that took bytes
+    bool m_inputWatched = true; // false from a read at a line's pace until the line is quiet
 
     QByteArray m_output;                 // held back while DSR is required (see DsrHoldBytes)
     std::deque<qsizetype> m_outputTexts; // sizes of the texts in m_output, first one first

@@ -149,12 +149,15 @@ void TcpTransport::close()
     cancelOpening();
 }
 
-void TcpTransport::takeWaitingInput()
+bool TcpTransport::takeWaitingInput()
 {
     // Only when the socket holds bytes: a wait that finds nothing would set a timeout error.
     int waiting = 0;
-    if (m_open && ::ioctl(int(m_socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0)
+    if (m_open && ::ioctl(int(m_socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0) {
         m_socket.waitForReadyRead(0);
+        return true;
+    }
+    return false;
 }
 
 int TcpTransport::driverOutputQueue() const

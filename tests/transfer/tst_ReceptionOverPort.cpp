@@ -9,6 +9,7 @@
 #include "versions/ProgramVersions.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <QtTest>
 #include <bit>
@@ -54,6 +55,11 @@ class TestReceptionOverPort : public QObject
             QVERIFY(rig->deliver(bytes));
             return;
         }
+        // One byte per read, as fast as the session takes them: the port's rest after a small
+        // read would make that 40 ms a byte.
+        SerialPort &port = rig->session->port();
+        port.setReadRestMs(0);
+        const auto restore = qScopeGuard([&] { port.setReadRestMs(SerialPort::DefaultReadRestMs); });
         for (const char c : bytes)
             QVERIFY(rig->deliver(QByteArray(1, c)));
     }

@@ -5,6 +5,7 @@
 #include "PseudoTerminal.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -69,6 +70,7 @@ private slots:
     void triggerTextLongerThan21IsRefused();
     void unregisteredTriggerStopsMatching();
     void largeInputIsHeldAndResumedWithoutLoss();
+    void aLineAtItsPaceIsReadAfterRests();
     void handlerErrorIsReportedAndDeliveryGoesOn();
 
     void timerTriggersCountVirtualTicks();
@@ -406,6 +408,42 @@ void TestSerialPort::largeInputIsHeldAndResumedWithoutLoss()
     m_pty->write(stream.mid(8000));
     QTRY_COMPARE(read.size(), stream.size());
     QCOMPARE(read, stream);
+}
+
+// A machine sending a few bytes every 5 ms is read after rests, not at every chunk: every
+// byte arrives, in order, and no read follows the one before sooner than a rest. A device
+// pulled during a rest still closes the port, and the reopened port reads again.
+void TestSerialPort::aLineAtItsPaceIsReadAfterRests()
+{
+    openPort();
+    ReadingReceiver receiver(*m_port);
+    int reads = 0;
+    connect(m_port.get(), &SerialPort::bytesReceived, this, [&] { ++reads; });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QByteArray sent;
+    for (int chunk = 0; chunk < 60; ++chunk) {
+        const QByteArray part = "N" + QByteArray::number(chunk * 10) + " G1 X1.5\r\n";
+        m_pty->write(part);
+        sent += part;
+        QTest::qWait(5);
+    }
+    QTRY_COMPARE(receiver.text, QString::fromLatin1(sent));
+    QVERIFY2(reads <= 1 + elapsed.elapsed() / SerialPort::DefaultReadRestMs,
+             qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed.elapsed())));
+
+    QSignalSpy closed(m_port.get(), &SerialPort::closed);
+    m_pty->write("%");
+    QTRY_COMPARE(receiver.text.size(), sent.size() + 1);
+    m_pty->closeMaster(); // within the rest after that read
+    QTRY_COMPARE(closed.count(), 1);
+    QVERIFY(m_port->isDeviceLost());
+
+    PseudoTerminal again;
+    again.mapToComPort(1);
+    m_port->setOpen(true);
+    again.write("O1\n");
+    QTRY_VERIFY(receiver.text.endsWith(QStringLiteral("%O1\n")));
 }
 
 void TestSerialPort::handlerErrorIsReportedAndDeliveryGoesOn()
