@@ -54,8 +54,8 @@ void SerialPort::useTransportFor(const QString &device)
     const bool tcp = TcpAddress::isTcpDevice(device);
     if (m_transport && tcp == m_tcpTransport)
         return;
-    // The transport reads at most InSize ahead of us; beyond it the driver's buffer and its flow control
-    // (the network's, for a device server) hold the machine.
+    // The transport reads at most InSize ahead of us; beyond it the driver's buffer and its
+    // flow control (the network's, for a device server) hold the machine.
     if (tcp)
         m_transport = std::make_unique<TcpTransport>(InSize);
     else
