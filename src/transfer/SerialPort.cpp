@@ -345,8 +345,11 @@ void SerialPort::restAfterRead(qint64 bytesTaken)
     const qint64 sinceRead = m_sinceRead.isValid() ? std::min(m_sinceRead.nsecsElapsed(), Second) : Second;
     m_sinceRead.start();
     const bool flood = bytesTaken * Second >= RestBelowBytesPerSecond * sinceRead;
+    // The first bytes after a quiet line may start a flood, which a rest would hold back: the
+    // next read tells the line's pace.
+    const bool afterQuiet = sinceRead >= 2 * qint64(m_readRestMs) * 1000 * 1000;
     // Held input is taken up by readChar's release, which reads at once.
-    if (flood || m_readRestMs <= 0 || m_inputHeld || m_lossPending || !isOpen()) {
+    if (flood || afterQuiet || m_readRestMs <= 0 || m_inputHeld || m_lossPending || !isOpen()) {
         m_readRest.stop();
         watchInput(true);
         return;

@@ -429,7 +429,8 @@ void TestSerialPort::aLineAtItsPaceIsReadAfterRests()
         QTest::qWait(5);
     }
     QTRY_COMPARE(receiver.text, QString::fromLatin1(sent));
-    QVERIFY2(reads <= 1 + elapsed.elapsed() / SerialPort::DefaultReadRestMs,
+    // The first read after the quiet line and the one after it come without a rest.
+    QVERIFY2(reads <= 2 + elapsed.elapsed() / SerialPort::DefaultReadRestMs,
              qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed.elapsed())));
 
     QSignalSpy closed(m_port.get(), &SerialPort::closed);
