@@ -303,8 +303,9 @@ private:
 
     // The status texts as set, and the panels that show them: a machine flooding the line
     // changes them with every line, so the panels show them at a human rate, at most every
-    // StatusRefreshMs, and the latest texts when m_statusRefresh runs out.
-    static constexpr int StatusRefreshMs = 100;
+    // StatusRefreshMs, and the latest texts when m_statusRefresh runs out. Five times a second
+    // reads as live; each showing repaints three panels, which costs more than the line.
+    static constexpr int StatusRefreshMs = 200;
     std::array<QString, 3> m_statusTexts;
     QTimer m_statusRefresh;
     QElapsedTimer m_sinceStatusShown;
