@@ -61,27 +61,6 @@ int CompareOnly(const QString &left, const QString &right)
     return 0;
 }
 
-// Hands a program to the receive path as the serial component would.
-void Feed(Reception &reception, const QByteArray &bytes)
-{
-    const QString text = QString::fromLatin1(bytes);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\r' && c != u'\n' && c != u'%')
-            continue;
-        if (i > from)
-            reception.charactersAvailable(QStringView(text).sliced(from, i - from));
-        from = i + 1;
-        if (c == u'\r')
-            reception.crArrived();
-        else if (c == u'\n')
-            reception.lfArrived();
-        else
-            reception.startCharArrived(c);
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -160,9 +139,9 @@ int main(int argc, char *argv[])
         QDir().mkpath(profile.LogPath);
         SilentReceptionHost host;
         Reception reception(profile, host);
-        Feed(reception, older);
+        HandToReception(reception, QString::fromLatin1(older));
         reception.receiveCountdownExpired();
-        Feed(reception, newer);
+        HandToReception(reception, QString::fromLatin1(newer));
         QElapsedTimer timer;
         timer.start();
         reception.receiveCountdownExpired();

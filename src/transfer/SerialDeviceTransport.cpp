@@ -102,20 +102,13 @@ qint64 SerialDeviceTransport::bytesAvailable() const
     return m_input.size() + m_serial.bytesAvailable();
 }
 
-bool SerialDeviceTransport::takeWaitingInput()
+void SerialDeviceTransport::takeWaitingInput()
 {
 #ifdef Q_OS_UNIX
-    // Only when the driver holds bytes: a wait that finds nothing would set a timeout error.
+    // Only when the driver holds bytes: a read that finds none would look like a hang-up.
     int waiting = 0;
-    if (!m_serial.isOpen() || ::ioctl(m_serial.handle(), FIONREAD, &waiting) != 0 || waiting <= 0)
-        return false;
-    if (m_readWatch)
+    if (m_readWatch && ::ioctl(m_serial.handle(), FIONREAD, &waiting) == 0 && waiting > 0)
         readDevice();
-    else
-        m_serial.waitForReadyRead(0);
-    return true;
-#else
-    return false;
 #endif
 }
 

@@ -30,7 +30,7 @@ public:
 
     QByteArray read(qint64 maxBytes) override;
     qint64 bytesAvailable() const override;
-    bool takeWaitingInput() override;
+    void takeWaitingInput() override;
     bool setInputWatched(bool on) override;
     qint64 write(const char *data, qint64 size) override { return m_serial.write(data, size); }
     qint64 bytesToWrite() const override { return m_serial.bytesToWrite(); }

@@ -128,7 +128,6 @@ void SerialPort::closeDevice(bool lost)
 {
     m_timerAlarm.disarm();
     m_readRest.stop();
-    m_inputWatched = true; // the transport watches a device it opens
     m_outputPoll.stop();
     // Qt puts the line settings of before the opening back at once: bytes still queued
     // would go out with them. The close waits for the output to drain where it can; what is
@@ -351,11 +350,11 @@ void SerialPort::restAfterRead(qint64 bytesTaken)
     // Held input is taken up by readChar's release, which reads at once.
     if (flood || afterQuiet || m_readRestMs <= 0 || m_inputHeld || m_lossPending || !isOpen()) {
         m_readRest.stop();
-        watchInput(true);
+        m_transport->setInputWatched(true);
         return;
     }
-    watchInput(false);
-    if (!m_inputWatched)
+    // A transport that cannot stop watching is read at once, as without rests.
+    if (m_transport->setInputWatched(false))
         m_readRest.start(m_readRestMs);
 }
 
@@ -367,16 +366,7 @@ void SerialPort::endReadRest()
     // nothing (or whose driver reports a failure) is watched again.
     m_transport->takeWaitingInput();
     if (!m_readRest.isActive())
-        watchInput(true);
-}
-
-void SerialPort::watchInput(bool on)
-{
-    if (on == m_inputWatched)
-        return;
-    // A transport that cannot stop watching is read at once, as without rests.
-    if (m_transport->setInputWatched(on))
-        m_inputWatched = on;
+        m_transport->setInputWatched(true);
 }
 
 void SerialPort::deliverInput()

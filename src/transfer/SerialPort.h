@@ -228,7 +228,6 @@ private:
     void pullInput();
     void restAfterRead(qint64 bytesTaken);
     void endReadRest();
-    void watchInput(bool on);
     void deliverInput();
     void releaseInputHold();
 
@@ -273,9 +272,8 @@ private:
     bool m_delivering = false;
     int m_pulling = 0; // pullInput runs (nested when a handler lets the event loop run)
     int m_readRestMs = DefaultReadRestMs;
-    QTimer m_readRest;          // the rest after a read at a line's pace
-    QElapsedTimer m_sinceRead;  // since the last read that took bytes
-    bool m_inputWatched = true; // false from a read at a line's pace until the line is quiet
+    QTimer m_readRest;         // the rest after a read at a line's pace; the input is not watched
+    QElapsedTimer m_sinceRead; // since the last read that took bytes
 
     QByteArray m_output;                 // held back while DSR is required (see DsrHoldBytes)
     std::deque<qsizetype> m_outputTexts; // sizes of the texts in m_output, first one first

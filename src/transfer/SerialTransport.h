@@ -62,9 +62,9 @@ public:
     virtual QByteArray read(qint64 maxBytes) = 0;
     virtual qint64 bytesAvailable() const = 0;
     // Takes into the transport at once what the system already holds for it (readyRead
-    // follows when anything came), without waiting; true when anything waited. A stalled event
-    // loop may otherwise run a silence countdown before it reads the bytes that arrived in time.
-    virtual bool takeWaitingInput() { return false; }
+    // follows when anything came), without waiting. A stalled event loop may otherwise run a
+    // silence countdown before it reads the bytes that arrived in time.
+    virtual void takeWaitingInput() {}
     // Stops (false) and resumes (true) watching the system for input: while stopped, bytes
     // wait there until takeWaitingInput, and no readyRead comes by itself. False where the
     // transport cannot stop watching.

@@ -149,15 +149,12 @@ void TcpTransport::close()
     cancelOpening();
 }
 
-bool TcpTransport::takeWaitingInput()
+void TcpTransport::takeWaitingInput()
 {
     // Only when the socket holds bytes: a wait that finds nothing would set a timeout error.
     int waiting = 0;
-    if (m_open && ::ioctl(int(m_socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0) {
+    if (m_open && ::ioctl(int(m_socket.socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0)
         m_socket.waitForReadyRead(0);
-        return true;
-    }
-    return false;
 }
 
 int TcpTransport::driverOutputQueue() const

@@ -38,7 +38,7 @@ public:
 
     QByteArray read(qint64 maxBytes) override { return m_socket.read(maxBytes); }
     qint64 bytesAvailable() const override { return m_socket.bytesAvailable(); }
-    bool takeWaitingInput() override;
+    void takeWaitingInput() override;
     qint64 write(const char *data, qint64 size) override { return m_socket.write(data, size); }
     qint64 bytesToWrite() const override { return m_socket.bytesToWrite(); }
     int driverOutputQueue() const override;
