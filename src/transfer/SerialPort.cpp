@@ -584,24 +584,14 @@ void SerialPort::handleDeviceLoss()
 
 // ---- line watching -----------------------------------------------------------------------
 
+// A new watcher raises the flag; watching() lowers it once nothing listens any more. There is
+// no disconnectNotify: Qt calls it with its connection lock held (even from a watcher's
+// destructor), and asking Qt about connections there deadlocks.
 void SerialPort::connectNotify(const QMetaMethod &signal)
 {
     if (signal == QMetaMethod::fromSignal(&SerialPort::bytesReceived) ||
         signal == QMetaMethod::fromSignal(&SerialPort::bytesSent))
-        updateLineWatched();
-}
-
-void SerialPort::disconnectNotify(const QMetaMethod &signal)
-{
-    // A disconnection by receiver alone names no signal.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&SerialPort::bytesReceived) ||
-        signal == QMetaMethod::fromSignal(&SerialPort::bytesSent))
-        updateLineWatched();
-}
-
-void SerialPort::updateLineWatched()
-{
-    m_lineWatched = isLineWatched();
+        m_lineWatched = true;
 }
 
 bool SerialPort::isLineWatched() const
@@ -610,11 +600,11 @@ bool SerialPort::isLineWatched() const
            isSignalConnected(QMetaMethod::fromSignal(&SerialPort::bytesSent));
 }
 
-// An unwatched line costs one test of the flag. A receiver that is destroyed takes its
-// connection along without disconnectNotify, so a raised flag is checked again.
+// An unwatched line costs one test of the flag; a raised flag is checked again, since a
+// watcher may have gone.
 bool SerialPort::watching()
 {
     if (m_lineWatched)
-        updateLineWatched();
+        m_lineWatched = isLineWatched();
     return m_lineWatched;
 }

@@ -206,7 +206,6 @@ signals:
 
 protected:
     void connectNotify(const QMetaMethod &signal) override;
-    void disconnectNotify(const QMetaMethod &signal) override;
 
 private:
     template <typename Emit> void guarded(Emit emitEvent);
@@ -240,7 +239,6 @@ private:
 
     void onTransportFailure();
     void handleDeviceLoss();
-    void updateLineWatched();
     bool watching();
 
     const TickClock &m_clock;

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
 // A line monitor on the real transfer session's port over a pseudo-terminal: what it records
 // is, byte for byte, what the machine sent and what the machine saw.
@@ -86,6 +87,16 @@ private slots:
             LineMonitor gone;
             watch(gone);
             QVERIFY(port().isLineWatched());
+        }
+        QVERIFY(!port().isLineWatched());
+        // Watchers at many addresses: Qt's connection locks are shared by address, and a
+        // watcher that goes while the port asks Qt about its connections must not hang.
+        {
+            std::vector<std::unique_ptr<LineMonitor>> watchers(400);
+            for (auto &watcher : watchers) {
+                watcher = std::make_unique<LineMonitor>();
+                watch(*watcher);
+            }
         }
         QVERIFY(!port().isLineWatched());
         LineMonitor monitor;
