@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QSysInfo>
 
+#include <algorithm>
+#include <cctype>
+
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <csignal>
@@ -44,7 +47,12 @@ LockFileHolder LockFileHolder::read(const QString &path)
     const QByteArray content = file.read(4096);
     bool ok = false;
     qint64 pid = 0;
-    if (content.size() == 4 && !content.contains('\n')) {
+    // Four bytes are a binary lock unless they are a short text one (digits and white space):
+    // any byte of a binary process id may look like a line end.
+    const auto textByte = [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) || std::isspace(static_cast<unsigned char>(c));
+    };
+    if (content.size() == 4 && !std::all_of(content.begin(), content.end(), textByte)) {
         // An old binary UUCP lock: the process id as a 4-byte integer.
         int binary = 0;
         memcpy(&binary, content.constData(), 4);

@@ -64,6 +64,10 @@ private slots:
                                          << LockFileHolder::Kind::Live;
         QTest::newRow("live, UUCP binary")
             << QByteArray(reinterpret_cast<const char *>(&pid), 4) << LockFileHolder::Kind::Live;
+        // Beyond any process id the kernel hands out, and three of its bytes line ends.
+        const qint32 endedPid = 0x010A0A0A;
+        QTest::newRow("process ended, UUCP binary")
+            << QByteArray(reinterpret_cast<const char *>(&endedPid), 4) << LockFileHolder::Kind::Ended;
     }
 
     void whoHoldsALock()
