@@ -52,11 +52,6 @@ SerialDeviceTransport::SerialDeviceTransport(qint64 readBufferSize, QObject *par
     connect(&m_serial, &QSerialPort::errorOccurred, this, &SerialDeviceTransport::onError);
 }
 
-SerialDeviceTransport::~SerialDeviceTransport()
-{
-    m_readWatch.reset(); // before the device closes
-}
-
 bool SerialDeviceTransport::open(int comNumber, const QString &device)
 {
     m_serial.setPortName(device);

@@ -20,7 +20,6 @@ public:
     // `readBufferSize`: at most this much is read ahead of the port; beyond it the driver's
     // buffer and its flow control hold the machine.
     explicit SerialDeviceTransport(qint64 readBufferSize, QObject *parent = nullptr);
-    ~SerialDeviceTransport() override;
 
     bool open(int comNumber, const QString &device) override;
     const SerialProblem &openProblem() const override { return m_openProblem; }
@@ -54,7 +53,8 @@ private:
     QSerialPort m_serial;
     SerialProblem m_openProblem;
     const qint64 m_readBufferSize;
-    std::unique_ptr<QSocketNotifier> m_readWatch; // ours, on Unix, while open
-    QByteArray m_input;                           // read from the device, not yet taken
+    // Ours, on Unix, while open; declared after m_serial, so it goes before the device closes.
+    std::unique_ptr<QSocketNotifier> m_readWatch;
+    QByteArray m_input; // read from the device, not yet taken
     bool m_inputWatched = true;
 };

@@ -114,7 +114,6 @@ public:
     // again at once: in a flood a rest would only slow the reading down.
     static constexpr qint64 RestBelowBytesPerSecond = 32 * 1024;
     void setReadRestMs(int ms) { m_readRestMs = ms; }
-    int readRestMs() const { return m_readRestMs; }
 
     void setAvailThreshold(int count);
     // A trigger on a text of at most 21 characters (an empty text never matches); throws for
